@@ -1,0 +1,36 @@
+# Build settings every target shares: language level, warnings, Qt strictness
+# and the optional sanitizers.
+
+option(OSTREL_SANITIZE_ADDRESS "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(OSTREL_SANITIZE_THREAD "Build everything with ThreadSanitizer" OFF)
+
+if(OSTREL_SANITIZE_ADDRESS AND OSTREL_SANITIZE_THREAD)
+  message(FATAL_ERROR "AddressSanitizer and ThreadSanitizer cannot be combined")
+endif()
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+# Sanitizers apply to every target, the shared libraries included, so that a
+# fault on a library thread is caught as well as one in the program.
+if(OSTREL_SANITIZE_ADDRESS)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(OSTREL_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+add_library(ostrel_options INTERFACE)
+target_compile_features(ostrel_options INTERFACE cxx_std_20)
+target_compile_options(ostrel_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
+target_compile_definitions(ostrel_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
