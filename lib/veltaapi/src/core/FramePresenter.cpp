@@ -1,0 +1,92 @@
+#include "core/FramePresenter.h"
+
+#include "core/OverlayHost.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace velta {
+
+FramePresenter::~FramePresenter() {
+    sws_freeContext(m_sws);
+}
+
+QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRect& sourceRect,
+                              const OverlayParameter& adjust) {
+    if (!frame || size.isEmpty() || frame->width <= 0 || frame->height <= 0)
+        return {};
+    const auto* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!desc)
+        return {};
+
+    // The source rectangle, clipped to the picture and aligned to the chroma
+    // grid so that the plane offsets stay exact.
+    int left = std::clamp(sourceRect.nLeft, 0, frame->width - 1);
+    int top = std::clamp(sourceRect.nTop, 0, frame->height - 1);
+    const int alignX = 1 << desc->log2_chroma_w;
+    const int alignY = 1 << desc->log2_chroma_h;
+    left -= left % alignX;
+    top -= top % alignY;
+    int width = sourceRect.nWidth > 0 ? sourceRect.nWidth : frame->width;
+    int height = sourceRect.nHeight > 0 ? sourceRect.nHeight : frame->height;
+    width = std::min(width, frame->width - left);
+    height = std::min(height, frame->height - top);
+
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    for (int i = 0; i < 4 && frame->data[i]; ++i) {
+        const bool chroma = (i == 1 || i == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        const int x = chroma ? left >> desc->log2_chroma_w : left;
+        const int y = chroma ? top >> desc->log2_chroma_h : top;
+        int bytesPerPixel = 1;
+        for (int c = 0; c < desc->nb_components; ++c) {
+            if (desc->comp[c].plane == i) {
+                bytesPerPixel = desc->comp[c].step;
+                break;
+            }
+        }
+        planes[i] = frame->data[i] + static_cast<ptrdiff_t>(y) * frame->linesize[i] + x * bytesPerPixel;
+        strides[i] = frame->linesize[i];
+    }
+
+    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(frame->format),
+                                 size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return {};
+
+    // Overlay values: brightness 0..255 around 128, contrast and saturation
+    // 0..127 around 64; swscale takes 16.16 fixed point, brightness in
+    // 1/256 of a luma step.
+    int* invTable = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    sws_getColorspaceDetails(m_sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
+                             &saturation);
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(m_sws, coefficients, srcRange, coefficients, dstRange,
+                             (adjust.nBrightness - 128) * 256, (adjust.nContrast << 16) / 64,
+                             (adjust.nSaturation << 16) / 64);
+
+    QImage image(size, QImage::Format_RGB32);
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStrides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_sws, planes, strides, 0, height, dst, dstStrides);
+    return image;
+}
+
+void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust) {
+    const QSize size = host.Size();
+    if (size.isEmpty())
+        return;
+    QImage image = Render(frame, size, host.SourceRect(), adjust);
+    if (!image.isNull())
+        host.Present(std::move(image));
+}
+
+}  // namespace velta

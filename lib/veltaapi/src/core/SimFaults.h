@@ -1,0 +1,23 @@
+// SimFaults - faults a test can switch on through VELTA_SIM, a comma-separated
+// list: nodevice, nooverlay, novideo, diskfull=<bytes>, hangstop.
+// The variable is read at every query, so a test can change it between calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velta {
+
+struct SimFaults {
+    bool noDevice = false;    // no session can be initialised
+    bool noOverlay = false;   // overlay windows are refused
+    bool noVideo = false;     // no input has a signal
+    bool hangStop = false;    // a stopped encoder reports "recording" for 15 s more
+    std::optional<int64_t> diskFullBytes;  // a recording's files fill the disk after this many bytes
+
+    static SimFaults Parse(const std::string& text);
+    static SimFaults Current();  // from VELTA_SIM
+};
+
+}  // namespace velta
