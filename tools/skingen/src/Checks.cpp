@@ -1,0 +1,79 @@
+#include "Checks.h"
+
+#include "Palette.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsButtonBitmap(const AssetSpec &s)
+{
+    return s.kind == AssetKind::Bitmap && QByteArray(s.grid).startsWith("4 faces") && s.id != 116;
+}
+
+// A colour close to the key but not equal to it is a blend that would show
+// as a fringe around the cut-out shape.
+bool NearlyKey(QRgb c, QRgb key)
+{
+    if (c == key)
+        return false;
+    const int d = std::abs(qRed(c) - qRed(key)) + std::abs(qGreen(c) - qGreen(key)) +
+                  std::abs(qBlue(c) - qBlue(key));
+    return d < 200;
+}
+
+} // namespace
+
+QStringList CheckPicture(const AssetSpec &spec, const QImage &image)
+{
+    QStringList problems;
+    if (image.size() != spec.size()) {
+        problems << QStringLiteral("size %1 x %2, the table says %3 x %4")
+                        .arg(image.width()).arg(image.height()).arg(spec.width).arg(spec.height);
+        return problems;
+    }
+    if (spec.cellWidth > 0 && spec.width % spec.cellWidth != 0)
+        problems << QStringLiteral("width is not a whole number of cells");
+    if (spec.cellHeight > 0 && spec.height % spec.cellHeight != 0)
+        problems << QStringLiteral("height is not a whole number of cells");
+
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb magenta = Palette::kMagenta.rgb();
+    const QRgb green = Palette::kGreenKey.rgb();
+    int fringe = 0, keyed = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = rgb.pixel(x, y) | 0xff000000u;
+            if (IsButtonBitmap(spec)) {
+                keyed += c == magenta;
+                fringe += NearlyKey(c, magenta);
+            } else if (spec.kind == AssetKind::Bitmap && spec.id == 113) {
+                keyed += c == green;
+                fringe += NearlyKey(c, green);
+            } else if (spec.kind == AssetKind::Bitmap && c == magenta) {
+                problems << QStringLiteral("magenta at (%1, %2) in a picture that is not cut").arg(x).arg(y);
+                return problems;
+            }
+        }
+    if (fringe)
+        problems << QStringLiteral("%1 pixels blend into the transparent colour").arg(fringe);
+    if (IsButtonBitmap(spec)) {
+        if (!keyed)
+            problems << QStringLiteral("no magenta: the key's shape would not be cut out");
+        // The window shape comes from face 0; every face must share it, or a
+        // pressed key would show magenta or be clipped.
+        const int h = spec.cellHeight;
+        for (int f = 1; f < 4; ++f)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < spec.width; ++x)
+                    if (((rgb.pixel(x, y) | 0xff000000u) == magenta) !=
+                        ((rgb.pixel(x, f * h + y) | 0xff000000u) == magenta)) {
+                        problems << QStringLiteral("face %1 is cut differently from face 0 at (%2, %3)")
+                                        .arg(f).arg(x).arg(y);
+                        f = 4, y = h, x = spec.width;
+                    }
+    }
+    if (spec.kind == AssetKind::Bitmap && spec.id == 113 && !keyed)
+        problems << QStringLiteral("no green: the logo's corners would not be transparent");
+    return problems;
+}

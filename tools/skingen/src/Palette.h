@@ -1,0 +1,40 @@
+// The skin's colours: graphite casing, light grey print, amber displays and
+// indicators, one red for recording. Light falls from above.
+#pragma once
+
+#include <QColor>
+
+namespace Palette {
+
+inline const QColor kCaseTop{0x3e, 0x41, 0x46};
+inline const QColor kCaseBottom{0x2b, 0x2d, 0x31};
+inline const QColor kCaseEdgeLight{0x74, 0x78, 0x7f};
+inline const QColor kCaseEdgeDark{0x0d, 0x0e, 0x10};
+inline const QColor kWell{0x17, 0x18, 0x1b};
+inline const QColor kPrint{0xb4, 0xb8, 0xbe};
+inline const QColor kPrintDim{0x82, 0x86, 0x8d};
+
+inline const QColor kKeyTop{0x55, 0x59, 0x60};
+inline const QColor kKeyBottom{0x36, 0x39, 0x3e};
+inline const QColor kKeyPressedTop{0x2a, 0x2c, 0x30};
+inline const QColor kKeyPressedBottom{0x33, 0x36, 0x3a};
+inline const QColor kKeyDisabledTop{0x45, 0x47, 0x4b};
+inline const QColor kKeyDisabledBottom{0x3a, 0x3c, 0x40};
+inline const QColor kKeySymbol{0xe4, 0xe6, 0xe9};
+inline const QColor kKeySymbolDisabled{0x62, 0x65, 0x6a};
+inline const QColor kKeyRim{0x0e, 0x0f, 0x11};
+
+inline const QColor kAmber{0xff, 0xae, 0x2a};
+inline const QColor kAmberHot{0xff, 0xd5, 0x86};
+inline const QColor kAmberDim{0x6a, 0x45, 0x10};
+inline const QColor kAmberGhost{0x1e, 0x14, 0x06};
+inline const QColor kAmberOff{0x3a, 0x2b, 0x14};
+inline const QColor kRed{0xe8, 0x33, 0x2b};
+inline const QColor kRedHot{0xff, 0x7a, 0x6a};
+inline const QColor kRedDim{0x5e, 0x1a, 0x17};
+
+inline const QColor kGlass{0x00, 0x00, 0x00};
+inline const QColor kMagenta{0xff, 0x00, 0xff};
+inline const QColor kGreenKey{0x00, 0xff, 0x00};
+
+} // namespace Palette
