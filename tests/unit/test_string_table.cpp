@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Readable failures: texts as text, not as UTF-16 units.
 void PrintTo(const QString& text, std::ostream* os)
@@ -471,6 +473,32 @@ TEST_F(StringTableTest, FormatterNeverReadsPastItsArguments)
         {"huge width is bounded",
          QString::number(FormatString(QStringLiteral("%999999999d"), 1).size()), "4096"},
     });
+}
+
+TEST_F(StringTableTest, UsableFromSeveralThreadsAtOnce)
+{
+    // The codec library's callbacks load and format messages on their own
+    // threads while the user-interface thread does the same.
+    const QString expected = QStringLiteral("Finished capture.\n\nCaptured 5.07 sec. 152 frames (29.98 fps).");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                const QString text = FormatString(LoadStringId(IDS_FMT_CAPTURED_VIDEO, StringLanguage::English),
+                                                  LoadStringId(IDS_FINISHED_CAPTURE), 5, 7, 152, 152 / 5.07);
+                if (text != expected || LoadStringId(ErrorMessageStringId(26)) != QStringLiteral("Timeout error."))
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) {
+        SetStringLanguage(i % 2 ? StringLanguage::Japanese : StringLanguage::English);
+        (void)CurrentStringLanguage();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(StringTableTest, DecimalPointWhateverTheUsersLocale)
