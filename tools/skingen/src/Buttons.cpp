@@ -132,17 +132,17 @@ QPainterPath Legend(const KeySpec &k, QPointF centre)
 {
     if (!k.caption)
         return Symbols::Path(k.symbol, centre, k.symbolSize);
-    const QFont font = Surface::LabelFont(8, 0.5);
+    const QFont font = Surface::LabelFont(7, 0.4);
     QPainterPath text;
     text.addText(0, 0, font, QString::fromLatin1(k.caption));
-    const QPainterPath sym = Symbols::Path(k.symbol, {0, 0}, k.symbolSize);
-    const qreal gap = 4;
-    const qreal total = sym.boundingRect().width() + gap + text.boundingRect().width();
-    const qreal x0 = std::round(centre.x() - total / 2);
-    QPainterPath out = Symbols::Path(k.symbol, {x0 + sym.boundingRect().width() / 2, centre.y()}, k.symbolSize);
-    const QFontMetricsF fm(font);
-    text.translate(x0 + sym.boundingRect().width() + gap - text.boundingRect().left(),
-                   std::round(centre.y() + fm.capHeight() / 2));
+    const QSize sym = Symbols::PixelsSize(k.symbol);
+    const int gap = 3;
+    const qreal total = sym.width() + gap + text.boundingRect().width();
+    const int x0 = int(std::round(centre.x() - total / 2));
+    const int y0 = int(std::round(centre.y() - sym.height() / 2.0));
+    QPainterPath out = Symbols::Pixels(k.symbol, x0, y0);
+    // Capitals as tall as the legend, bottoms level.
+    text.translate(x0 + sym.width() + gap - text.boundingRect().left(), y0 + sym.height());
     out.addPath(text);
     return out;
 }
@@ -179,9 +179,9 @@ QImage DrawFace(const KeySpec &k, Face face)
     }
     const QPainterPath legend = Legend(k, centre);
     if (face == Face::Latched) {
-        const QColor lit = k.red ? Palette::kRedHot : Palette::kAmber;
+        const QColor lit = k.red ? Palette::kRed : Palette::kAmber;
         const QRect inner = img.rect().adjusted(2, 2, -2, -2);
-        Glow::Lit(img, inner, legend, lit, 0.8, 2);
+        Glow::Lit(img, inner, legend, lit, k.red ? 1.2 : 0.8, 2);
         return img;
     }
     QPainter p(&img);

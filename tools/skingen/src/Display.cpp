@@ -23,10 +23,10 @@ QImage Black(int w, int h)
 }
 
 void Ink(QImage &img, const QRect &cell, const QPainterPath &shape, Tone tone, bool antialias = false,
-         QColor bright = Palette::kAmber)
+         QColor bright = Palette::kAmber, qreal halo = 0.6)
 {
     if (tone == Tone::Bright) {
-        Glow::Lit(img, cell, shape, bright, 0.6, 1, antialias);
+        Glow::Lit(img, cell, shape, bright, halo, 1, antialias);
         return;
     }
     QPainter p(&img);
@@ -35,13 +35,19 @@ void Ink(QImage &img, const QRect &cell, const QPainterPath &shape, Tone tone, b
     p.fillPath(shape, Palette::kAmberDim);
 }
 
-void Ghost(QImage &img, const QRect &cell, const QPainterPath &shape, bool antialias)
+void Ghost(QImage &img, const QRect &cell, const QPainterPath &shape, bool antialias,
+           QColor colour = Palette::kAmberGhost)
 {
     QPainter p(&img);
     p.setClipRect(cell);
     p.setRenderHint(QPainter::Antialiasing, antialias);
-    p.fillPath(shape, Palette::kAmberGhost);
+    p.fillPath(shape, colour);
 }
+
+// One-pixel segments: unlit ones barely there, or an 8 shows through
+// every digit at this size.
+const QColor kSmallGhost(0x0e, 0x09, 0x03);
+constexpr qreal kSmallHalo = 0.35;
 
 // Text centred in its cell, capitals starting `top` rows down.
 void Text(QImage &img, const QRect &cell, const QString &text, Tone tone, int top = 2,
@@ -120,8 +126,9 @@ QImage BitRateGlyphs() // 135
         const int y = tone == Tone::Bright ? 0 : 11;
         for (int d = 0; d < 10; ++d) {
             const QRect cell(7 * d, y, 7, 11);
-            Ghost(img, cell, Segments::PixelDigit(0x7f, cell.x() + 1, y + 2, 5, 7), false);
-            Ink(img, cell, Segments::PixelDigit(Segments::Mask(d), cell.x() + 1, y + 2, 5, 7), tone);
+            Ghost(img, cell, Segments::PixelDigit(0x7f, cell.x() + 1, y + 2, 5, 7), false, kSmallGhost);
+            Ink(img, cell, Segments::PixelDigit(Segments::Mask(d), cell.x() + 1, y + 2, 5, 7), tone, false,
+                Palette::kAmber, kSmallHalo);
         }
         QPainterPath point;
         point.addRect(71, y + 8, 1, 1);
@@ -143,8 +150,9 @@ QImage DeckDigits() // 174
     QImage img = Black(88, 11);
     for (int d = 0; d < 10; ++d) {
         const QRect cell(8 * d, 0, 8, 11);
-        Ghost(img, cell, Segments::PixelDigit(0x7f, cell.x() + 1, 1, 6, 9), false);
-        Ink(img, cell, Segments::PixelDigit(Segments::Mask(d), cell.x() + 1, 1, 6, 9), Tone::Bright);
+        Ghost(img, cell, Segments::PixelDigit(0x7f, cell.x() + 1, 1, 6, 9), false, kSmallGhost);
+        Ink(img, cell, Segments::PixelDigit(Segments::Mask(d), cell.x() + 1, 1, 6, 9), Tone::Bright, false,
+            Palette::kAmber, kSmallHalo);
     }
     QPainterPath colon;
     colon.addRect(83, 3, 1, 1);

@@ -259,7 +259,9 @@ QImage ContactSheet(SkinArt &art)
         f.setPixelSize(10);
         p.setFont(f);
         p.setPen(QColor(0xc8, 0xc8, 0xc8));
-        p.drawText(pl.at.x(), pl.at.y() + 25, QString::fromLatin1(pl.spec->description));
+        const int room = std::max(pl.spec->width * pl.scale, 150);
+        p.drawText(pl.at.x(), pl.at.y() + 25,
+                   QFontMetrics(f).elidedText(QString::fromLatin1(pl.spec->description), Qt::ElideRight, room));
         const QPoint at = pl.at + QPoint(0, labelH);
         if (pl.img.hasAlphaChannel()) {
             // Checks behind pictures with alpha.

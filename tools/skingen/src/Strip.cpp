@@ -148,7 +148,7 @@ void Labels(QImage &img)
     const int s = 7;
     Surface::PrintLabel(p, QStringLiteral("POWER"), kPower.center().x() + 0.5, 55, s, Palette::kPrint);
     Surface::PrintLabel(p, QStringLiteral("LOCK"), kLock.center().x() + 0.5, 107, s, Palette::kPrint);
-    p.setFont(Surface::LabelFont(s));
+    p.setFont(Surface::LabelFont(s, 1.0));
     const QFontMetricsF fm(p.font());
     auto left = [&](const QString &text, int x, const QRect &button) {
         const qreal base = button.center().y() + 0.5 + fm.capHeight() / 2;
@@ -229,7 +229,7 @@ QImage VolumeBackground(const QImage &strip)
     }
     Surface::PrintLabel(p, QStringLiteral("L"), 18.5, 0, 7, Palette::kPrint, 0);
     Surface::PrintLabel(p, QStringLiteral("R"), 27.5, 0, 7, Palette::kPrint, 0);
-    Surface::PrintLabel(p, QStringLiteral("VOL"), 23, 100, 7, Palette::kPrint, 0.3);
+    Surface::PrintLabel(p, QStringLiteral("VOL"), 23, 100, 7, Palette::kPrint, 0);
     return img;
 }
 
@@ -239,7 +239,7 @@ QImage DeckLabel(const QImage &strip)
     // control strip's rows 5..12.
     QImage img = Surface::Crop(strip, 10, 5, 79, 8);
     QPainter p(&img);
-    Surface::PrintLabel(p, QStringLiteral("DECK CONTROL"), 39.5, 0, 7, Palette::kPrint, 0.5);
+    Surface::PrintLabel(p, QStringLiteral("DECK CONTROL"), 39.5, 0, 7, Palette::kPrint, 1.0);
     return img;
 }
 

@@ -27,8 +27,8 @@ void Screw(QPainter &p, QPointF centre, qreal radius, qreal slotAngleDeg);
 
 // Silkscreen print in small capitals, centred on (cx, top).
 void PrintLabel(QPainter &p, const QString &text, qreal cx, qreal top, int pixelSize,
-                QColor colour, qreal letterSpacing = 0.6);
-QFont LabelFont(int pixelSize, qreal letterSpacing = 0.6, bool bold = true);
+                QColor colour, qreal letterSpacing = 1.0);
+QFont LabelFont(int pixelSize, qreal letterSpacing = 1.0, bool bold = true);
 
 QImage Crop(const QImage &from, int x, int y, int w, int h);
 

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <cmath>
+#include <cstring>
 
 namespace Symbols {
 
@@ -74,17 +75,23 @@ QPainterPath Unit(Kind kind, qreal s)
         p.addRect(QRectF(-s * 0.54, -s * 0.45, s * 0.22, s * 0.9));
         return p.simplified();
     case Kind::Repeat: {
-        // A closed loop with an arrowhead on its top run.
-        const qreal w = s * 1.5, ht = s * 0.8, r = ht / 2;
-        QPainterPath loop;
-        loop.moveTo(w * 0.05, -ht / 2);
-        loop.lineTo(w / 2 - r, -ht / 2);
-        loop.arcTo(QRectF(w / 2 - 2 * r, -ht / 2, 2 * r, 2 * r), 90, -180);
-        loop.lineTo(-w / 2 + r, ht / 2);
-        loop.arcTo(QRectF(-w / 2, -ht / 2, 2 * r, 2 * r), 270, -180);
-        loop.lineTo(-w * 0.2, -ht / 2);
-        p.addPath(Stroke(loop, s * 0.17, Qt::FlatCap));
-        p.addPath(Triangle({w * 0.05 + s * 0.38, -ht / 2}, s * 0.42, s * 0.52, true));
+        // Two runs of a loop, each ending in an arrowhead: right along the
+        // top, left along the bottom.
+        const qreal w = s * 1.6, ht = s * 0.9, r = ht * 0.32, t = s * 0.16, head = s * 0.42;
+        QPainterPath top;
+        top.moveTo(-w / 2, ht * 0.12);
+        top.lineTo(-w / 2, -ht / 2 + r);
+        top.quadTo(-w / 2, -ht / 2, -w / 2 + r, -ht / 2);
+        top.lineTo(w / 2 - r - head * 0.6, -ht / 2);
+        QPainterPath bottom;
+        bottom.moveTo(w / 2, -ht * 0.12);
+        bottom.lineTo(w / 2, ht / 2 - r);
+        bottom.quadTo(w / 2, ht / 2, w / 2 - r, ht / 2);
+        bottom.lineTo(-w / 2 + r + head * 0.6, ht / 2);
+        p.addPath(Stroke(top, t, Qt::FlatCap));
+        p.addPath(Stroke(bottom, t, Qt::FlatCap));
+        p.addPath(Triangle({w / 2 - r + head * 0.35, -ht / 2}, head, head * 1.1, true));
+        p.addPath(Triangle({-w / 2 + r - head * 0.35, ht / 2}, head, head * 1.1, false));
         return p.simplified();
     }
     case Kind::Folder: {
@@ -155,9 +162,81 @@ QPainterPath Unit(Kind kind, qreal s)
 QPainterPath Path(Kind kind, QPointF c, qreal size)
 {
     const QPainterPath unit = Unit(kind, size);
-    // Centre the ink, not the construction origin.
-    const QPointF off = c - unit.boundingRect().center();
+    // Centre the ink, not the construction origin, on whole pixels.
+    const QRectF box = unit.boundingRect();
+    const QPointF off(std::round(c.x() - box.width() / 2) - box.left(),
+                      std::round(c.y() - box.height() / 2) - box.top());
     return QTransform::fromTranslate(off.x(), off.y()).map(unit);
+}
+
+namespace {
+
+const char *const kFolderPixels[] = {
+    "####......",
+    "#..#######",
+    "#........#",
+    "#........#",
+    "#........#",
+    "#........#",
+    "##########",
+};
+const char *const kSlidersPixels[] = {
+    "..##.....",
+    "#########",
+    "..##.....",
+    ".........",
+    ".....##..",
+    "#########",
+    ".....##..",
+};
+const char *const kMutedPixels[] = {
+    "...#.......",
+    "..##..#...#",
+    "####...#.#.",
+    "####....#..",
+    "####...#.#.",
+    "..##..#...#",
+    "...#.......",
+};
+
+template <size_t N>
+QPainterPath FromRows(const char *const (&rows)[N], int x, int y)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (size_t r = 0; r < N; ++r)
+        for (int c = 0; rows[r][c]; ++c)
+            if (rows[r][c] == '#')
+                path.addRect(x + c, y + int(r), 1, 1);
+    return path;
+}
+
+template <size_t N>
+QSize RowsSize(const char *const (&rows)[N])
+{
+    return QSize(int(std::strlen(rows[0])), int(N));
+}
+
+} // namespace
+
+QPainterPath Pixels(Kind kind, int x, int y)
+{
+    switch (kind) {
+    case Kind::Folder: return FromRows(kFolderPixels, x, y);
+    case Kind::Sliders: return FromRows(kSlidersPixels, x, y);
+    case Kind::SpeakerMuted: return FromRows(kMutedPixels, x, y);
+    default: return {};
+    }
+}
+
+QSize PixelsSize(Kind kind)
+{
+    switch (kind) {
+    case Kind::Folder: return RowsSize(kFolderPixels);
+    case Kind::Sliders: return RowsSize(kSlidersPixels);
+    case Kind::SpeakerMuted: return RowsSize(kMutedPixels);
+    default: return {};
+    }
 }
 
 } // namespace Symbols

@@ -4,6 +4,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QSize>
 
 namespace Symbols {
 
@@ -12,7 +13,13 @@ enum class Kind {
     FrameBack, FrameForward, Folder, Sliders, SpeakerMuted, Speaker, Power
 };
 
-// The symbol centred on c, about `size` pixels high.
+// The symbol centred on c, about `size` pixels high. The ink's box starts
+// on whole pixels, so straight edges stay sharp.
 QPainterPath Path(Kind kind, QPointF c, qreal size);
+
+// Hand-set one-pixel versions of the small key legends (folder, sliders,
+// muted speaker), top-left at (x, y); null path for other kinds.
+QPainterPath Pixels(Kind kind, int x, int y);
+QSize PixelsSize(Kind kind);
 
 } // namespace Symbols

@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -59,6 +60,17 @@ QByteArray Qrc()
     return out;
 }
 
+// The offscreen platform complains about a missing runtime directory, which
+// a build tool that only draws into images never needs.
+void QuietHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(msg));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 int Fail(const QString &message)
 {
     std::fprintf(stderr, "skingen: %s\n", qPrintable(message));
@@ -71,6 +83,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietHandler);
     QGuiApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Draws Ostrel's skin bitmaps, icons and cursor."));
