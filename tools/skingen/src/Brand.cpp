@@ -107,10 +107,10 @@ QImage StartScreen()
     Surface::Well(p, glass.adjusted(-4, -4, 4, 4), 6);
     p.fillRect(glass, Qt::black);
     p.end();
-    const qreal dw = 22, step = 27;
+    const qreal dw = 22, step = 27, colon = 12;
     QPainterPath ghost, lit;
     const int digits[6] = {0, 0, 0, 0, 0, 0};
-    qreal x = 96;
+    qreal x = std::round(glass.center().x() - (6 * step - (step - dw) + 2 * colon) / 2);
     for (int i = 0; i < 6; ++i) {
         const QRectF box(x, 143, dw, 36);
         ghost.addPath(Segments::Digit(0x7f, box, 4.6, 3, 0.9));
@@ -119,7 +119,7 @@ QImage StartScreen()
         if (i % 2 == 1 && i < 5) {
             lit.addRect(QRectF(x + 1.4, 152, 4.2, 4.2));
             lit.addRect(QRectF(x - 0.2, 166, 4.2, 4.2));
-            x += 12;
+            x += colon;
         }
     }
     {
@@ -307,13 +307,13 @@ QImage PointerCursor()
     finger(tipX + 5.6, tipY + 10, 3.4, 19);  // ring
     finger(tipX + 9, tipY + 11.5, 3.2, 19); // little
     hand.addRoundedRect(QRectF(tipX - 2, tipY + 13, 14.2, 11), 3.5, 3.5);  // palm
-    QPainterPath thumb;
-    thumb.moveTo(tipX - 1.5, tipY + 20);
-    thumb.lineTo(tipX - 6.5, tipY + 14.5);
-    thumb.cubicTo(tipX - 8, tipY + 12.8, tipX - 5.5, tipY + 11.2, tipX - 4, tipY + 12.6);
-    thumb.lineTo(tipX - 1.5, tipY + 15);
-    thumb.closeSubpath();
-    hand.addPath(thumb);
+    QPainterPath thumbLine;
+    thumbLine.moveTo(tipX - 0.5, tipY + 19.5);
+    thumbLine.lineTo(tipX - 5.2, tipY + 13.2);
+    QPainterPathStroker thumb;
+    thumb.setWidth(4.2);
+    thumb.setCapStyle(Qt::RoundCap);
+    hand.addPath(thumb.createStroke(thumbLine));
     hand.addRect(QRectF(tipX - 0.5, tipY + 23, 11.5, 5)); // cuff
     hand = hand.simplified();
     p.strokePath(hand, QPen(QColor(0, 0, 0, 230), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
