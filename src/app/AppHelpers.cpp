@@ -1,0 +1,84 @@
+#include "app/AppHelpers.h"
+
+#include "device/Sessions.h"
+#include "mainframe/MainFrame.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include "VeltaApi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+
+bool CanonicalizePath(const QString& path, QString* pOut)
+{
+    pOut->clear();
+    if (path.isEmpty() || path.toUtf8().size() > kMaxPathBytes)
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    // cleanPath resolves "." and ".." by name and keeps symbolic links.
+    const QString canonical = QDir::cleanPath(info.absoluteFilePath());
+    if (canonical.toUtf8().size() > kMaxPathBytes)
+        return false;
+    *pOut = canonical;
+    return true;
+}
+
+bool FormatFileSizeKB(const QString& path, QString* pOut)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const qint64 size = file.size();
+    if (size < 0)
+        return true;
+    const qint64 k = size / 1024;
+    if (k >= 1000000)
+        *pOut = QString::asprintf("%lld,%03lld,%03lldKB", k / 1000000, (k % 1000000) / 1000, k % 1000);
+    else if (k >= 1000)
+        *pOut = QString::asprintf("%lld,%03lldKB", k / 1000, k % 1000);
+    else
+        *pOut = QString::asprintf("%lldKB", k);
+    return true;
+}
+
+void GetFrameSize(int* pnWidth, int* pnHeight, int nTvSystem, int nSizeCode)
+{
+    if (nSizeCode < 0 || nSizeCode > 2)
+        return;
+    const bool pal = nTvSystem == 1;
+    *pnWidth = nSizeCode == 0 ? 720 : 352;
+    if (nSizeCode == 1)
+        *pnHeight = pal ? 288 : 240;
+    else
+        *pnHeight = pal ? 576 : 480;
+}
+
+bool IsPlayableFile(const QString& path)
+{
+    // TODO(playback): ask the PCM player's WAV reader first once it exists;
+    // until then WAV files are judged by the decoder alone.
+    FileInfoRecord record{};
+    return DEC_Get_File_Type(g_nDecoderSession, path.toUtf8().constData(), &record) == 0;
+}
+
+void ShowUnsupportedFileMessage(const QString& path)
+{
+    const QString text = path + QStringLiteral("\n\n") + LoadStringId(IDS_UNSUPPORTED_FILE);
+    if (CMainFrame* pFrame = g_pMainFrame)
+        pFrame->ShowMessage(text, QMessageBox::Warning);
+}
+
+void EnableAndRedrawControl(QWidget* pParent, QWidget* pControl, bool bEnable)
+{
+    if (!pControl)
+        return;
+    pControl->setEnabled(bEnable);
+    if (pParent)
+        pParent->update(pControl->geometry());
+}

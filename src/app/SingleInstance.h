@@ -1,0 +1,59 @@
+// One running instance per user: a lock file marks the first instance (the
+// named mutex), and a local socket that only this user may reach lets a later
+// start find it, raise its window and hand it a file (the window search and
+// the data-copy message). Both live in $XDG_RUNTIME_DIR (else the temp folder).
+//
+// Wire format of a hand-off, one message per connection:
+//   1 byte  kind: 'R' raise the window, 'F' raise and open the file
+//   2 bytes length of the path in bytes, little-endian (0 for 'R')
+//   n bytes the canonical path, UTF-8, no terminator, n <= 519
+// The receiver drops a connection from another user, a message that is too
+// long, truncated, not UTF-8 or contains a NUL.
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CInstanceGuard {
+public:
+    explicit CInstanceGuard(const QString& mutexName);
+    // True when this process became the first instance.
+    bool TryAcquire();
+    void Release();
+
+private:
+    std::unique_ptr<QLockFile> m_pLock;
+};
+
+class CHandOffServer : public QObject {
+    Q_OBJECT
+public:
+    explicit CHandOffServer(const QString& className, QObject* parent = nullptr);
+    // Listens; false when the name cannot be taken.
+    bool Listen();
+
+    std::function<void()> onRaise;
+    std::function<void(const QString& path)> onFile;
+
+private:
+    void OnNewConnection();
+
+    QString m_strName;
+    QLocalServer m_server;
+};
+
+// A later start: ask the first instance to come to the front and, when a path
+// is given, to take the file. Returns within about a second whatever happens.
+bool SendHandOff(const QString& className, const QString& canonicalPath);
+
+// Names of the lock file and the socket for a constant and this user.
+QString InstanceLockPath(const QString& mutexName);
+QString HandOffServerName(const QString& className);
+
+// Parses one hand-off message; false when it must be dropped.
+bool ParseHandOffMessage(const QByteArray& data, char* pKind, QString* pPath);

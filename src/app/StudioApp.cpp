@@ -1,0 +1,219 @@
+#include "app/StudioApp.h"
+
+#include "app/AppHelpers.h"
+#include "app/SignalBridge.h"
+#include "device/Sessions.h"
+#include "device/RegSettings.h"
+#include "device/Settings.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MessageBox.h"
+#include "playback/PlaybackPanel.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include "VeltaApi.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+CStudioApp* CStudioApp::s_pInstance = nullptr;
+
+CStudioApp::CStudioApp() { s_pInstance = this; }
+
+CStudioApp::~CStudioApp()
+{
+    m_pMainFrame.reset();
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+int CStudioApp::Run(int argc, char** argv)
+{
+    // Qt Multimedia's FFmpeg back end plays what the GStreamer base plug-ins
+    // cannot; it must be chosen before the first multimedia object exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    QApplication::setOrganizationName(QStringLiteral("PELMORA"));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(OSTREL_VERSION_MAJOR).arg(OSTREL_VERSION_MINOR).arg(OSTREL_VERSION_PATCH));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CStudioApp app;
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args))
+        return app.ExitInstance();
+    QApplication::exec();
+    return app.ExitInstance();
+}
+
+bool CStudioApp::FindEncoderDevice()
+{
+    const int32_t start = g_nEncoderSession;
+    int32_t session = start;
+    do {
+        if (m_nInstanceNumber != 0)
+            ENC_Set_Codec_Number(session, m_nInstanceNumber);
+        if (ENC_Can_Initialize(session) == 0) {
+            g_nEncoderSession = session;
+            return true;
+        }
+        session = NextSession(session);
+    } while (session != start);
+    return false;
+}
+
+bool CStudioApp::FindDecoderDevice()
+{
+    const int32_t start = g_nDecoderSession;
+    int32_t session = start;
+    do {
+        if (m_nInstanceNumber != 0)
+            DEC_Set_Codec_Number(session, m_nInstanceNumber);
+        if (DEC_Can_Initialize(session) == 0) {
+            g_nDecoderSession = session;
+            return true;
+        }
+        session = NextSession(session);
+    } while (session != start);
+    return false;
+}
+
+bool CStudioApp::InitInstance(const QStringList& args)
+{
+    m_bShowSplash = CStudioCommandLineInfo::ShowSplash(args);
+
+    CStudioCommandLineInfo cmdInfo;
+    cmdInfo.Parse(args);
+    m_bNumberedInstance = cmdInfo.m_bInstanceSwitch;
+    m_nInstanceNumber = cmdInfo.m_nInstanceNumber;
+
+    if (!m_bNumberedInstance) {
+        m_pInstanceMutex = std::make_unique<CInstanceGuard>(kInstanceMutexName);
+        if (!m_pInstanceMutex->TryAcquire()) {
+            m_pInstanceMutex.reset();
+            QString canonical;
+            if (!CanonicalizePath(cmdInfo.m_strFileName, &canonical))
+                canonical.clear();
+            SendHandOff(m_szWindowClass, canonical);
+            return false;
+        }
+        // The window class: how a later start finds this instance.
+        m_pHandOffServer = std::make_unique<CHandOffServer>(m_szWindowClass);
+        if (!m_pHandOffServer->Listen())
+            return false;
+    }
+
+    if (m_nInstanceNumber != 0) {
+        const QString prefix = QStringLiteral("%1\\").arg(m_nInstanceNumber);
+        m_szGeneralSection.prepend(prefix);
+        m_szCaptureSection.prepend(prefix);
+        m_szPlaybackSection.prepend(prefix);
+    }
+
+    m_bScreenSaverWasActive = m_screenSaver.Inhibit();
+
+    SettingsProfileConfig profile;
+    profile.strCompanyKey = m_szCompanyKey;
+    profile.strApplication = QStringLiteral("Ostrel");
+    profile.strGeneralSection = m_szGeneralSection;
+    profile.strCaptureSection = m_szCaptureSection;
+    profile.strPlaybackSection = m_szPlaybackSection;
+    profile.nInstanceNumber = m_nInstanceNumber;
+    SettingsProfile::Configure(profile);
+
+    {
+        CRegSettings general(SettingsSection::General);
+        const int nModeState = general.ReadInt(QStringLiteral("ModeState"), 0);
+        const bool bFound = (nModeState & 0x01) ? FindDecoderDevice() : FindEncoderDevice();
+        if (!bFound) {
+            ShowAppMessageBox(nullptr, LoadStringId(IDS_ERR_DEVICE_NOT_FOUND), QMessageBox::NoIcon, QMessageBox::Ok);
+            return false;
+        }
+    }
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    if (cmdInfo.m_bAnySwitch && cmdInfo.m_bEncodeFileSwitch && !cmdInfo.m_strFileName.isEmpty())
+        m_pMainFrame->m_strEncodeParamFile = cmdInfo.m_strFileName;
+
+    if (m_pHandOffServer) {
+        CMainFrame* pFrame = m_pMainFrame.get();
+        m_pHandOffServer->onRaise = [pFrame] {
+            if (pFrame->isMinimized())
+                pFrame->showNormal();
+            QWidget* pActive = QApplication::activeModalWidget();
+            QWidget* pFront = pActive ? pActive : pFrame;
+            pFront->raise();
+            pFront->activateWindow();
+        };
+        m_pHandOffServer->onFile = [pFrame](const QString& path) { pFrame->OnHandOff(path); };
+    }
+
+    m_pSignals = std::make_unique<CSignalBridge>([this] {
+        if (m_pMainFrame)
+            m_pMainFrame->EndSession();
+        else
+            QCoreApplication::quit();
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
+        if (m_pMainFrame)
+            m_pMainFrame->EndSession();
+    });
+
+    if (!m_pMainFrame->Create())
+        return true; // the failed mode posted its own close request
+
+    OpenCommandLineFile(cmdInfo);
+    return true;
+}
+
+void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
+{
+    CMainFrame& frame = *m_pMainFrame;
+    const bool bFile = !cmdInfo.m_bAnySwitch && !cmdInfo.m_strFileName.isEmpty();
+    QString canonical;
+    bool bPlayback = false;
+    QString previous;
+    if (bFile && CanonicalizePath(cmdInfo.m_strFileName, &canonical)) {
+        previous = frame.m_strCurrentFile;
+        frame.m_strCurrentFile = canonical;
+        frame.PlaybackPanel().m_strFile = canonical;
+        frame.PlaybackPanel().SavePlaybackSettings();
+        bPlayback = IsPlaybackMode(frame.m_nMode) || frame.SwitchMode(frame.m_nMode | ModePlayback);
+    }
+
+    frame.setFixedSize(frame.m_nWindowWidth, frame.m_nWindowHeight);
+    frame.move(frame.m_bIntegrated ? QPoint(frame.m_nIntegratedMainPosX, frame.m_nIntegratedMainPosY)
+                                   : QPoint(frame.m_nMainPosX, frame.m_nMainPosY));
+    frame.setAcceptDrops(true);
+    frame.show();
+    // Without a window manager (Xvfb) keys reach the program only once it has
+    // the focus.
+    frame.activateWindow();
+    frame.raise();
+
+    if (!bFile || canonical.isEmpty())
+        return;
+    if (bPlayback && IsPlaybackMode(frame.m_nMode)) {
+        frame.Play();
+        return;
+    }
+    frame.m_strCurrentFile = previous;
+    frame.PlaybackPanel().m_strFile = previous;
+    frame.PlaybackPanel().SavePlaybackSettings();
+    if (IsPlaybackMode(frame.m_nMode))
+        frame.SwitchMode(frame.m_nMode & ~ModePlayback);
+}
+
+int CStudioApp::ExitInstance()
+{
+    m_pMainFrame.reset();
+    m_screenSaver.Release();
+    m_pHandOffServer.reset();
+    if (m_pInstanceMutex)
+        m_pInstanceMutex->Release();
+    m_pSignals.reset();
+    return 0;
+}

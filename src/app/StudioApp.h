@@ -1,0 +1,62 @@
+// The application object: everything before the main window exists and after
+// it is gone. It parses the command line, keeps one running instance per user
+// (or runs a numbered instance with its own settings and board), holds the
+// screen saver off, probes the codec device and creates the main window.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/ScreenSaver.h"
+#include "app/SingleInstance.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CMainFrame;
+class CSignalBridge;
+
+class CStudioApp {
+public:
+    CStudioApp();
+    ~CStudioApp();
+    CStudioApp(const CStudioApp&) = delete;
+    CStudioApp& operator=(const CStudioApp&) = delete;
+
+    // The whole process: QApplication, InitInstance, the event loop, ExitInstance.
+    static int Run(int argc, char** argv);
+    static CStudioApp* Instance() { return s_pInstance; }
+
+    // False when start-up ends before a main window exists (another instance
+    // runs, no device, the window could not be made).
+    bool InitInstance(const QStringList& args);
+    int ExitInstance();
+
+    bool FindEncoderDevice();
+    bool FindDecoderDevice();
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+
+    QString m_szWindowClass = QStringLiteral("OstrelMainClass");
+    QString m_szCompanyKey = QStringLiteral("PELMORA");
+    QString m_szGeneralSection = QStringLiteral("Settings");
+    QString m_szCaptureSection = QStringLiteral("Settings\\Capture");
+    QString m_szPlaybackSection = QStringLiteral("Settings\\Playback");
+    int m_nInstanceNumber = 0;
+    bool m_bNumberedInstance = false;
+    bool m_bScreenSaverWasActive = false;
+    bool m_bShowSplash = true;
+
+    static inline const QString kInstanceMutexName = QStringLiteral("Pelmora_Ostrel");
+
+private:
+    void OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo);
+
+    static CStudioApp* s_pInstance;
+
+    std::unique_ptr<CInstanceGuard> m_pInstanceMutex;
+    std::unique_ptr<CHandOffServer> m_pHandOffServer;
+    CScreenSaverInhibitor m_screenSaver;
+    std::unique_ptr<CSignalBridge> m_pSignals;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

@@ -1,0 +1,7 @@
+#include "deck/DeckPanel.h"
+
+CDeckPanel::CDeckPanel(QWidget* pParent) : QWidget(pParent)
+{
+    setObjectName(QStringLiteral("WndDeck"));
+    hide();
+}

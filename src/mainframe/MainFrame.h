@@ -1,0 +1,213 @@
+// The one main window and controller of the program: its persisted state, the
+// two modes (capture with the encoder, playback with the decoder), the switch
+// between them, the close protocol, the device callbacks and the encoder watch
+// thread. Its operations live in files named for what they do:
+//   MainFrameState.cpp    construction, persisted values, destruction
+//   MainFrameModes.cpp    SwitchMode, InitMode, TermMode, InitEncoder/Decoder
+//   MainFrameEvents.cpp   callbacks, error messages, watch thread, posted messages
+//   MainFrameClose.cpp    QueryClose, the close request, session end, message boxes
+//   MainFrameCommands.cpp output levels, files handed over or dropped
+//   MainFrameVideo.cpp    the main window's side of the video window
+#pragma once
+
+#include "device/OverlayControl.h"
+#include "device/StudioMode.h"
+#include "device/Settings.h"
+#include "mainframe/AutoResetEvent.h"
+#include "mainframe/WatchThread.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CCapturePanel;
+class CPlaybackPanel;
+class CInputAdjustPanel;
+class CPreviewAdjustPanel;
+class CComponentAdjustPanel;
+class CDeckPanel;
+class COverlayFrame;
+
+class CMainFrame : public QWidget, public IOverlayHost {
+    Q_OBJECT
+public:
+    // Loads the persisted values; the window is made by Create.
+    CMainFrame();
+    // Writes the persisted values back.
+    ~CMainFrame() override;
+
+    // Builds the window and enters the loaded mode (always capture).
+    bool Create();
+
+    // ----- modes
+    bool SwitchMode(StudioMode nNextMode);
+    bool InitMode();
+    bool TermMode(StudioMode nNextMode, bool bForce);
+    bool InitEncoder();
+    bool InitDecoder();
+
+    // ----- closing and messages
+    // bMainWindow: TRUE for the main window, FALSE for the video window.
+    bool QueryClose(bool bMainWindow);
+    // SIGTERM, SIGINT and the session manager: close now, stopping and
+    // completing a running recording first without asking.
+    void EndSession();
+    QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    QMessageBox::StandardButton ShowMessageId(int nStringId, QMessageBox::Icon icon,
+                                              QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    // ----- device events (callbacks run on library threads)
+    static void EncoderEventCallback(int32_t nParam, int32_t nCode);
+    static void DecoderEventCallback(int32_t nParam, int32_t nCode);
+    static void ErrorCallback(int32_t nParam, int32_t nCode);
+    void OnError(int32_t nCode);
+    bool StartWatchThread();
+    bool JoinWatchThread();
+    // Runs on the watch thread (and once at the end): m_nCaptureTime from the
+    // encoder, then a refresh of the capture panel's time on the UI thread.
+    void UpdateCaptureTime(bool bForce);
+    // The end of a recording, on the library's callback thread.
+    void OnCaptureFinished();
+
+    // ----- levels and files
+    void ApplyLeftLevel();
+    void ApplyRightLevel();
+    void ApplyMute();
+    // A file handed over by a later start (already canonical).
+    void OnHandOff(const QString& path);
+
+    // ----- video window (the window itself comes with the video window code)
+    void OpenVideo();
+    void CloseVideo();
+    void FollowMainWindow();
+    void EnableVideoWindow(bool bEnable);
+    void SetVideoScale(int nScale);
+    void CheckOverlaySupport();
+    void ToggleFullScreen() override;
+    bool GetVideoClientSize(QSize* pSize) const override;
+
+    // ----- skin (painted by the skin code; a plain placeholder until then)
+    void RecomputeLayout();
+    void RepaintBackBuffer();
+    void EnableTransport(bool bBusy);
+
+    // ----- playback
+    void Play();
+
+    // Owned panels.
+    CCapturePanel& CapturePanel() { return *m_pCapturePanel; }
+    CPlaybackPanel& PlaybackPanel() { return *m_pPlaybackPanel; }
+    CInputAdjustPanel& InputAdjustPanel() { return *m_pInputAdjust; }
+    CPreviewAdjustPanel& PreviewAdjustPanel() { return *m_pPreviewAdjust; }
+    CComponentAdjustPanel& ComponentAdjustPanel() { return *m_pComponentAdjust; }
+    CDeckPanel& DeckPanel() { return *m_pDeckPanel; }
+
+    // ----- state. UI thread only unless marked.
+    QString m_strCurrentFile;
+    QString m_strEncodeParamFile;
+    QString m_strPendingFile;
+    int m_nWindowWidth = 744;
+    int m_nWindowHeight = 616;
+    StudioMode m_nMode = ModeAdjustInput;
+    StudioMode m_nPrevMode = ModeAdjustInput;
+    bool m_bFixAspect = false;
+    int m_nBaseSize = 0;
+    bool m_bVolumeLock = false;
+    int m_nLeftAtt = 99;
+    int m_nRightAtt = 99;
+    bool m_bShowVideo = true;
+    bool m_bVideoWindowOpen = false;
+    bool m_bMute = false;
+    bool m_bRepeat = false;
+    bool m_bIntegrated = true;
+    bool m_bBatchCapture = false;
+    bool m_bNeedResize = false;
+    bool m_bVideoShown = false;
+    bool m_bPal = false;
+    bool m_bShowDeckControl = false;
+    bool m_bOverlayPossible = true;
+    bool m_bOverlayWarned = false;
+    bool m_bCloseVideoAfterStop = false;
+    bool m_bRepeatRestart = false;
+    bool m_bEncoderOpen = false;
+    bool m_bDecoderOpen = false;
+    COverlayFrame* m_pVideoWnd = nullptr;
+    // Separate video window size; integrated video area position and size.
+    int m_nOverlayWidth = 0;
+    int m_nOverlayHeight = 0;
+    int m_nIntegratedOverlayX = 0;
+    int m_nIntegratedOverlayY = 0;
+    int m_nIntegratedOverlayWidth = 0;
+    int m_nIntegratedOverlayHeight = 0;
+    // Main window position (separate and integrated layout), video window position.
+    int m_nMainPosX = 0;
+    int m_nMainPosY = 0;
+    int m_nOverlayPosX = 0;
+    int m_nOverlayPosY = 0;
+    int m_nIntegratedMainPosX = 0;
+    int m_nIntegratedMainPosY = 0;
+    uint32_t m_dwRecordStartTick = 0;
+
+    // Atomic, shared with the watch thread and the library's callback threads.
+    std::atomic<int32_t> m_nCaptureTime{0};   // hundredths of a second recorded
+    std::atomic<int32_t> m_nPlayTime{0};      // playback position, ms
+    std::atomic<int32_t> m_nPlayState{0};     // 0 stopped, 1 paused, 2 playing
+    std::atomic<int32_t> m_nAfterStop{0};     // follow-up when the decoder stops
+    std::atomic<uint32_t> m_nDuration{0};     // ms
+    std::atomic<uint32_t> m_nPosition{0};     // ms
+    std::atomic<bool> m_bRecording{false};
+    std::atomic<bool> m_bFullScreen{false};
+    std::atomic<bool> m_bCaptureSilent{false};
+    std::atomic<bool> m_bCloseAfterStop{false};
+    std::atomic<bool> m_bReinitAfterStop{false};
+    CAutoResetEvent m_evCaptureDone;
+
+    // The watch thread of the running recording, or none.
+    std::shared_ptr<CWatchThread> WatchThread() const;
+    bool HasWatchThread() const { return WatchThread() != nullptr; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void LoadSettings();
+    void SaveSettings() const;
+    void ComputeWindowSize();
+    void ShowPanelsForMode();
+    void OnReinitialize();
+    void WatchProcedure();
+    void SetWatchThread(std::shared_ptr<CWatchThread> p);
+
+    std::unique_ptr<CCapturePanel> m_pCapturePanel;
+    std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
+    std::unique_ptr<CInputAdjustPanel> m_pInputAdjust;
+    std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
+    std::unique_ptr<CComponentAdjustPanel> m_pComponentAdjust;
+    std::unique_ptr<CDeckPanel> m_pDeckPanel;
+
+    // The 20 persisted values, each with its name and built-in default.
+    struct PersistedInt {
+        CIntSetting setting;
+        SettingsSection section;
+    };
+    std::vector<PersistedInt> m_intSettings;
+    CStringSetting m_currentFileSetting;
+
+    // Written by the UI thread when the watch thread starts and by the watch
+    // thread when it ends; read by joins on any thread.
+    mutable std::mutex m_watchMutex;
+    std::shared_ptr<CWatchThread> m_pWatchThread;
+    bool m_bDestroyed = false;
+};
+
+// The one main window; set while it exists. Read by callbacks and panels.
+extern std::atomic<CMainFrame*> g_pMainFrame;

@@ -1,0 +1,233 @@
+// Device callbacks, error messages, the encoder watch thread and the posted
+// messages of the main window. The callbacks run on the codec library's
+// threads: they touch only atomics and post or hand work to the UI thread.
+#include "mainframe/MainFrame.h"
+
+#include "capture/CapturePanel.h"
+#include "device/Sessions.h"
+#include "mainframe/MessageBox.h"
+#include "mainframe/StudioEvent.h"
+#include "playback/PlaybackPanel.h"
+#include "video/OverlayFrame.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include "VeltaApi.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWatchInterval = 100ms;
+constexpr auto kWatchJoinTimeout = 10000ms;
+constexpr uint32_t kUnlimitedCaptureSeconds = 35999;
+
+bool EncoderRecording()
+{
+    int nStatus = 0;
+    ENC_Get_Status(g_nEncoderSession, &nStatus);
+    return nStatus == VELTA_STATUS_RUNNING;
+}
+
+uint32_t MillisecondTick()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<uint32_t>(clock.elapsed());
+}
+
+} // namespace
+
+void CMainFrame::EncoderEventCallback(int32_t, int32_t nCode)
+{
+    CMainFrame* pFrame = g_pMainFrame;
+    if (!pFrame || nCode != VELTA_EVENT_END)
+        return;
+    pFrame->OnCaptureFinished();
+    pFrame->m_evCaptureDone.Set();
+}
+
+void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
+{
+    CMainFrame* pFrame = g_pMainFrame;
+    if (!pFrame || nCode != VELTA_EVENT_END)
+        return;
+    const int32_t nAfterStop = pFrame->m_nAfterStop;
+    if (pFrame->m_nPlayState == 2 && nAfterStop != 3 && nAfterStop != 4)
+        pFrame->m_nPosition = 0;
+    PostStudioMessage(pFrame, WM_DECODER_STOPPED);
+}
+
+void CMainFrame::ErrorCallback(int32_t, int32_t nCode)
+{
+    if (CMainFrame* pFrame = g_pMainFrame)
+        pFrame->OnError(nCode);
+}
+
+void CMainFrame::OnError(int32_t nCode)
+{
+    if (nCode == 0)
+        return;
+    // "No video input." alone does not make the device start over.
+    m_bReinitAfterStop = nCode != VELTA_ERROR_NO_VIDEO_SOURCE;
+    const int nStringId = ErrorMessageStringId(nCode);
+    if (nStringId != 0)
+        ShowMessageId(nStringId, QMessageBox::Warning);
+    else
+        ShowMessage(FormatString(QStringLiteral("%s (%d)"), LoadStringId(IDS_ERR_EVENT_WARNING), nCode), QMessageBox::Warning);
+}
+
+std::shared_ptr<CWatchThread> CMainFrame::WatchThread() const
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    return m_pWatchThread;
+}
+
+void CMainFrame::SetWatchThread(std::shared_ptr<CWatchThread> p)
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_pWatchThread = std::move(p);
+}
+
+bool CMainFrame::StartWatchThread()
+{
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (m_pWatchThread)
+        return false;
+    m_pWatchThread = CWatchThread::Start([this] { WatchProcedure(); });
+    m_dwRecordStartTick = MillisecondTick();
+    return true;
+}
+
+void CMainFrame::WatchProcedure()
+{
+    do {
+        std::this_thread::sleep_for(kWatchInterval);
+        UpdateCaptureTime(false);
+    } while (EncoderRecording());
+    const bool bFullScreen = m_bFullScreen;
+    SetWatchThread(nullptr);
+    if (bFullScreen) {
+        // Windows belong to the UI thread: hand it the toggle.
+        QMetaObject::invokeMethod(this, [this] { ToggleFullScreen(); }, Qt::QueuedConnection);
+        UpdateCaptureTime(false);
+    }
+}
+
+bool CMainFrame::JoinWatchThread()
+{
+    const std::shared_ptr<CWatchThread> pThread = WatchThread();
+    if (!pThread)
+        return true;
+    if (pThread->WaitFor(kWatchJoinTimeout))
+        return true;
+    const QString text = FormatString(QStringLiteral("%s ( %s )\n\n%s"), LoadStringId(IDS_ERR_TIMEOUT), "VELTA_ERROR_TIMEOUT",
+                                      LoadStringId(IDS_APP_WILL_CLOSE));
+    ShowMessage(text, QMessageBox::Warning);
+    if (!m_bCloseAfterStop)
+        PostStudioMessage(this, WM_CLOSE);
+    return false;
+}
+
+void CMainFrame::UpdateCaptureTime(bool bForce)
+{
+    int nStatus = 0;
+    ENC_Get_Status(g_nEncoderSession, &nStatus);
+    if (bForce || nStatus == VELTA_STATUS_RUNNING) {
+        int nLimit = 0;
+        int bEnabled = 0;
+        ENC_Get_Record_Time(g_nEncoderSession, &nLimit, &bEnabled);
+        double dSeconds = 0.0;
+        ENC_Get_Time(g_nEncoderSession, &dSeconds);
+        uint32_t nTime = static_cast<uint32_t>(static_cast<int64_t>(dSeconds * 100.0));
+        const uint32_t nCap = (bEnabled ? static_cast<uint32_t>(nLimit) : kUnlimitedCaptureSeconds) * 100u;
+        if (nTime >= nCap)
+            nTime = nCap;
+        m_nCaptureTime = static_cast<int32_t>(nTime);
+    }
+    QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshTime(); },
+                              Qt::QueuedConnection);
+}
+
+void CMainFrame::OnCaptureFinished()
+{
+    m_bRecording = false;
+    JoinWatchThread();
+    UpdateCaptureTime(false);
+
+    if (!m_bCloseAfterStop && !m_bCaptureSilent) {
+        const QString text = LoadStringId(IDS_FINISHED_CAPTURE);
+        double t = 0.0;
+        uint32_t frames = 0;
+        ENC_Get_Time(g_nEncoderSession, &t);
+        ENC_Get_Frame_Count(g_nEncoderSession, &frames);
+        const uint32_t h = static_cast<uint32_t>(static_cast<int64_t>(t * 100.0));
+        // A recording of no time has no frame rate: show 0.00 rather than inf.
+        const double fps = t > 0.0 ? frames / t : 0.0;
+        const bool bJapanese = CurrentStringLanguage() == StringLanguage::Japanese;
+        QString message;
+        if (m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO)
+            message = bJapanese ? FormatString(QStringLiteral("%s\n\nキャプチャ %d.%02d秒"), text, h / 100, h % 100)
+                                : FormatString(QStringLiteral("%s\n\nCaptured %d.%02d sec."), text, h / 100, h % 100);
+        else
+            message = bJapanese ? FormatString(QStringLiteral("%s\n\nキャプチャ %d.%02d秒、%d フレーム (%.2f fps)"), text, h / 100,
+                                               h % 100, frames, fps)
+                                : FormatString(QStringLiteral("%s\n\nCaptured %d.%02d sec. %d frames (%.2f fps)."), text, h / 100,
+                                               h % 100, frames, fps);
+        ShowMessage(message, QMessageBox::Information);
+    }
+    m_bCaptureSilent = false;
+
+    RunOnUiThread([this] {
+        QString file;
+        m_pCapturePanel->CurrentCaptureFile(&file);
+        m_strCurrentFile = file;
+        m_pPlaybackPanel->m_strFile = file;
+        m_pPlaybackPanel->SavePlaybackSettings();
+        EnableTransport(false);
+        m_pCapturePanel->RefreshRecordState();
+    });
+
+    if (m_bCloseAfterStop)
+        PostStudioMessage(this, WM_CLOSE);
+    else if (m_bReinitAfterStop)
+        PostStudioMessage(this, WM_REINIT_DEVICE);
+    else if (m_bCloseVideoAfterStop && m_pVideoWnd)
+        PostStudioMessage(m_pVideoWnd, WM_CLOSE);
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (e->type() != CStudioEvent::EventType())
+        return QWidget::event(e);
+    const auto* msg = static_cast<CStudioEvent*>(e);
+    switch (msg->m_nMessage) {
+    case WM_CLOSE:
+        close();
+        break;
+    case WM_REINIT_DEVICE:
+        OnReinitialize();
+        break;
+    case WM_RETURN_TO_CAPTURE:
+        SwitchMode(m_nMode & ModeAdjustMask);
+        break;
+    case WM_DECODER_STOPPED:
+        // TODO(playback): the stop handling with repeat arrives with playback
+        // control; until then the end of a file returns to capture mode.
+        PostStudioMessage(this, WM_RETURN_TO_CAPTURE);
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,162 @@
+// Construction, the persisted values and destruction of the main window.
+#include "mainframe/MainFrame.h"
+
+#include "capture/CapturePanel.h"
+#include "deck/DeckPanel.h"
+#include "device/OverlayControl.h"
+#include "playback/PlaybackPanel.h"
+#include "skin/AdjustPanels.h"
+
+#include "res/StringTable.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+std::atomic<CMainFrame*> g_pMainFrame{nullptr};
+
+namespace {
+
+QSize PrimaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+// The persisted integers of the main window: name, section, default (from the
+// primary screen's size where it is a position), and how it maps to a member.
+struct PersistedValue {
+    const char* pszName;
+    SettingsSection section;
+    int (*defaultFor)(QSize screen);
+    int (*get)(const CMainFrame& f);
+    void (*set)(CMainFrame& f, int v);
+};
+
+// Divisions truncate toward zero, as the default positions are defined.
+const PersistedValue kPersisted[] = {
+    {"MainPosXo", SettingsSection::General, [](QSize s) { return (s.width() - 744) / 2; },
+     [](const CMainFrame& f) { return f.m_nMainPosX; }, [](CMainFrame& f, int v) { f.m_nMainPosX = v; }},
+    {"MainPosYo", SettingsSection::General, [](QSize s) { return (s.height() - 130) / 2; },
+     [](const CMainFrame& f) { return f.m_nMainPosY; }, [](CMainFrame& f, int v) { f.m_nMainPosY = v; }},
+    {"OverlayXo", SettingsSection::General, [](QSize s) { return (s.width() - 732) / 2; },
+     [](const CMainFrame& f) { return f.m_nOverlayPosX; }, [](CMainFrame& f, int v) { f.m_nOverlayPosX = v; }},
+    {"OverlayYo", SettingsSection::General, [](QSize s) { return (s.height() - 511) / 2; },
+     [](const CMainFrame& f) { return f.m_nOverlayPosY; }, [](CMainFrame& f, int v) { f.m_nOverlayPosY = v; }},
+    {"IntegratedMainPosXo", SettingsSection::General, [](QSize s) { return (s.width() - 744) / 2; },
+     [](const CMainFrame& f) { return f.m_nIntegratedMainPosX; },
+     [](CMainFrame& f, int v) { f.m_nIntegratedMainPosX = v; }},
+    {"IntegratedMainPosYo", SettingsSection::General, [](QSize s) { return (s.height() - 616) / 2; },
+     [](const CMainFrame& f) { return f.m_nIntegratedMainPosY; },
+     [](CMainFrame& f, int v) { f.m_nIntegratedMainPosY = v; }},
+    {"ModeState", SettingsSection::General, [](QSize) { return 16; },
+     [](const CMainFrame& f) { return static_cast<int>(f.m_nMode & ~ModePlayback); },
+     [](CMainFrame& f, int v) {
+         StudioMode mode = static_cast<StudioMode>(v) & ~ModePlayback;
+         if ((mode & ModeAdjustMask) == 0)
+             mode |= ModeAdjustInput;
+         f.m_nMode = mode;
+     }},
+    {"Aspect", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bFixAspect); }, [](CMainFrame& f, int v) { f.m_bFixAspect = v != 0; }},
+    {"Ratio", SettingsSection::General, [](QSize) { return 0; }, [](const CMainFrame& f) { return f.m_nBaseSize; },
+     [](CMainFrame& f, int v) { f.m_nBaseSize = v; }},
+    {"VolumeBoth", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bVolumeLock); }, [](CMainFrame& f, int v) { f.m_bVolumeLock = v != 0; }},
+    {"LeftOutputAtt", SettingsSection::General, [](QSize) { return 99; },
+     [](const CMainFrame& f) { return f.m_nLeftAtt; }, [](CMainFrame& f, int v) { f.m_nLeftAtt = v; }},
+    {"RightOutputAtt", SettingsSection::General, [](QSize) { return 99; },
+     [](const CMainFrame& f) { return f.m_nRightAtt; }, [](CMainFrame& f, int v) { f.m_nRightAtt = v; }},
+    {"Overlay", SettingsSection::General, [](QSize) { return 1; },
+     [](const CMainFrame& f) { return int(f.m_bShowVideo); }, [](CMainFrame& f, int v) { f.m_bShowVideo = v != 0; }},
+    {"Mute", SettingsSection::General, [](QSize) { return 0; }, [](const CMainFrame& f) { return int(f.m_bMute); },
+     [](CMainFrame& f, int v) { f.m_bMute = v != 0; }},
+    {"Repeat", SettingsSection::Playback, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bRepeat); }, [](CMainFrame& f, int v) { f.m_bRepeat = v != 0; }},
+    {"Integrated", SettingsSection::General, [](QSize) { return 1; },
+     [](const CMainFrame& f) { return int(f.m_bIntegrated); }, [](CMainFrame& f, int v) { f.m_bIntegrated = v != 0; }},
+    {"NeedResize", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bNeedResize); }, [](CMainFrame& f, int v) { f.m_bNeedResize = v != 0; }},
+    {"BatchCapture", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bBatchCapture); },
+     [](CMainFrame& f, int v) { f.m_bBatchCapture = v != 0; }},
+    {"ShowDeckControl", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bShowDeckControl); },
+     [](CMainFrame& f, int v) { f.m_bShowDeckControl = v != 0; }},
+};
+
+} // namespace
+
+CMainFrame::CMainFrame()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_pCapturePanel(std::make_unique<CCapturePanel>(this)),
+      m_pPlaybackPanel(std::make_unique<CPlaybackPanel>(this)),
+      m_pInputAdjust(std::make_unique<CInputAdjustPanel>(this)),
+      m_pPreviewAdjust(std::make_unique<CPreviewAdjustPanel>(this)),
+      m_pComponentAdjust(std::make_unique<CComponentAdjustPanel>(this)),
+      m_pDeckPanel(std::make_unique<CDeckPanel>(this)),
+      m_currentFileSetting(QStringLiteral("CurrentFile"), QStringLiteral("capture.m2p"))
+{
+    const QSize screen = PrimaryScreenSize();
+    for (const PersistedValue& value : kPersisted)
+        m_intSettings.push_back({CIntSetting(QString::fromLatin1(value.pszName), value.defaultFor(screen)), value.section});
+    LoadSettings();
+    m_nPrevMode = m_nMode;
+    ComputeWindowSize();
+}
+
+CMainFrame::~CMainFrame()
+{
+    SaveSettings();
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+    if (OverlayControl().ApplicationMainWindow() == this)
+        OverlayControl().SetApplicationMainWindow(nullptr);
+}
+
+void CMainFrame::LoadSettings()
+{
+    m_currentFileSetting.Read(SettingsSection::General, m_strCurrentFile);
+    for (size_t i = 0; i < m_intSettings.size(); ++i)
+        kPersisted[i].set(*this, m_intSettings[i].setting.Read(m_intSettings[i].section));
+}
+
+void CMainFrame::SaveSettings() const
+{
+    m_currentFileSetting.Write(SettingsSection::General, m_strCurrentFile);
+    for (size_t i = 0; i < m_intSettings.size(); ++i)
+        m_intSettings[i].setting.Write(m_intSettings[i].section, kPersisted[i].get(*this));
+}
+
+void CMainFrame::ComputeWindowSize()
+{
+    m_nWindowWidth = 744;
+    if (!m_bIntegrated)
+        m_nWindowHeight = 130;
+    else
+        m_nWindowHeight = m_bPal ? 712 : 616;
+    if (!IsPlaybackMode(m_nMode) && m_bShowDeckControl)
+        m_nWindowHeight += 40;
+}
+
+bool CMainFrame::Create()
+{
+    g_pMainFrame = this;
+    OverlayControl().SetApplicationMainWindow(this);
+    setWindowTitle(ProgramTitle());
+    setObjectName(QStringLiteral("OstrelMainClass"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(m_nWindowWidth, m_nWindowHeight);
+    return SwitchMode(m_nMode);
+}
+
+// TODO(skin): the skin work replaces this placeholder with the back buffer of
+// the skin bitmaps; until then the window shows a plain dark face.
+void CMainFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x20, 0x22, 0x26));
+    painter.setPen(QColor(0xE0, 0xA0, 0x30));
+    painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignLeft | Qt::AlignTop,
+                     windowTitle() + (IsPlaybackMode(m_nMode) ? QStringLiteral("  -  playback") : QStringLiteral("  -  capture")));
+}

@@ -1,0 +1,23 @@
+// Message boxes of the program: the program title as caption, shown on the UI
+// thread whichever thread asks (a library thread waits for the answer).
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Shows a box owned by pOwner and returns the button pressed.
+QMessageBox::StandardButton ShowAppMessageBox(QWidget* pOwner, const QString& text, QMessageBox::Icon icon,
+                                              QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Runs fn on the UI thread and waits for it; runs it at once on the UI thread.
+void RunOnUiThread(const std::function<void()>& fn);
+
+// Tests answer boxes without a person: the hook sees every box instead of the
+// user and returns the button to press. Not set in the program.
+using MessageBoxHook = std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::Icon icon,
+                                                                 QMessageBox::StandardButtons buttons)>;
+void SetMessageBoxHook(MessageBoxHook hook);
