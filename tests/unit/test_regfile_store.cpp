@@ -1,0 +1,235 @@
+// The settings file on disk: created on the first write, replaced atomically,
+// never overwritten when damaged, and shared by processes writing at once.
+#include <regfile/RegFile.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using regfile::RegValue;
+
+namespace {
+
+const QString kKey = u"HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings\\Capture"_s;
+constexpr int kValuesPerWriter = 25;
+const char kWriterVariable[] = "OSTREL_REGFILE_WRITER";
+
+class RegFileStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strFile = m_dir.filePath(u"PELMORA/Ostrel.reg"_s);
+    }
+
+    void writeBytes(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(m_strFile).absolutePath());
+        QFile file(m_strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray fileBytes(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList damagedCopies() const
+    {
+        return QDir(QFileInfo(m_strFile).absolutePath())
+            .entryList({u"Ostrel.reg.damaged-*"_s}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strFile;
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The writes one process makes in the concurrency test: its own values in a
+// shared key, interleaved with a shared counter-like value.
+void writeAsWriter(const QString& strFile, const QString& strWriter)
+{
+    for (int i = 0; i < kValuesPerWriter; ++i) {
+        ASSERT_EQ(regfile::writeDword(strFile, kKey, strWriter + u'_' + QString::number(i), i), 0);
+        ASSERT_EQ(regfile::writeString(strFile, kKey, u"LastWriter"_s, strWriter), 0);
+    }
+}
+
+}  // namespace
+
+// Runs only when the concurrency test below starts this binary as a writer.
+TEST(RegFileWriterProcess, WritesItsValues)
+{
+    const QString strWriter = qEnvironmentVariable(kWriterVariable);
+    if (strWriter.isEmpty())
+        GTEST_SKIP() << "started by RegFileStore.ProcessesWritingAtOnceLoseNothing";
+    writeAsWriter(qEnvironmentVariable("OSTREL_REGFILE_PATH"), strWriter);
+}
+
+TEST_F(RegFileStore, MissingFileReadsEmptyAndFirstWriteCreatesIt)
+{
+    EXPECT_FALSE(regfile::readValue(m_strFile, kKey, u"Time"_s));
+    EXPECT_FALSE(regfile::keyExists(m_strFile, kKey));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_strFile).absolutePath())) << "reads must not create anything";
+
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 60), 0);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"time"_s), 60);
+    EXPECT_TRUE(fileBytes(m_strFile).startsWith("Windows Registry Editor Version 5.00\n"));
+    EXPECT_FALSE(QFileInfo::exists(m_strFile + u".lock"_s));
+}
+
+TEST_F(RegFileStore, WritingTheStoredValueLeavesTheFileAlone)
+{
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 60), 0);
+    const ino_t before = inodeOf(m_strFile);
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"TIME"_s, 60), 0);
+    EXPECT_EQ(inodeOf(m_strFile), before);
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 61), 0);
+    EXPECT_NE(inodeOf(m_strFile), before) << "a change replaces the file by renaming";
+}
+
+TEST_F(RegFileStore, DamagedFileIsKeptAsideBeforeTheNextWrite)
+{
+    QByteArray garbage(2000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919) ^ (i >> 3));
+    writeBytes(garbage);
+
+    EXPECT_FALSE(regfile::readValue(m_strFile, kKey, u"Time"_s));
+    EXPECT_EQ(fileBytes(m_strFile), garbage) << "reading never touches the file";
+
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 5), 0);
+    ASSERT_EQ(damagedCopies().size(), 1);
+    EXPECT_EQ(fileBytes(QFileInfo(m_strFile).absolutePath() + u'/' + damagedCopies().first()), garbage);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 5);
+    EXPECT_FALSE(regfile::readDocument(m_strFile).isDamaged());
+
+    // A second damage in the same second keeps both copies.
+    writeBytes(garbage + "x");
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 6), 0);
+    EXPECT_EQ(damagedCopies().size(), 2);
+}
+
+TEST_F(RegFileStore, WhatCanStillBeReadSurvivesTheRewrite)
+{
+    const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings\\Capture]\n"
+                               "\"VideoBitrate\"=dword:005b8d80\n"
+                               "\"Broken\"=dword:zz\n";
+    writeBytes(damaged);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"VideoBitrate"_s), 6000000);
+
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 5), 0);
+    ASSERT_EQ(damagedCopies().size(), 1);
+    EXPECT_EQ(fileBytes(QFileInfo(m_strFile).absolutePath() + u'/' + damagedCopies().first()), damaged);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"VideoBitrate"_s), 6000000);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 5);
+}
+
+TEST_F(RegFileStore, UnreadableFileIsNeitherReadNorReplaced)
+{
+    // A directory in the file's place cannot be read, not even by root.
+    ASSERT_TRUE(QDir().mkpath(m_strFile));
+    EXPECT_FALSE(regfile::readValue(m_strFile, kKey, u"Time"_s));
+    EXPECT_NE(regfile::writeDword(m_strFile, kKey, u"Time"_s, 1), 0);
+    EXPECT_TRUE(QFileInfo(m_strFile).isDir());
+    EXPECT_TRUE(damagedCopies().isEmpty());
+}
+
+TEST_F(RegFileStore, KeyPathsWithoutHiveAreRefused)
+{
+    EXPECT_EQ(regfile::writeDword(m_strFile, u"Software\\PELMORA"_s, u"A"_s, 1), EINVAL);
+    EXPECT_EQ(regfile::writeDword(m_strFile, kKey, u"Two\nlines"_s, 1), EINVAL);
+    EXPECT_FALSE(QFileInfo::exists(m_strFile));
+}
+
+TEST_F(RegFileStore, LockLeftByADeadProcessDoesNotBlockWriting)
+{
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+
+    QDir().mkpath(QFileInfo(m_strFile).absolutePath());
+    QFile lock(m_strFile + u".lock"_s);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    // QLockFile's own layout: pid, application name, host name.
+    lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+               + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+
+    EXPECT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 1), 0);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 1);
+}
+
+TEST_F(RegFileStore, ThreadsWritingAtOnceLoseNothing)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([this, t] { writeAsWriter(m_strFile, u"Thread"_s + QString::number(t)); });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto doc = regfile::readDocument(m_strFile);
+    for (int t = 0; t < 3; ++t) {
+        for (int i = 0; i < kValuesPerWriter; ++i)
+            EXPECT_EQ(doc.value(kKey, u"Thread%1_%2"_s.arg(t).arg(i))->toDword(), i);
+    }
+}
+
+TEST_F(RegFileStore, ProcessesWritingAtOnceLoseNothing)
+{
+    const QStringList writers = {u"Alpha"_s, u"Beta"_s};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString& writer : writers) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kWriterVariable), writer);
+        env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {u"--gtest_filter=RegFileWriterProcess.WritesItsValues"_s});
+        processes.push_back(std::move(process));
+    }
+    // This process writes at the same time.
+    writeAsWriter(m_strFile, u"Parent"_s);
+    for (auto& process : processes) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+
+    const auto doc = regfile::readDocument(m_strFile);
+    EXPECT_FALSE(doc.isDamaged());
+    for (const QString& writer : writers + QStringList{u"Parent"_s}) {
+        for (int i = 0; i < kValuesPerWriter; ++i) {
+            const auto value = doc.value(kKey, writer + u'_' + QString::number(i));
+            ASSERT_TRUE(value) << qPrintable(writer) << " value " << i << " was lost";
+            EXPECT_EQ(value->toDword(), i);
+        }
+    }
+    EXPECT_TRUE(damagedCopies().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_strFile + u".lock"_s));
+}
