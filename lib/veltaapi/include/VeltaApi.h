@@ -336,6 +336,10 @@ VELTA_API int ENC_Get_Status(int nSession, int* pnStatus);
 VELTA_API int ENC_Get_Time(int nSession, double* pdSeconds);
 /* Frames in the file so far (or of the last recording). */
 VELTA_API int ENC_Get_Frame_Count(int nSession, uint32_t* pnFrames);
+/* Pictures of the recording so far (or of the last one) that could not be
+ * encoded in time and are missing from the file; the first loss is also
+ * reported as VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE. */
+VELTA_API int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames);
 /* A file of "Name=value" lines that overrides VideoEncodeParameterEx fields
  * (the field names of the record without the n prefix). */
 VELTA_API int ENC_Set_Video_Encode_File(int nSession, const char* pszPath);

@@ -1,0 +1,77 @@
+// OutputFile - one file a recording writes, with what a recorder needs
+// beyond plain writing:
+//   - an AVIOContext for libavformat;
+//   - checkpoints: Checkpoint() pushes out everything buffered and marks the
+//     end of a complete stretch (a GOP), so that a killed process leaves a
+//     playable file and a full disk can be cut back to a clean end;
+//   - a disk budget shared by the files of one recording (the simulated full
+//     disk); a real ENOSPC is treated the same way.
+#pragma once
+
+#include "enc/AvPtr.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velta {
+
+class DiskBudget {
+public:
+    explicit DiskBudget(std::optional<int64_t> bytes) : m_limit(bytes) {}
+    // False when the bytes do not fit any more.
+    bool Take(int64_t bytes);
+    void Give(int64_t bytes);
+
+private:
+    std::optional<int64_t> m_limit;
+    std::atomic<int64_t> m_used{0};
+};
+
+class OutputFile {
+public:
+    enum class Failure { None, DiskFull, WriteError };
+
+    OutputFile(std::string path, std::shared_ptr<DiskBudget> budget);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates (truncates) the file. False when it cannot be made.
+    bool Create();
+    const std::string& Path() const { return m_path; }
+    AVIOContext* Io() { return m_io; }
+
+    // Pushes buffered bytes out; false once writing has failed.
+    bool Flush();
+    // Flush and remember the length as a clean end.
+    bool Checkpoint();
+    Failure GetFailure() const { return m_failure; }
+
+    // After a failure: cuts the file back to the last checkpoint and appends
+    // `tail` (an end code) when it fits. Nothing more is written afterwards.
+    void CutToCheckpoint(const uint8_t* tail, int tailSize);
+    // Overwrites bytes inside the file (headers that carry sizes); does not
+    // move the write position.
+    bool Patch(int64_t offset, const void* data, int size);
+    int64_t Length() const { return m_length; }
+    void Close();
+
+private:
+    static int WritePacket(void* opaque, uint8_t* buf, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    int Write(const uint8_t* buf, int size);
+
+    std::string m_path;
+    std::shared_ptr<DiskBudget> m_budget;
+    int m_fd = -1;
+    AVIOContext* m_io = nullptr;
+    int64_t m_position = 0;
+    int64_t m_length = 0;
+    int64_t m_checkpoint = 0;
+    Failure m_failure = Failure::None;
+};
+
+}  // namespace velta

@@ -1,0 +1,134 @@
+#include "enc/VideoEncoder.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace velta {
+
+namespace {
+
+// Start codes of the MPEG video syntax.
+constexpr uint8_t kSequenceHeader = 0xB3;
+constexpr uint8_t kGroupStart = 0xB8;
+
+// Offset of the first start code with the given value at or after `from`.
+int FindStartCode(const uint8_t* data, int size, uint8_t code, int from = 0) {
+    for (int i = from; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == code)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool VideoEncoder::Open(const VideoPlan& plan) {
+    m_plan = plan;
+    const AVCodec* codec = avcodec_find_encoder(plan.codingMode == 1 ? AV_CODEC_ID_MPEG1VIDEO
+                                                                     : AV_CODEC_ID_MPEG2VIDEO);
+    if (!codec)
+        return false;
+    m_ctx.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = m_ctx.get();
+    c->width = plan.width;
+    c->height = plan.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->framerate = plan.frameRate;
+    c->time_base = av_inv_q(plan.frameRate);
+    c->gop_size = plan.gopSize;
+    c->max_b_frames = plan.bFrames;
+    c->bit_rate = plan.bitrate;
+    c->rc_buffer_size = plan.bufferBits;
+    c->rc_initial_buffer_occupancy = plan.bufferBits * 3 / 4;
+    if (plan.vbr) {
+        c->rc_max_rate = plan.peak;
+    } else {
+        c->rc_max_rate = plan.bitrate;
+        c->rc_min_rate = plan.bitrate;
+    }
+    // Display aspect 4:3 or 16:9 over the coded picture.
+    const AVRational display = plan.aspectRatio == 3 ? AVRational{16, 9} : AVRational{4, 3};
+    c->sample_aspect_ratio = av_mul_q(display, AVRational{plan.height, plan.width});
+    if (plan.codingMode == 2) {
+        c->profile = plan.profile;
+        c->level = plan.level;
+    }
+    if (plan.closedGop)
+        c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    if (plan.interlaced) {
+        c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        c->field_order = AV_FIELD_TT;
+    } else {
+        c->field_order = AV_FIELD_PROGRESSIVE;
+    }
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->thread_count = 0;
+    c->thread_type = FF_THREAD_SLICE;
+
+    AVDictionary* options = nullptr;
+    // GOPs exactly as asked: no extra I pictures at scene cuts.
+    av_dict_set(&options, "sc_threshold", "1000000000", 0);
+    av_dict_set(&options, "mpv_flags", "+strict_gop", 0);
+    const bool ntsc = plan.frameRate.den == 1001;
+    av_dict_set(&options, "gop_timecode", ntsc ? "00:00:00;00" : "00:00:00:00", 0);
+    const int rc = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
+    if (rc < 0)
+        return false;
+    m_packet = MakePacket();
+    return true;
+}
+
+void VideoEncoder::FixSequenceHeaders(AVPacket* packet) {
+    if (!(packet->flags & AV_PKT_FLAG_KEY))
+        return;
+    const bool hasHeader = FindStartCode(packet->data, packet->size, kSequenceHeader) == 0;
+    const int gop = FindStartCode(packet->data, packet->size, kGroupStart);
+    if (m_firstKey) {
+        m_firstKey = false;
+        if (hasHeader && gop > 0)
+            m_sequenceHeader.assign(packet->data, packet->data + gop);
+        return;
+    }
+    if (m_plan.sequenceHeaderEveryGop && !hasHeader && !m_sequenceHeader.empty()) {
+        // GOPs for streaming: each one can be joined on its own.
+        const int extra = static_cast<int>(m_sequenceHeader.size());
+        if (av_grow_packet(packet, extra) < 0)
+            return;
+        std::memmove(packet->data + extra, packet->data, static_cast<size_t>(packet->size - extra));
+        std::memcpy(packet->data, m_sequenceHeader.data(), m_sequenceHeader.size());
+    } else if (!m_plan.sequenceHeaderEveryGop && hasHeader && gop > 0) {
+        // Otherwise only the first GOP starts with a sequence header.
+        if (av_packet_make_writable(packet) < 0)
+            return;
+        std::memmove(packet->data, packet->data + gop, static_cast<size_t>(packet->size - gop));
+        av_shrink_packet(packet, packet->size - gop);
+    }
+}
+
+bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink) {
+    if (picture) {
+        picture->interlaced_frame = m_plan.interlaced ? 1 : 0;
+        picture->top_field_first = m_plan.interlaced ? 1 : 0;
+        picture->sample_aspect_ratio = m_ctx->sample_aspect_ratio;
+    }
+    if (avcodec_send_frame(m_ctx.get(), picture) < 0)
+        return false;
+    for (;;) {
+        const int rc = avcodec_receive_packet(m_ctx.get(), m_packet.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return true;
+        if (rc < 0)
+            return false;
+        FixSequenceHeaders(m_packet.get());
+        const bool ok = sink(m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (!ok)
+            return false;
+    }
+}
+
+}  // namespace velta
