@@ -82,7 +82,9 @@ int MediaDecoder::Open(const std::string& strPath, int nStreamType)
 {
     Close();
     const AVInputFormat* pInput = av_find_input_format(DemuxerFor(nStreamType));
-    if (avformat_open_input(&m_pFormat, strPath.c_str(), pInput, nullptr) < 0)
+    // Always the file protocol: a name with a colon is not a URL here.
+    const std::string strUrl = "file:" + strPath;
+    if (avformat_open_input(&m_pFormat, strUrl.c_str(), pInput, nullptr) < 0)
         return VELTA_ERROR_SYSTEM_ERROR;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
         Close();

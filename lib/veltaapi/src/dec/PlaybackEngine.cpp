@@ -1,12 +1,7 @@
 #include "dec/PlaybackEngine.h"
 
 #include "dec/AudioOutput.h"
-#include "dec/FrameConverter.h"
 #include "dec/MediaDecoder.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +32,6 @@ double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d
 struct PlaybackEngine::Player {
     MediaDecoder decoder;
     std::unique_ptr<AudioOutput> audio;     // null: no sound to play or nowhere to play it
-    FrameConverter converter;
     std::deque<VideoPicture> pictures;
     bool bLoaded = false;
     bool bEof = false;
@@ -112,19 +106,15 @@ void PlaybackEngine::SetAudioLevels(const DecAudioParameter& levels)
     {
         std::lock_guard lock(m_mutex);
         m_levels = levels;
-        m_bSettingsChanged = true;
+        m_bLevelsChanged = true;
     }
     m_cvWork.notify_all();
 }
 
-void PlaybackEngine::SetPictureAdjust(const OverlayParameter& adjust)
+void PlaybackEngine::SetStatus(int nStatus)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_adjust = adjust;
-        m_bSettingsChanged = true;
-    }
-    m_cvWork.notify_all();
+    if (m_nStatus.exchange(nStatus) != nStatus && m_hooks.statusChanged)
+        m_hooks.statusChanged(nStatus);
 }
 
 // ------------------------------------------------------------ player thread
@@ -153,11 +143,8 @@ void PlaybackEngine::Run()
         return p.dDuration > 0 ? std::clamp(d, 0.0, p.dDuration) : std::max(d, 0.0);
     };
     auto show = [&](const VideoPicture& picture) {
-        if (!m_hooks.present || (m_hooks.wantsPictures && !m_hooks.wantsPictures()))
-            return;
-        QImage image = p.converter.Convert(*picture.frame);
-        if (!image.isNull())
-            m_hooks.present(std::move(image));
+        if (m_hooks.present)
+            m_hooks.present(*picture.frame);
     };
     // One decoded output into the queues; false at the end of the file.
     auto decodeOne = [&]() -> bool {
@@ -221,7 +208,7 @@ void PlaybackEngine::Run()
         resetPlayback(0);
         p.bPrimed = false;
         m_dPosition.store(0);
-        m_nStatus.store(VELTA_STATUS_STOPPED);
+        SetStatus(VELTA_STATUS_STOPPED);
         if (m_hooks.ended)
             m_hooks.ended();
     };
@@ -233,7 +220,7 @@ void PlaybackEngine::Run()
         p.dDuration = 0;
         m_dPosition.store(0);
         m_nDurationMs.store(0);
-        m_nStatus.store(VELTA_STATUS_IDLE);
+        SetStatus(VELTA_STATUS_IDLE);
     };
 
     auto execute = [&](Command& c) -> int {
@@ -254,12 +241,12 @@ void PlaybackEngine::Run()
                 if (p.audio && !p.decoder.EnableAudio(p.audio->Rate(), p.audio->Channels()))
                     p.audio.reset();
                 std::lock_guard lock(m_mutex);
-                m_bSettingsChanged = true;    // the new output takes the levels
+                m_bLevelsChanged = true;    // the new output takes the levels
             }
             p.bLoaded = true;
             p.dDuration = c.info.nDurationMs / 1000.0;
             m_nDurationMs.store(static_cast<uint32_t>(std::max(0, c.info.nDurationMs)));
-            m_nStatus.store(VELTA_STATUS_STOPPED);
+            SetStatus(VELTA_STATUS_STOPPED);
             return VELTA_SUCCESS;
         }
         case Op::Unload:
@@ -275,12 +262,12 @@ void PlaybackEngine::Run()
             if (!p.bPrimed)
                 seekTo(m_dPosition.load(), false);
             startClock(m_dPosition.load());
-            m_nStatus.store(VELTA_STATUS_RUNNING);
+            SetStatus(VELTA_STATUS_RUNNING);
             return VELTA_SUCCESS;
         case Op::PlayFrom:
             seekTo(dTarget, false);
             startClock(dTarget);
-            m_nStatus.store(VELTA_STATUS_RUNNING);
+            SetStatus(VELTA_STATUS_RUNNING);
             return VELTA_SUCCESS;
         case Op::Pause: {
             if (nStatus != VELTA_STATUS_RUNNING)
@@ -291,7 +278,7 @@ void PlaybackEngine::Run()
             p.bSoundClock = false;
             p.dBase = dNow;
             m_dPosition.store(dNow);
-            m_nStatus.store(VELTA_STATUS_PAUSED);
+            SetStatus(VELTA_STATUS_PAUSED);
             return VELTA_SUCCESS;
         }
         case Op::Resume:
@@ -321,7 +308,7 @@ void PlaybackEngine::Run()
             startClock(m_dPosition.load());
         }
         p.tStart = SteadyClock::now();
-        m_nStatus.store(VELTA_STATUS_RUNNING);
+        SetStatus(VELTA_STATUS_RUNNING);
         return VELTA_SUCCESS;
     };
 
@@ -375,9 +362,8 @@ void PlaybackEngine::Run()
             m_cvDone.notify_all();
             continue;
         }
-        if (m_bSettingsChanged) {
-            m_bSettingsChanged = false;
-            p.converter.SetAdjustment(m_adjust);
+        if (m_bLevelsChanged) {
+            m_bLevelsChanged = false;
             if (p.audio)
                 p.audio->SetLevels(m_levels);
         }
@@ -388,7 +374,7 @@ void PlaybackEngine::Run()
         lock.unlock();
         const double dSleep = step();
         lock.lock();
-        if (dSleep > 0 && m_commands.empty() && !m_bQuit && !m_bSettingsChanged)
+        if (dSleep > 0 && m_commands.empty() && !m_bQuit && !m_bLevelsChanged)
             m_cvWork.wait_for(lock, std::chrono::duration<double>(dSleep));
     }
     lock.unlock();

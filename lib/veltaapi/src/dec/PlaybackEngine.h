@@ -14,8 +14,6 @@
 
 #include "VeltaApi.h"
 
-#include <QImage>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,18 +24,20 @@
 #include <string>
 #include <thread>
 
+extern "C" struct AVFrame;
+
 namespace velta::dec {
 
 class PlaybackEngine {
 public:
     struct Hooks {
-        // Player thread: a picture to show. Not called while wantsPictures
-        // answers false, which saves converting pictures nobody sees.
-        std::function<void(QImage)> present;
-        std::function<bool()> wantsPictures;
+        // Player thread: a picture is due. Late pictures are skipped, not shown.
+        std::function<void(const AVFrame&)> present;
         // Player thread: playback ended (end of file, or a Stop while playing
-        // or paused).
+        // or paused). The status is already 3.
         std::function<void()> ended;
+        // Player thread: the status changed to the value given.
+        std::function<void(int)> statusChanged;
     };
 
     explicit PlaybackEngine(Hooks hooks);
@@ -66,9 +66,8 @@ public:
     double Position() const { return m_dPosition.load(); }
     uint32_t DurationMs() const { return m_nDurationMs.load(); }
 
-    // Any thread; in force from the next sample or picture.
+    // Any thread; in force from the next sample.
     void SetAudioLevels(const DecAudioParameter& levels);
-    void SetPictureAdjust(const OverlayParameter& adjust);
 
     // Ends the thread; no hook is called afterwards. Also done by the destructor.
     void Shutdown();
@@ -88,6 +87,7 @@ private:
 
     int Submit(Command command);
     void Run();
+    void SetStatus(int nStatus);
 
     Hooks m_hooks;
     std::unique_ptr<Player> m_player;   // player thread only
@@ -99,8 +99,7 @@ private:
     std::deque<Command*> m_commands;
     bool m_bQuit = false;
     DecAudioParameter m_levels{0, 255, 255};
-    OverlayParameter m_adjust{128, 64, 64};
-    bool m_bSettingsChanged = true;
+    bool m_bLevelsChanged = true;
 
     // Atomic, shared: written by the player thread, read by anyone.
     std::atomic<int> m_nStatus{VELTA_STATUS_IDLE};
