@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the inspector fuzzer with clang and runs it.
 #   run_fuzz.sh [SECONDS]   default 300
-# Seeds: a few tiny streams made with ffmpeg; findings land in ./crashes.
+# Seeds: a few tiny streams made with ffmpeg and the kept corpus beside this
+# script (replayed by the inspector tests); findings land in $build/crashes.
+# To refresh the kept corpus, merge into it with -merge=1 and keep files small.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${FUZZ_BUILD_DIR:-$here/../../../build-fuzz}
@@ -26,4 +28,4 @@ if [ -z "$(ls -A "$seeds")" ]; then
 fi
 # Keep the corpus small: the inspector never looks past a few hundred KB.
 "$build/fuzz_inspector" -max_len=262144 -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
-  -artifact_prefix="$build/crashes/" "$corpus" "$seeds"
+  -artifact_prefix="$build/crashes/" "$corpus" "$seeds" "$here/corpus"
