@@ -359,6 +359,13 @@ VELTA_API int ENC_Set_Audio_Encode_Parameter(int nSession, const AudioEncodePara
 VELTA_API int ENC_Get_Audio_Encode_Parameter(int nSession, AudioEncodeParameter* pParam);
 /* 0 and *pnSource = the input with a signal; VELTA_ERROR_NO_VIDEO_SOURCE when none has. */
 VELTA_API int ENC_Detect_Video_Input_Source(int nSession, int* pnSource);
+/* The source bound to input 0 or 1 ("testsignal", "file:PATH",
+ * "v4l2:/dev/videoN[,alsa=DEVICE]"), copied with its NUL; no session needed.
+ * VELTA_ERROR_BAD_PARAM for another input, VELTA_ERROR_INVALID_BUFFER when
+ * it does not fit. Bindings come from VELTA_INPUT0 / VELTA_INPUT1, else from
+ * the values "Input0" / "Input1" of the settings key
+ * Software\PELMORA\VeltaBoard, else "testsignal". */
+VELTA_API int Velta_Get_Input_Binding(int nInput, char* pszSource, int nSize);
 
 /* ----------------------------------------------------------- picture, sound */
 

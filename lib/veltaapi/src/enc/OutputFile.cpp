@@ -104,6 +104,17 @@ bool OutputFile::Checkpoint() {
     return true;
 }
 
+void OutputFile::CutTo(int64_t length) {
+    if (m_fd >= 0 && length >= 0 && m_length > length && ::ftruncate(m_fd, length) == 0) {
+        m_budget->Give(m_length - length);
+        m_length = length;
+    }
+    if (m_io) {
+        m_io->buf_ptr = m_io->buffer;
+        m_failure = m_failure == Failure::None ? Failure::WriteError : m_failure;
+    }
+}
+
 void OutputFile::CutToCheckpoint(const uint8_t* tail, int tailSize) {
     if (m_fd < 0)
         return;

@@ -53,6 +53,9 @@ public:
     // After a failure: cuts the file back to the last checkpoint and appends
     // `tail` (an end code) when it fits. Nothing more is written afterwards.
     void CutToCheckpoint(const uint8_t* tail, int tailSize);
+    // After a failure: cuts the file to `length` bytes (when shorter than it
+    // is); nothing more is written afterwards.
+    void CutTo(int64_t length);
     // Overwrites bytes inside the file (headers that carry sizes); does not
     // move the write position.
     bool Patch(int64_t offset, const void* data, int size);

@@ -188,8 +188,11 @@ AVFrame* Recorder::Scale(AVFrame* picture) {
 
 bool Recorder::WriteVideoPacket(AVPacket* packet) {
     // A new GOP: everything before it is complete, so that is a clean end.
-    if ((packet->flags & AV_PKT_FLAG_KEY) && !m_files->Flush(true))
-        return false;
+    if (packet->flags & AV_PKT_FLAG_KEY) {
+        if (!m_files->Flush(true))
+            return false;
+        m_framesAtCheckpoint = m_framesWritten.load();
+    }
     if (!m_files->WriteVideo(packet))
         return false;
     m_framesWritten.fetch_add(1);
@@ -224,9 +227,12 @@ void Recorder::Encode(Item& item) {
             Fail();
             return;
         }
+        ++m_itemsEncoded;
         if (!m_video && ++m_itemsSinceCheckpoint >= kAudioCheckpointPictures) {
             m_itemsSinceCheckpoint = 0;
-            if (!m_files->Flush(true))
+            if (m_files->Flush(true))
+                m_itemsAtCheckpoint = m_itemsEncoded;
+            else
                 Fail();
         }
     }
@@ -251,6 +257,18 @@ void Recorder::Run() {
     m_files->Close();
     if (!m_failed.load() && m_files->GetFailure() != OutputFile::Failure::None)
         Fail();
+    if (m_failed.load()) {
+        // The files were cut back to their last complete GOP: report what
+        // they hold.
+        if (m_video) {
+            m_framesWritten.store(m_framesAtCheckpoint);
+            m_framesAccepted.store(m_framesAtCheckpoint);
+        } else if (m_plan.audio.pcm) {
+            // A WAV file keeps every whole sample it got.
+        } else {
+            m_framesAccepted.store(m_itemsAtCheckpoint);
+        }
+    }
     Report();
 }
 

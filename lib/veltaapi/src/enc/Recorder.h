@@ -99,6 +99,9 @@ private:
     std::atomic<uint32_t> m_framesLost{0};
     int m_failureCode = 0;
     int m_itemsSinceCheckpoint = 0;
+    uint32_t m_framesAtCheckpoint = 0;   // pictures in complete GOPs
+    int64_t m_itemsAtCheckpoint = 0;     // pictures of sound made complete (no video)
+    int64_t m_itemsEncoded = 0;
     std::chrono::steady_clock::time_point m_stopSeen{};
     std::thread m_thread;
 };

@@ -105,6 +105,15 @@ bool RecordingFiles::OpenMuxed(std::unique_ptr<Muxed>& out, const std::string& p
             st->avg_frame_rate = codec->framerate;
             st->sample_aspect_ratio = codec->sample_aspect_ratio;
         }
+        // The multiplexer sizes its buffers by the encoder's VBV buffer.
+        for (int i = 0; i < codec->nb_coded_side_data; ++i) {
+            const AVPacketSideData& side = codec->coded_side_data[i];
+            if (side.type != AV_PKT_DATA_CPB_PROPERTIES)
+                continue;
+            auto* copy = static_cast<uint8_t*>(av_memdup(side.data, side.size));
+            if (copy && av_stream_add_side_data(st, side.type, copy, side.size) < 0)
+                av_free(copy);
+        }
         return st->index;
     };
     if (video && (mux->videoStream = addStream(video)) < 0)
@@ -201,10 +210,13 @@ bool RecordingFiles::Flush(bool complete) {
             ok = (complete ? mux->file->Checkpoint() : mux->file->Flush()) && ok;
     }
     if (m_wav) {
+        // The header follows the data at every flush, so that the file
+        // reads whole up to here whatever happens next.
         ok = m_wav->file->Flush() && ok;
-        if (ok && complete) {
+        if (ok) {
             m_wav->UpdateHeader();
-            ok = m_wav->file->Checkpoint();
+            if (complete)
+                ok = m_wav->file->Checkpoint();
         }
     }
     return ok;
@@ -237,8 +249,12 @@ void RecordingFiles::Close() {
             if (mux)
                 mux->file->CutToCheckpoint(mux->endCode, mux->endCode ? 4 : 0);
         }
-        if (m_wav)
-            m_wav->file->CutToCheckpoint(nullptr, 0);
+        if (m_wav) {
+            // PCM is whole at any sample: keep all complete samples.
+            const int block = m_wav->channels * 2;
+            const int64_t data = std::max<int64_t>(0, m_wav->file->Length() - kWavHeaderSize);
+            m_wav->file->CutTo(kWavHeaderSize + data - data % block);
+        }
     }
     if (m_wav)
         m_wav->UpdateHeader();
