@@ -69,7 +69,7 @@ bool IsPlayableFile(const QString& path)
 
 void ShowUnsupportedFileMessage(const QString& path)
 {
-    const QString text = path + QStringLiteral("\n\n") + LoadStringId(IDS_UNSUPPORTED_FILE);
+    const QString text = FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_UNSUPPORTED_FILE));
     if (CMainFrame* pFrame = g_pMainFrame)
         pFrame->ShowMessage(text, QMessageBox::Warning);
 }

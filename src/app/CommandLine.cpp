@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 int ParseInstanceNumber(const QString& text)
@@ -23,10 +25,21 @@ int ParseInstanceNumber(const QString& text)
     return static_cast<int>(value);
 }
 
+bool IsSwitchWord(const QString& arg)
+{
+    if (arg.startsWith(u'-'))
+        return arg.size() > 1;
+    // "/" also begins every absolute path here: a word with a second "/" or
+    // naming an existing file is a path, not a switch.
+    if (!arg.startsWith(u'/') || arg.size() == 1)
+        return false;
+    return !arg.mid(1).contains(u'/') && !QFileInfo::exists(arg);
+}
+
 void CStudioCommandLineInfo::Parse(const QStringList& args)
 {
     for (const QString& arg : args) {
-        if (arg.startsWith(u'/') || arg.startsWith(u'-'))
+        if (IsSwitchWord(arg))
             ParseParam(arg.mid(1), true);
         else
             ParseParam(arg, false);
@@ -64,7 +77,7 @@ void CStudioCommandLineInfo::ParseParam(const QString& param, bool bFlag)
 bool CStudioCommandLineInfo::ShowSplash(const QStringList& args)
 {
     for (const QString& arg : args) {
-        if (!(arg.startsWith(u'/') || arg.startsWith(u'-')))
+        if (!IsSwitchWord(arg))
             continue;
         const QString name = arg.mid(1);
         if (name.compare(u"Embedding", Qt::CaseInsensitive) == 0

@@ -1,6 +1,6 @@
 // The program's command line: the switches "ID", "ID:n" and "VEP:path" (each
 // introduced by "/" or "-", compared without regard to case) and a file to
-// play. Words without a leading "/" or "-" are joined with single blanks, so an
+// play (see IsSwitchWord for how "/" tells a switch from a path). Words without a leading "/" or "-" are joined with single blanks, so an
 // unquoted path with blanks is rebuilt.
 //
 // Bounds: the text after "ID:" or "VEP:" may hold at most 255 bytes. A longer
@@ -32,6 +32,11 @@ public:
 
     static constexpr int kSwitchValueBytes = 255;
 };
+
+// A word that introduces a switch: "-" and a name, or "/" and a name that is
+// not a path (an absolute path also begins with "/": a word with a second "/"
+// or naming an existing file is taken as a path).
+bool IsSwitchWord(const QString& arg);
 
 // The C library's atoi on a switch value, but without its overflow: leading
 // blanks, an optional sign, digits up to the first non-digit; no digits or a

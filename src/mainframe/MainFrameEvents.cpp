@@ -131,8 +131,8 @@ bool CMainFrame::JoinWatchThread()
         return true;
     if (pThread->WaitFor(kWatchJoinTimeout))
         return true;
-    const QString text = FormatString(QStringLiteral("%s ( %s )\n\n%s"), LoadStringId(IDS_ERR_TIMEOUT), "VELTA_ERROR_TIMEOUT",
-                                      LoadStringId(IDS_APP_WILL_CLOSE));
+    const QString text = FormatStringId(IDS_FMT_ERROR_WITH_NAME, LoadStringId(IDS_ERR_TIMEOUT), "VELTA_ERROR_TIMEOUT",
+                                        LoadStringId(IDS_APP_WILL_CLOSE));
     ShowMessage(text, QMessageBox::Warning);
     if (!m_bCloseAfterStop)
         PostStudioMessage(this, WM_CLOSE);
@@ -174,16 +174,9 @@ void CMainFrame::OnCaptureFinished()
         const uint32_t h = static_cast<uint32_t>(static_cast<int64_t>(t * 100.0));
         // A recording of no time has no frame rate: show 0.00 rather than inf.
         const double fps = t > 0.0 ? frames / t : 0.0;
-        const bool bJapanese = CurrentStringLanguage() == StringLanguage::Japanese;
-        QString message;
-        if (m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO)
-            message = bJapanese ? FormatString(QStringLiteral("%s\n\nキャプチャ %d.%02d秒"), text, h / 100, h % 100)
-                                : FormatString(QStringLiteral("%s\n\nCaptured %d.%02d sec."), text, h / 100, h % 100);
-        else
-            message = bJapanese ? FormatString(QStringLiteral("%s\n\nキャプチャ %d.%02d秒、%d フレーム (%.2f fps)"), text, h / 100,
-                                               h % 100, frames, fps)
-                                : FormatString(QStringLiteral("%s\n\nCaptured %d.%02d sec. %d frames (%.2f fps)."), text, h / 100,
-                                               h % 100, frames, fps);
+        const QString message = m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO
+            ? FormatStringId(IDS_FMT_CAPTURED_AUDIO, text, h / 100, h % 100)
+            : FormatStringId(IDS_FMT_CAPTURED_VIDEO, text, h / 100, h % 100, frames, fps);
         ShowMessage(message, QMessageBox::Information);
     }
     m_bCaptureSilent = false;
