@@ -1,6 +1,7 @@
 #include "Checks.h"
 
 #include "Palette.h"
+#include "StripLayout.h"
 
 #include <cstdlib>
 
@@ -20,6 +21,35 @@ bool NearlyKey(QRgb c, QRgb key)
     const int d = std::abs(qRed(c) - qRed(key)) + std::abs(qGreen(c) - qGreen(key)) +
                   std::abs(qBlue(c) - qBlue(key));
     return d < 200;
+}
+
+// The deck strip is built by repeating rows 4..15 of the control strip: a
+// mark there would repeat down the deck strip. Only the grain may vary.
+void CheckPlainRows(const QImage &strip, QStringList &problems)
+{
+    for (int y = StripLayout::kPlainRowsFirst; y <= StripLayout::kPlainRowsLast; ++y) {
+        double sum = 0;
+        for (int x = 1; x + 1 < strip.width(); ++x)
+            sum += qGray(strip.pixel(x, y));
+        const double mean = sum / (strip.width() - 2);
+        for (int x = 1; x + 1 < strip.width(); ++x)
+            if (std::abs(qGray(strip.pixel(x, y)) - mean) > 12) {
+                problems << QStringLiteral("a mark at (%1, %2) in the rows the deck strip repeats").arg(x).arg(y);
+                return;
+            }
+    }
+}
+
+// The frame's side rows are tiled in steps of 6 or 5 rows, so all six must
+// be the same row.
+void CheckFrameSides(const QImage &frame, QStringList &problems)
+{
+    for (int y = 13; y <= 17; ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixel(x, y) != frame.pixel(x, 12)) {
+                problems << QStringLiteral("side row %1 differs from row 12 at x %2").arg(y).arg(x);
+                return;
+            }
 }
 
 } // namespace
@@ -73,6 +103,10 @@ QStringList CheckPicture(const AssetSpec &spec, const QImage &image)
                         f = 4, y = h, x = spec.width;
                     }
     }
+    if (spec.kind == AssetKind::Bitmap && spec.id == 115)
+        CheckPlainRows(rgb, problems);
+    if (spec.kind == AssetKind::Bitmap && spec.id == 114)
+        CheckFrameSides(rgb, problems);
     if (spec.kind == AssetKind::Bitmap && spec.id == 113 && !keyed)
         problems << QStringLiteral("no green: the logo's corners would not be transparent");
     return problems;
