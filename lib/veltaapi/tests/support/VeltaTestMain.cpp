@@ -1,0 +1,16 @@
+// Test main of the codec library's tests: a QApplication (overlay windows are
+// widgets; the platform comes from QT_QPA_PLATFORM, offscreen under ctest),
+// then GoogleTest.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
