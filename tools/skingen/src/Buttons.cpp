@@ -147,6 +147,26 @@ QPainterPath Legend(const KeySpec &k, QPointF centre)
     return out;
 }
 
+// The small round keys carry an indicator lamp instead of a symbol.
+void Lamp(QImage &img, QPointF centre, Face face)
+{
+    QPainterPath lamp;
+    lamp.addEllipse(centre, 2.3, 2.3);
+    if (face == Face::Latched) {
+        Glow::Lit(img, img.rect().adjusted(1, 1, -1, -1), lamp, Palette::kAmber, 0.9, 2);
+        QPainterPath hot;
+        hot.addEllipse(centre - QPointF(0.5, 0.6), 1.0, 1.0);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(hot, Palette::kAmberHot);
+        return;
+    }
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(lamp.translated(0, 0.6), QColor(255, 255, 255, 30));
+    p.fillPath(lamp, face == Face::Disabled ? QColor(0x30, 0x31, 0x34) : Palette::kAmberOff);
+}
+
 QImage DrawFace(const KeySpec &k, Face face)
 {
     QImage img(k.width, k.height, QImage::Format_ARGB32_Premultiplied);
@@ -158,23 +178,7 @@ QImage DrawFace(const KeySpec &k, Face face)
     }
     const QPointF centre(k.width / 2.0, k.height / 2.0 + (face == Face::Pressed ? 1.0 : 0.0));
     if (k.round) {
-        // The small round key carries an indicator lamp instead of a symbol.
-        QPainterPath lamp;
-        lamp.addEllipse(centre, 2.3, 2.3);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (face == Face::Latched) {
-            p.end();
-            Glow::Lit(img, img.rect().adjusted(1, 1, -1, -1), lamp, Palette::kAmber, 0.9, 2);
-            QPainter q(&img);
-            q.setRenderHint(QPainter::Antialiasing);
-            QPainterPath hot;
-            hot.addEllipse(centre - QPointF(0.5, 0.6), 1.0, 1.0);
-            q.fillPath(hot, Palette::kAmberHot);
-        } else {
-            p.fillPath(lamp.translated(0, 0.6), QColor(255, 255, 255, 30));
-            p.fillPath(lamp, face == Face::Disabled ? QColor(0x30, 0x31, 0x34) : Palette::kAmberOff);
-        }
+        Lamp(img, centre, face);
         return img;
     }
     const QPainterPath legend = Legend(k, centre);

@@ -9,9 +9,7 @@
 
 namespace DotFont {
 
-inline constexpr int kCapHeight = 7;
-
-// Width in pixels of the text as DrawText sets it (no trailing spacing).
+// Width in pixels of the text as TextPath sets it (no trailing spacing).
 int TextWidth(const QString &text, int spacing = 1);
 
 // Filled squares for every pixel of the text, top-left of the capitals at
