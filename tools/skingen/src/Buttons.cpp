@@ -32,7 +32,7 @@ struct KeySpec {
 };
 
 const KeySpec kKeys[] = {
-    {120, 13, 13, true, Kind::Record, 0, nullptr, false},
+    {120, 13, 13, true, Kind::Record, 0, nullptr, false}, // a lamp, no symbol
     {121, 49, 26, false, Kind::Folder, 8, "FILE", false},
     {122, 49, 26, false, Kind::Sliders, 8, "OPTION", false},
     {123, 49, 26, false, Kind::SpeakerMuted, 8, "MUTE", false},
