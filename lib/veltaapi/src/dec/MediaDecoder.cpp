@@ -76,6 +76,9 @@ void MediaDecoder::Close()
     m_bAudioEnabled = false;
     m_pictures.clear();
     m_chunks.clear();
+    m_unstamped.clear();
+    m_bStampsKnown = false;
+    m_firstPictureAfterSeek.reset();
 }
 
 int MediaDecoder::Open(const std::string& strPath, int nStreamType)
@@ -193,6 +196,7 @@ MediaDecoder::Output MediaDecoder::Next(VideoPicture& picture, AudioChunk& chunk
             if (m_pVideo) {
                 avcodec_send_packet(m_pVideo, nullptr);
                 DrainVideo();
+                StampWaitingPictures();
             }
             if (m_pAudio && m_bAudioEnabled) {
                 avcodec_send_packet(m_pAudio, nullptr);
@@ -228,25 +232,58 @@ bool MediaDecoder::ReadPacket()
 void MediaDecoder::DrainVideo()
 {
     while (avcodec_receive_frame(m_pVideo, m_pFrame) == 0) {
-        const int64_t nTs = m_pFrame->best_effort_timestamp;
-        const double dPts = nTs != AV_NOPTS_VALUE ? ToSeconds(nTs, m_nVideoStream)
-                                                  : m_dLastVideoPts + m_dFrameDuration;
-        m_dLastVideoPts = dPts;
-        m_dMediaEnd = std::max(m_dMediaEnd, dPts + m_dFrameDuration);
-        if (m_dDropBefore >= 0 && dPts + m_dFrameDuration <= m_dDropBefore + 1e-6) {
+        FramePtr frame(av_frame_alloc());
+        if (!frame) {
             av_frame_unref(m_pFrame);
             continue;
         }
-        VideoPicture picture;
-        picture.frame.reset(av_frame_alloc());
-        if (!picture.frame) {
-            av_frame_unref(m_pFrame);
-            continue;
+        av_frame_move_ref(frame.get(), m_pFrame);
+        // A picture carries the time stamp of its packet, and a packet only
+        // has one when a system packet header started in it. Unstamped
+        // pictures follow the last stamped one, or, right after a seek, wait
+        // for the next stamped one and are counted back from it.
+        if (frame->pts != AV_NOPTS_VALUE) {
+            const double dPts = ToSeconds(frame->pts, m_nVideoStream);
+            const size_t nWaiting = m_unstamped.size();
+            for (size_t i = 0; i < nWaiting; ++i)
+                EmitPicture(std::move(m_unstamped[i]), dPts - static_cast<double>(nWaiting - i) * m_dFrameDuration);
+            m_unstamped.clear();
+            EmitPicture(std::move(frame), dPts);
+        } else if (m_bStampsKnown) {
+            EmitPicture(std::move(frame), m_dLastVideoPts + m_dFrameDuration);
+        } else {
+            m_unstamped.push_back(std::move(frame));
         }
-        av_frame_move_ref(picture.frame.get(), m_pFrame);
-        picture.dPts = dPts;
-        m_pictures.push_back(std::move(picture));
     }
+}
+
+void MediaDecoder::StampWaitingPictures()
+{
+    // The end came before any stamp: guess from the decoder's best effort.
+    if (!m_unstamped.empty() && !m_bStampsKnown && !m_firstPictureAfterSeek)
+        m_bFirstPictureGuessed = true;
+    for (FramePtr& frame : m_unstamped) {
+        const int64_t nTs = frame->best_effort_timestamp;
+        const double dPts = m_bStampsKnown || nTs == AV_NOPTS_VALUE ? m_dLastVideoPts + m_dFrameDuration
+                                                                    : ToSeconds(nTs, m_nVideoStream);
+        EmitPicture(std::move(frame), dPts);
+    }
+    m_unstamped.clear();
+}
+
+void MediaDecoder::EmitPicture(FramePtr frame, double dPts)
+{
+    m_bStampsKnown = true;
+    m_dLastVideoPts = dPts;
+    m_dMediaEnd = std::max(m_dMediaEnd, dPts + m_dFrameDuration);
+    if (!m_firstPictureAfterSeek)
+        m_firstPictureAfterSeek = dPts;
+    if (m_dDropBefore >= 0 && dPts + m_dFrameDuration <= m_dDropBefore + 1e-6)
+        return;
+    VideoPicture picture;
+    picture.frame = std::move(frame);
+    picture.dPts = dPts;
+    m_pictures.push_back(std::move(picture));
 }
 
 void MediaDecoder::DrainAudio()
@@ -291,6 +328,10 @@ void MediaDecoder::Flush()
         swr_init(m_pResampler);   // drops samples held back for filtering
     m_pictures.clear();
     m_chunks.clear();
+    m_unstamped.clear();
+    m_bStampsKnown = false;
+    m_firstPictureAfterSeek.reset();
+    m_bFirstPictureGuessed = false;
     m_bEof = m_bDrained = false;
 }
 
@@ -314,30 +355,38 @@ bool MediaDecoder::Seek(double dSeconds)
             return true;
 
         // Decoding restarts at an I picture; everything before it is skipped.
+        // Whether that picture lies before the target shows once it is
+        // decoded and stamped; if not (or the file ended before a stamp told
+        // its time), a wider margin is tried.
         const bool bLastTry = dFrom <= 0.0 || dMargin == kSeekMargins[std::size(kSeekMargins) - 1];
-        bool bRetry = false;
-        for (int n = 0; n < kKeySearchPackets; ++n) {
-            if (av_read_frame(m_pFormat, m_pPacket) < 0)
-                return true;                       // nothing left: Next() ends at once
-            const int nStream = m_pPacket->stream_index;
-            if (nStream == m_nVideoStream && (m_pPacket->flags & AV_PKT_FLAG_KEY)) {
-                const int64_t nPts = m_pPacket->pts != AV_NOPTS_VALUE ? m_pPacket->pts : m_pPacket->dts;
-                if (nPts == AV_NOPTS_VALUE || ToSeconds(nPts, nStream) <= dSeconds + 1e-3 || bLastTry) {
-                    avcodec_send_packet(m_pVideo, m_pPacket);
-                    av_packet_unref(m_pPacket);
+        bool bKeyFound = false;
+        for (int n = 0; n < kKeySearchPackets && !m_firstPictureAfterSeek; ++n) {
+            if (av_read_frame(m_pFormat, m_pPacket) < 0) {
+                if (bKeyFound) {
+                    avcodec_send_packet(m_pVideo, nullptr);
                     DrainVideo();
-                    return true;
+                    StampWaitingPictures();
+                    avcodec_flush_buffers(m_pVideo);
                 }
-                bRetry = true;
+                m_bEof = m_bDrained = true;
+                break;
+            }
+            const int nStream = m_pPacket->stream_index;
+            if (nStream == m_nVideoStream) {
+                bKeyFound = bKeyFound || (m_pPacket->flags & AV_PKT_FLAG_KEY);
+                if (bKeyFound) {
+                    avcodec_send_packet(m_pVideo, m_pPacket);
+                    DrainVideo();
+                }
             } else if (nStream == m_nAudioStream && m_bAudioEnabled) {
                 avcodec_send_packet(m_pAudio, m_pPacket);
                 DrainAudio();
             }
             av_packet_unref(m_pPacket);
-            if (bRetry)
-                break;
         }
-        if (!bRetry && bLastTry)
+        const bool bConfirmed = m_firstPictureAfterSeek && !m_bFirstPictureGuessed &&
+                                *m_firstPictureAfterSeek <= dSeconds + 1e-3;
+        if (bConfirmed || bLastTry)
             return true;
     }
     return true;

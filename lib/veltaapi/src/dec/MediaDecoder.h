@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
 private:
     bool ReadPacket();
     void DrainVideo();
+    void EmitPicture(FramePtr frame, double dPts);
+    void StampWaitingPictures();
     void DrainAudio();
     void Flush();
     double ToSeconds(int64_t nTs, int nStream) const;
@@ -99,6 +102,10 @@ private:
     double m_dLastVideoPts = -1;
     double m_dMediaEnd = 0;
     std::deque<VideoPicture> m_pictures;
+    std::deque<FramePtr> m_unstamped;       // decoded, time not yet known
+    bool m_bStampsKnown = false;            // m_dLastVideoPts is a picture's real time
+    std::optional<double> m_firstPictureAfterSeek;
+    bool m_bFirstPictureGuessed = false;    // its time was guessed, not stamped
     std::deque<AudioChunk> m_chunks;
 };
 
