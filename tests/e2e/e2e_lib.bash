@@ -1,0 +1,79 @@
+# Shared set-up of the end-to-end checks: a private X server, settings folder
+# and runtime folder per check, and helpers to wait for windows and processes.
+# Sourced by the check scripts; $1 of the script is the build folder.
+
+set -euo pipefail
+
+BUILD_DIR=$(cd "${1:?build folder}" && pwd)
+OSTREL="$BUILD_DIR/ostrel"
+SHOTS="$BUILD_DIR/screenshots"
+mkdir -p "$SHOTS"
+
+WORK=$(mktemp -d)
+export XDG_CONFIG_HOME="$WORK/config"
+export XDG_RUNTIME_DIR="$WORK/run"
+export XDG_VIDEOS_DIR="$WORK/videos"
+export HOME="$WORK/home"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_VIDEOS_DIR" "$HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+export VELTA_INPUT0=testsignal VELTA_INPUT1=testsignal
+unset VELTA_SIM QT_QPA_PLATFORM
+SETTINGS="$XDG_CONFIG_HOME/PELMORA/Ostrel.reg"
+
+# A display number nobody uses.
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUM=$n; break; fi
+done
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUM"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# wait_window NAME [SECONDS]: the id of the first visible window whose name matches.
+wait_window() {
+  local name=$1 seconds=${2:-15} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_exit PID SECONDS: true when the process ended in time.
+wait_exit() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# reg_value KEY_SUFFIX NAME: the raw right-hand side of a value in the settings file.
+reg_value() {
+  python3 - "$SETTINGS" "$1" "$2" <<'PY'
+import sys
+path, key, name = sys.argv[1], sys.argv[2].lower(), sys.argv[3].lower()
+current = None
+for line in open(path, encoding="utf-8"):
+    line = line.strip()
+    if line.startswith("["):
+        current = line.strip("[]").lower()
+    elif current is not None and current.endswith(key) and line.lower().startswith('"' + name + '"='):
+        print(line.split("=", 1)[1]); break
+PY
+}
+
+shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
