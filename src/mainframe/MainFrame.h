@@ -8,6 +8,8 @@
 //   MainFrameClose.cpp    QueryClose, the close request, session end, message boxes
 //   MainFrameCommands.cpp output levels, files handed over or dropped
 //   MainFrameVideo.cpp    the main window's side of the video window
+//   MainFrameSkin.cpp     skin layout, back buffer, painting, mouse
+//   MainFrameCommandTable.cpp  the command dispatch by id
 #pragma once
 
 #include "device/OverlayControl.h"
@@ -100,6 +102,9 @@ public:
 
     // ----- playback
     void Play();
+
+    // ----- commands: true when the id is handled (MainFrameCommandTable.cpp)
+    bool OnCommand(int nId);
 
     // Owned panels.
     CCapturePanel& CapturePanel() { return *m_pCapturePanel; }

@@ -10,7 +10,6 @@
 #include "res/StringTable.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 std::atomic<CMainFrame*> g_pMainFrame{nullptr};
@@ -148,15 +147,4 @@ bool CMainFrame::Create()
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(m_nWindowWidth, m_nWindowHeight);
     return SwitchMode(m_nMode);
-}
-
-// TODO(skin): the skin work replaces this placeholder with the back buffer of
-// the skin bitmaps; until then the window shows a plain dark face.
-void CMainFrame::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x20, 0x22, 0x26));
-    painter.setPen(QColor(0xE0, 0xA0, 0x30));
-    painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignLeft | Qt::AlignTop,
-                     windowTitle() + (IsPlaybackMode(m_nMode) ? QStringLiteral("  -  playback") : QStringLiteral("  -  capture")));
 }

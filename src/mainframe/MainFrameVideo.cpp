@@ -1,4 +1,4 @@
-// The main window's side of the video window and of its skin layout.
+// The main window's side of the video window.
 #include "mainframe/MainFrame.h"
 
 #include "video/OverlayFrame.h"
@@ -26,8 +26,3 @@ bool CMainFrame::GetVideoClientSize(QSize* pSize) const
     *pSize = m_pVideoWnd->size();
     return true;
 }
-
-// TODO(skin): layout, back buffer and transport states come with the skin.
-void CMainFrame::RecomputeLayout() { }
-void CMainFrame::RepaintBackBuffer() { update(); }
-void CMainFrame::EnableTransport(bool) {}
