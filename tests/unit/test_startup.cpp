@@ -1,0 +1,139 @@
+#include "StudioTestFixture.h"
+
+#include "app/AppHelpers.h"
+#include "app/SingleInstance.h"
+#include "app/StudioApp.h"
+#include "mainframe/MainFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+using Calls = std::vector<std::string>;
+
+class Startup : public StudioTestFixture {
+protected:
+    void SetUp() override
+    {
+        StudioTestFixture::SetUp();
+        ASSERT_TRUE(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+    QTemporaryDir m_runtime;
+};
+
+TEST_F(Startup, ProbeCyclesThroughEightSessionsAndReportsOnce)
+{
+    Velta().SetRule("ENC_Can_Initialize", [](const std::vector<long long>&) { return VELTA_ERROR_DEVICE_NOT_FOUND; });
+    CStudioApp app;
+    EXPECT_FALSE(app.InitInstance({QStringLiteral("/ID:2")}));
+    EXPECT_EQ(Messages(), (Calls{"Device not found."}));
+    const Calls probe = Velta().Calls({"ENC_Set_Codec", "ENC_Can_Initialize"});
+    ASSERT_EQ(probe.size(), 16u);
+    EXPECT_EQ(probe.front(), "ENC_Set_Codec_Number(1,2)");
+    EXPECT_EQ(probe.back(), "ENC_Can_Initialize(8)");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(Startup, ProbeKeepsTheFirstUsableSession)
+{
+    Velta().SetRule("ENC_Can_Initialize", [](const std::vector<long long>& a) { return a[0] == 4 ? 0 : VELTA_ERROR_BUSY; });
+    CStudioApp app;
+    EXPECT_TRUE(app.FindEncoderDevice());
+    EXPECT_EQ(g_nEncoderSession, 4);
+    // Without an instance number no codec number is set.
+    EXPECT_TRUE(Velta().Calls({"ENC_Set_Codec"}).empty());
+}
+
+TEST_F(Startup, NumberedInstanceUsesItsOwnSectionsAndCodec)
+{
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("/ID:2")}));
+    EXPECT_EQ(app.m_szGeneralSection, QStringLiteral("2\\Settings"));
+    EXPECT_EQ(app.m_szCaptureSection, QStringLiteral("2\\Settings\\Capture"));
+    EXPECT_EQ(app.m_szPlaybackSection, QStringLiteral("2\\Settings\\Playback"));
+    EXPECT_EQ(Velta().Calls({"ENC_Set_Codec", "ENC_Initialize"}),
+              (Calls{"ENC_Set_Codec_Number(1,2)", "ENC_Set_Codec_Number(1,2)", "ENC_Initialize(1)"}));
+    app.ExitInstance();
+}
+
+TEST_F(Startup, BareIdKeepsPlainSectionsAndNoCodecNumber)
+{
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("-ID")}));
+    EXPECT_EQ(app.m_szGeneralSection, QStringLiteral("Settings"));
+    EXPECT_TRUE(Velta().Calls({"ENC_Set_Codec"}).empty());
+    app.ExitInstance();
+}
+
+TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
+{
+    QTemporaryDir media;
+    const QString clip = media.filePath(QStringLiteral("my clip.mpg"));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CStudioApp first;
+    ASSERT_TRUE(first.InitInstance({}));
+    CMainFrame* frame = first.MainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // A second start in the same process stands in for a second process: the
+    // lock is held, so it hands over and gives up.
+    QString sent;
+    ASSERT_TRUE(CanonicalizePath(media.filePath(QStringLiteral("./my clip.mpg")), &sent));
+    EXPECT_TRUE(SendHandOff(first.m_szWindowClass, sent));
+    PumpEvents(200);
+    EXPECT_EQ(frame->m_strCurrentFile, clip);
+
+    // Raw messages: too long, not UTF-8, with a NUL, unknown kind.
+    const QByteArray bad[] = {
+        QByteArray("F\x08\x02", 3) + QByteArray(520, 'a'),
+        QByteArray("F\x02\x00", 3) + QByteArray("\xff\xfe", 2),
+        QByteArray("F\x03\x00", 3) + QByteArray("a\0b", 3),
+        QByteArray("X\x00\x00", 3),
+    };
+    for (const QByteArray& message : bad) {
+        QLocalSocket socket;
+        socket.connectToServer(HandOffServerName(first.m_szWindowClass));
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(message);
+        socket.waitForBytesWritten(1000);
+        PumpEvents(100);
+        EXPECT_EQ(frame->m_strCurrentFile, clip);
+    }
+    first.ExitInstance();
+}
+
+TEST(HandOffMessage, ParserTable)
+{
+    const struct {
+        QByteArray data;
+        bool valid;
+        char kind;
+        const char* path;
+    } cases[] = {
+        {QByteArray("R\x00\x00", 3), true, 'R', ""},
+        {QByteArray("F\x04\x00/a/b", 7), true, 'F', "/a/b"},
+        {QByteArray("F\x05\x00/a/b", 7), false, 0, ""},
+        {QByteArray("F\x00\x00", 3), false, 0, ""},
+        {QByteArray("R\x01\x00x", 4), false, 0, ""},
+        {QByteArray("F\x08\x02", 3) + QByteArray(520, 'a'), false, 0, ""},
+        {QByteArray("F\x07\x02", 3) + QByteArray(519, 'a'), true, 'F', nullptr},
+        {QByteArray("F\x02\x00\xc3\xa9", 5), true, 'F', "\xc3\xa9"},
+        {QByteArray("F\x02\x00\xc3\x28", 5), false, 0, ""},
+        {QByteArray("F", 1), false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        char kind = 0;
+        QString path;
+        EXPECT_EQ(ParseHandOffMessage(c.data, &kind, &path), c.valid) << c.data.toHex().left(40).constData();
+        if (c.valid) {
+            EXPECT_EQ(kind, c.kind);
+            if (c.path)
+                EXPECT_EQ(path, QString::fromUtf8(c.path));
+        }
+    }
+}
