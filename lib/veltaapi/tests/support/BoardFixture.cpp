@@ -10,7 +10,21 @@ namespace {
 std::mutex g_mutex;
 std::condition_variable g_wake;
 std::vector<CallbackLog::Entry> g_entries;
+std::string g_watched;
+
+CallbackLog::Entry Note(bool event, int32_t session, int32_t code) {
+    int status = 0;
+    ENC_Get_Status(session, &status);
+    std::error_code error;
+    const auto size = g_watched.empty() ? -1 : static_cast<int64_t>(std::filesystem::file_size(g_watched, error));
+    return {event, session, code, status, error ? -1 : size};
+}
 }  // namespace
+
+void CallbackLog::Watch(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    g_watched = path;
+}
 
 CallbackLog& CallbackLog::Instance() {
     static CallbackLog log;
@@ -19,19 +33,20 @@ CallbackLog& CallbackLog::Instance() {
 
 void CallbackLog::OnEvent(int32_t session, int32_t code) {
     std::lock_guard lock(g_mutex);
-    g_entries.push_back({true, session, code});
+    g_entries.push_back(Note(true, session, code));
     g_wake.notify_all();
 }
 
 void CallbackLog::OnError(int32_t session, int32_t code) {
     std::lock_guard lock(g_mutex);
-    g_entries.push_back({false, session, code});
+    g_entries.push_back(Note(false, session, code));
     g_wake.notify_all();
 }
 
 void CallbackLog::Clear() {
     std::lock_guard lock(g_mutex);
     g_entries.clear();
+    g_watched.clear();
 }
 
 std::vector<CallbackLog::Entry> CallbackLog::Entries() const {

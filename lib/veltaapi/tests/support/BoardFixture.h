@@ -18,12 +18,16 @@ public:
         bool event;      // event callback (else error callback)
         int32_t session;
         int32_t code;
+        int status;      // the encoder's status as the callback saw it
+        int64_t size;    // size of the watched file then, -1 if none
     };
     static CallbackLog& Instance();
     static void OnEvent(int32_t session, int32_t code);
     static void OnError(int32_t session, int32_t code);
 
     void Clear();
+    // A file whose size each callback notes (to tell whether it was complete).
+    void Watch(const std::string& path);
     std::vector<Entry> Entries() const;
     // Waits until the event callback has reported `code`; false on timeout.
     bool WaitForEvent(int32_t code, std::chrono::milliseconds timeout);
