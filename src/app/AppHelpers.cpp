@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QWidget>
 
 bool CanonicalizePath(const QString& path, QString* pOut)
@@ -57,6 +58,17 @@ void GetFrameSize(int* pnWidth, int* pnHeight, int nTvSystem, int nSizeCode)
         *pnHeight = pal ? 288 : 240;
     else
         *pnHeight = pal ? 576 : 480;
+}
+
+QString VideosFolder()
+{
+    QString folder = qEnvironmentVariable("XDG_VIDEOS_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty())
+        folder = QDir::home().filePath(QStringLiteral("Videos"));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool IsPlayableFile(const QString& path)

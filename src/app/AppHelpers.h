@@ -23,6 +23,10 @@ bool FormatFileSizeKB(const QString& path, QString* pOut);
 // 480/576) in a TV system (1 = 625 lines). Other codes leave the outputs alone.
 void GetFrameSize(int* pnWidth, int* pnHeight, int nTvSystem, int nSizeCode);
 
+// The user's videos folder: $XDG_VIDEOS_DIR, else the desktop's movies
+// location, else ~/Videos; created when it does not exist.
+QString VideosFolder();
+
 // Playable by the decoder (or, once it exists, by the PCM player).
 bool IsPlayableFile(const QString& path);
 

@@ -5,33 +5,31 @@ CCapturePanel::CCapturePanel(QWidget* pParent) : QWidget(pParent)
     setObjectName(QStringLiteral("WndCapture"));
     hide();
     setEnabled(false);
-}
-
-// TODO(capture): the capture settings, the encoder configuration and the panel
-// display arrive with the capture work; until then the encoder keeps the
-// values it reports and nothing is stored.
-void CCapturePanel::ConfigureEncoder() {}
-
-void CCapturePanel::SaveSettings() {}
-
-void CCapturePanel::CurrentCaptureFile(QString* pPath) const
-{
-    switch (m_nCaptureMode) {
-    case 1:
-        *pPath = m_strAudioFile;
-        break;
-    case 2:
-    case 3:
-        *pPath = m_strVideoFile;
-        break;
-    case 16:
-        *pPath = m_strStreamFile;
-        break;
-    default:
-        break;
+    for (int id = 0; id < CS_PanelCount; ++id) {
+        const CaptureSettingSpec& spec = CaptureSetting(static_cast<CaptureSettingId>(id));
+        m_settings.emplace_back(QString::fromLatin1(spec.pszName), spec.nDefault);
     }
+    const CIntSetting comPort(QString::fromLatin1(CaptureSetting(CS_CurComPort).pszName),
+                              CaptureSetting(CS_CurComPort).nDefault);
+    const CIntSetting deckType(QString::fromLatin1(CaptureSetting(CS_CplType).pszName),
+                               CaptureSetting(CS_CplType).nDefault);
+    DeckBinding().nComPort = comPort.Read(SettingsSection::Capture);
+    DeckBinding().nDeckType = deckType.Read(SettingsSection::Capture);
 }
 
+CCapturePanel::~CCapturePanel()
+{
+    CIntSetting(QString::fromLatin1(CaptureSetting(CS_CplType).pszName), CaptureSetting(CS_CplType).nDefault)
+        .Write(SettingsSection::Capture, DeckBinding().nDeckType);
+    CIntSetting(QString::fromLatin1(CaptureSetting(CS_CurComPort).pszName), CaptureSetting(CS_CurComPort).nDefault)
+        .Write(SettingsSection::Capture, DeckBinding().nComPort);
+}
+
+int CCapturePanel::Read(CaptureSettingId id) const { return m_settings[id].Read(SettingsSection::Capture); }
+
+void CCapturePanel::Write(CaptureSettingId id, int nValue) const { m_settings[id].Write(SettingsSection::Capture, nValue); }
+
+// TODO(skin): the panel's drawing replaces these with partial refreshes.
 void CCapturePanel::RefreshTime() { update(); }
 
 void CCapturePanel::RefreshRecordState() { update(); }
