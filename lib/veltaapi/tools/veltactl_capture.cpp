@@ -252,6 +252,7 @@ int RunCaptureCommand(int argc, char** argv) {
         if (rc != VELTA_SUCCESS) {
             result = Fail("ENC_Record_Movie", rc);
         } else {
+            std::fprintf(stderr, "veltactl: recording\n");
             bool stopped = false;
             std::unique_lock lock(g_mutex);
             while (!g_ended) {
