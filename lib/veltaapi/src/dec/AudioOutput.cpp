@@ -7,12 +7,14 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace velta::dec {
 namespace {
@@ -22,6 +24,7 @@ using SteadyClock = std::chrono::steady_clock;
 // What the device holds ahead of the ear: short, so that pause, seek and the
 // clock react at once, long enough for a loaded 2-core machine.
 constexpr int kDeviceBufferMs = 120;
+constexpr int kFeedIntervalMs = 10;
 constexpr int kUnityGain = 256;
 
 double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -34,8 +37,11 @@ struct AudioOutput::Shared {
     std::deque<int16_t> samples;
     double dFrontPts = 0;          // media time of samples.front()
     double dHandedEndPts = 0;      // media time just after the last sample the device took
-    SteadyClock::time_point tHanded{};
-    double dLatency = kDeviceBufferMs / 1000.0;
+    // What the device reports as played since Start (its own clock), sampled
+    // on the sound thread at tPlayed; a sample of 0 means it tells nothing yet.
+    double dStartPts = 0;
+    double dPlayed = 0;
+    SteadyClock::time_point tPlayed{};
     bool bStarted = false;
     bool bPaused = false;
     bool bEndOfStream = false;
@@ -55,62 +61,21 @@ struct AudioOutput::Shared {
             return dLastClock;
         if (bPaused)
             return dPausedClock;
-        double dClock = dHandedEndPts - dLatency + Seconds(now - tHanded);
+        // The device's own account of what it played, carried forward since it
+        // was sampled; until it tells anything, nothing has been heard yet.
+        double dClock = dPlayed > 0 ? dStartPts + dPlayed + Seconds(now - tPlayed) : dStartPts;
         dClock = std::min(dClock, dHandedEndPts);
         dLastClock = std::max(dClock, dLastClock);
         return dLastClock;
     }
 };
 
-namespace {
-
-// The sink pulls from here on the sound thread.
-class QueueDevice final : public QIODevice {
-public:
-    explicit QueueDevice(std::shared_ptr<AudioOutput::Shared> shared) : m_shared(std::move(shared)) {}
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        std::lock_guard lock(m_shared->mutex);
-        return static_cast<qint64>(m_shared->samples.size() * sizeof(int16_t)) + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* pData, qint64 nMax) override
-    {
-        AudioOutput::Shared& s = *m_shared;
-        const size_t nChannels = static_cast<size_t>(s.nChannels);
-        const int nLeft = s.nGainLeft.load();
-        const int nRight = s.nGainRight.load();
-        const int nMono = (nLeft + nRight) / 2;
-        std::lock_guard lock(s.mutex);
-        const size_t nFrames = std::min(static_cast<size_t>(nMax) / (2 * nChannels),
-                                        s.samples.size() / nChannels);
-        auto* pOut = reinterpret_cast<int16_t*>(pData);
-        for (size_t i = 0; i < nFrames * nChannels; ++i) {
-            const int nGain = nChannels == 1 ? nMono : ((i & 1) ? nRight : nLeft);
-            pOut[i] = static_cast<int16_t>(s.samples[i] * nGain / kUnityGain);
-        }
-        s.samples.erase(s.samples.begin(), s.samples.begin() + static_cast<long>(nFrames * nChannels));
-        if (nFrames > 0) {
-            s.dFrontPts += static_cast<double>(nFrames) / s.nRate;
-            s.dHandedEndPts = s.dFrontPts;
-            s.tHanded = SteadyClock::now();
-        }
-        return static_cast<qint64>(nFrames * nChannels * sizeof(int16_t));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<AudioOutput::Shared> m_shared;
-};
-
-} // namespace
-
-// Owns the sound thread and what lives on it.
+// Owns the sound thread and what lives on it. The sink is fed in push mode
+// from a short timer: the queue may run dry for a moment (a slow disk, the
+// end of the file) without the sink giving up on its source.
 class AudioOutput::Worker {
 public:
-    Worker()
+    explicit Worker(std::shared_ptr<Shared> shared) : m_shared(std::move(shared))
     {
         m_thread.setObjectName(QStringLiteral("velta-sound"));
         m_thread.start();
@@ -119,10 +84,8 @@ public:
     ~Worker()
     {
         Run([this] {
-            if (m_sink)
-                m_sink->stop();
-            m_sink.reset();
-            m_device.reset();
+            StopSink();
+            m_timer.reset();
         });
         m_thread.quit();
         m_thread.wait();
@@ -134,14 +97,103 @@ public:
         QMetaObject::invokeMethod(&m_context, std::forward<F>(fn), Qt::BlockingQueuedConnection);
     }
 
+    // Sound thread from here on.
+    bool Open(int nRate, int nChannels)
+    {
+        m_device = QMediaDevices::defaultAudioOutput();
+        if (m_device.isNull())
+            return false;
+        m_format.setSampleFormat(QAudioFormat::Int16);
+        m_format.setSampleRate(nRate);
+        m_format.setChannelCount(std::min(nChannels, 2));
+        if (!m_device.isFormatSupported(m_format)) {
+            const QAudioFormat preferred = m_device.preferredFormat();
+            m_format.setSampleRate(preferred.sampleRate());
+            m_format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
+            if (!m_device.isFormatSupported(m_format))
+                return false;
+        }
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] { Feed(); });
+        return true;
+    }
+
+    const QAudioFormat& Format() const { return m_format; }
+
+    void StartSink()
+    {
+        StopSink();
+        m_sink = std::make_unique<QAudioSink>(m_device, m_format);
+        m_sink->setBufferSize(m_format.bytesForDuration(kDeviceBufferMs * 1000));
+        m_out = m_sink->start();
+        Feed();
+        m_timer->start(kFeedIntervalMs);
+    }
+
+    void StopSink()
+    {
+        if (m_timer)
+            m_timer->stop();
+        if (m_sink)
+            m_sink->stop();
+        m_out = nullptr;
+        m_sink.reset();
+    }
+
+    void Suspend() { if (m_sink) m_sink->suspend(); }
+    void Resume() { if (m_sink) m_sink->resume(); }
+
+private:
+    void Feed()
+    {
+        if (!m_sink || !m_out)
+            return;
+        Shared& s = *m_shared;
+        const double dPlayed = m_sink->processedUSecs() / 1e6;
+        const size_t nChannels = static_cast<size_t>(s.nChannels);
+        const size_t nRoom = static_cast<size_t>(std::max<qint64>(0, m_sink->bytesFree())) / (2 * nChannels);
+        const int nLeft = s.nGainLeft.load();
+        const int nRight = s.nGainRight.load();
+        const int nMono = (nLeft + nRight) / 2;
+        {
+            std::lock_guard lock(s.mutex);
+            if (dPlayed > 0 && !s.bPaused) {
+                s.dPlayed = dPlayed;
+                s.tPlayed = SteadyClock::now();
+            }
+            const size_t nFrames = std::min(nRoom, s.samples.size() / nChannels);
+            m_scratch.resize(nFrames * nChannels);
+            for (size_t i = 0; i < m_scratch.size(); ++i) {
+                const int nGain = nChannels == 1 ? nMono : ((i & 1) ? nRight : nLeft);
+                m_scratch[i] = static_cast<int16_t>(s.samples[i] * nGain / kUnityGain);
+            }
+            s.samples.erase(s.samples.begin(), s.samples.begin() + static_cast<long>(m_scratch.size()));
+            s.dFrontPts += static_cast<double>(nFrames) / s.nRate;
+            if (nFrames > 0)
+                s.dHandedEndPts = s.dFrontPts;
+        }
+        if (!m_scratch.empty())
+            m_out->write(reinterpret_cast<const char*>(m_scratch.data()),
+                         static_cast<qint64>(m_scratch.size() * sizeof(int16_t)));
+    }
+
+    std::shared_ptr<Shared> m_shared;
     QThread m_thread;
     QObject m_context;
     // Sound thread only.
+    QAudioDevice m_device;
+    QAudioFormat m_format;
     std::unique_ptr<QAudioSink> m_sink;
-    std::unique_ptr<QueueDevice> m_device;
+    QIODevice* m_out = nullptr;            // the sink's, valid while it runs
+    std::unique_ptr<QTimer> m_timer;
+    std::vector<int16_t> m_scratch;
 };
 
-AudioOutput::AudioOutput() : m_shared(std::make_shared<Shared>()), m_worker(std::make_unique<Worker>()) {}
+AudioOutput::AudioOutput()
+    : m_shared(std::make_shared<Shared>()), m_worker(std::make_unique<Worker>(m_shared))
+{
+}
 
 AudioOutput::~AudioOutput() = default;
 
@@ -151,32 +203,12 @@ std::unique_ptr<AudioOutput> AudioOutput::Create(int nRate, int nChannels)
         return nullptr;
     std::unique_ptr<AudioOutput> output(new AudioOutput);
     bool bReady = false;
-    Worker& worker = *output->m_worker;
-    Shared& shared = *output->m_shared;
-    worker.Run([&] {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return;
-        QAudioFormat format;
-        format.setSampleFormat(QAudioFormat::Int16);
-        format.setSampleRate(nRate);
-        format.setChannelCount(std::min(nChannels, 2));
-        if (!device.isFormatSupported(format)) {
-            const QAudioFormat preferred = device.preferredFormat();
-            format.setSampleRate(preferred.sampleRate());
-            format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
-            if (!device.isFormatSupported(format))
-                return;
-        }
-        shared.nRate = format.sampleRate();
-        shared.nChannels = format.channelCount();
-        worker.m_sink = std::make_unique<QAudioSink>(device, format);
-        worker.m_sink->setBufferSize(format.bytesForDuration(kDeviceBufferMs * 1000));
-        worker.m_device = std::make_unique<QueueDevice>(output->m_shared);
-        worker.m_device->open(QIODevice::ReadOnly);
-        bReady = true;
-    });
-    return bReady ? std::move(output) : nullptr;
+    output->m_worker->Run([&] { bReady = output->m_worker->Open(nRate, nChannels); });
+    if (!bReady)
+        return nullptr;
+    output->m_shared->nRate = output->m_worker->Format().sampleRate();
+    output->m_shared->nChannels = output->m_worker->Format().channelCount();
+    return output;
 }
 
 int AudioOutput::Rate() const { return m_shared->nRate; }
@@ -203,20 +235,12 @@ void AudioOutput::Start(double dPts)
         std::lock_guard lock(m_shared->mutex);
         m_shared->dLastClock = dPts;
         m_shared->dHandedEndPts = m_shared->samples.empty() ? dPts : m_shared->dFrontPts;
-        m_shared->tHanded = SteadyClock::now();
+        m_shared->dStartPts = m_shared->dHandedEndPts;
+        m_shared->dPlayed = 0;
         m_shared->bStarted = true;
         m_shared->bPaused = false;
     }
-    double dLatency = kDeviceBufferMs / 1000.0;
-    m_worker->Run([&] {
-        m_worker->m_sink->start(m_worker->m_device.get());
-        const QAudioFormat format = m_worker->m_sink->format();
-        const qint64 nBytes = m_worker->m_sink->bufferSize();
-        if (nBytes > 0)
-            dLatency = format.durationForBytes(static_cast<qint32>(nBytes)) / 1e6;
-    });
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->dLatency = dLatency;
+    m_worker->Run([this] { m_worker->StartSink(); });
 }
 
 void AudioOutput::Pause()
@@ -228,27 +252,28 @@ void AudioOutput::Pause()
         m_shared->bPaused = true;
         m_shared->tPaused = now;
     }
-    m_worker->Run([this] { m_worker->m_sink->suspend(); });
+    m_worker->Run([this] { m_worker->Suspend(); });
 }
 
 void AudioOutput::Resume()
 {
-    m_worker->Run([this] { m_worker->m_sink->resume(); });
+    m_worker->Run([this] { m_worker->Resume(); });
     std::lock_guard lock(m_shared->mutex);
     if (m_shared->bPaused) {
         // What the device held before the pause is still to be heard.
-        m_shared->tHanded += SteadyClock::now() - m_shared->tPaused;
+        m_shared->tPlayed += SteadyClock::now() - m_shared->tPaused;
         m_shared->bPaused = false;
     }
 }
 
 void AudioOutput::Reset(double dPts)
 {
-    m_worker->Run([this] { m_worker->m_sink->stop(); });
+    m_worker->Run([this] { m_worker->StopSink(); });
     std::lock_guard lock(m_shared->mutex);
     m_shared->samples.clear();
     m_shared->dFrontPts = m_shared->dHandedEndPts = dPts;
     m_shared->dLastClock = dPts;
+    m_shared->dPlayed = 0;
     m_shared->bStarted = m_shared->bPaused = m_shared->bEndOfStream = false;
 }
 
@@ -262,7 +287,7 @@ bool AudioOutput::Drained() const
 {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->bEndOfStream && m_shared->samples.empty() && !m_shared->bPaused &&
-           Seconds(SteadyClock::now() - m_shared->tHanded) >= m_shared->dLatency;
+           m_shared->ClockLocked(SteadyClock::now()) >= m_shared->dHandedEndPts - 1e-3;
 }
 
 double AudioOutput::Clock() const

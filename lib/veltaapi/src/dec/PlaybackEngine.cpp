@@ -21,8 +21,9 @@ constexpr double kSoundBeforeStart = 0.15;
 constexpr auto kDecodeSlice = 10ms;
 constexpr double kMaxSleep = 0.010;
 // The sound clock standing still this long while playing means the sound ran
-// dry (a stream shorter than the picture): the system clock takes over.
-constexpr double kSoundStall = 0.5;
+// dry (a stream shorter than the picture) or the device tells no time: the
+// system clock takes over. Longer than a sound server takes to start.
+constexpr double kSoundStall = 1.5;
 
 double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
