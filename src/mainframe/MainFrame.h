@@ -35,6 +35,7 @@ class CPreviewAdjustPanel;
 class CComponentAdjustPanel;
 class CDeckPanel;
 class COverlayFrame;
+class QFileDialog;
 
 class CMainFrame : public QWidget, public IOverlayHost {
     Q_OBJECT
@@ -78,6 +79,18 @@ public:
     // The end of a recording, on the library's callback thread.
     void OnCaptureFinished();
 
+    // ----- recording (MainFrameCapture.cpp)
+    void OnRecord();
+    void OnStopCapture();
+    void StartRecording();
+    void StopRecording();
+    // "File Settings": a new current file and, in capture mode, capture files.
+    bool ChooseCaptureFile();
+    // For the batch sequencer's thread.
+    void BeginBatchRecord();
+    void EndBatchRecord();
+    static bool WaveOutputAvailable();
+
     // ----- levels and files
     void ApplyLeftLevel();
     void ApplyRightLevel();
@@ -105,6 +118,8 @@ public:
 
     // ----- commands: true when the id is handled (MainFrameCommandTable.cpp)
     bool OnCommand(int nId);
+    // Accelerator table 100 (MainFrameAccelerators.cpp).
+    void CreateAccelerators();
 
     // Owned panels.
     CCapturePanel& CapturePanel() { return *m_pCapturePanel; }
@@ -198,6 +213,8 @@ private:
     std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
     std::unique_ptr<CComponentAdjustPanel> m_pComponentAdjust;
     std::unique_ptr<CDeckPanel> m_pDeckPanel;
+    std::unique_ptr<QFileDialog> m_pCaptureFileDialog;
+    bool m_bCaptureFilterWithPcm = false;
 
     // The 20 persisted values, each with its name and built-in default.
     struct PersistedInt {

@@ -7,6 +7,17 @@
 bool CMainFrame::OnCommand(int nId)
 {
     switch (nId) {
+    case ID_FILE:
+        ChooseCaptureFile();
+        return true;
+    case ID_STOP:
+        if (!IsPlaybackMode(m_nMode))
+            OnStopCapture();
+        return true;
+    case ID_RECORD:
+        if (!IsPlaybackMode(m_nMode))
+            OnRecord();
+        return true;
     default:
         return false;
     }

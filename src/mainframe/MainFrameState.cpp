@@ -9,6 +9,7 @@
 
 #include "res/StringTable.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -146,5 +147,6 @@ bool CMainFrame::Create()
     setObjectName(QStringLiteral("OstrelMainClass"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(m_nWindowWidth, m_nWindowHeight);
+    CreateAccelerators();
     return SwitchMode(m_nMode);
 }

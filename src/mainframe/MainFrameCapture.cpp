@@ -1,0 +1,181 @@
+// Recording: choosing and confirming the target file, starting the encoder,
+// stopping, and the two entry points of the batch sequencer.
+#include "mainframe/MainFrame.h"
+
+#include "app/AppHelpers.h"
+#include "capture/CapturePanel.h"
+#include "device/Sessions.h"
+#include "mainframe/MessageBox.h"
+#include "mainframe/WaitCursor.h"
+#include "playback/PlaybackPanel.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include "VeltaApi.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+namespace {
+
+bool EncoderRecording()
+{
+    int nStatus = 0;
+    ENC_Get_Status(g_nEncoderSession, &nStatus);
+    return nStatus == VELTA_STATUS_RUNNING;
+}
+
+// Filter entries of string 200 (with PCM) in order; string 201 lacks the first.
+const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v", "m2p"};
+
+} // namespace
+
+bool CMainFrame::WaveOutputAvailable()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+void CMainFrame::OnRecord()
+{
+    if (m_bBatchCapture) {
+        CWaitCursor wait;
+        // TODO(batch): the Batch Capture dialog opens here once it exists.
+        return;
+    }
+    QString file;
+    m_pCapturePanel->CurrentCaptureFile(&file);
+    while (!file.isEmpty() && QFileInfo::exists(file)) {
+        const auto answer = ShowAppMessageBox(this, FormatStringId(IDS_FMT_REPLACE_QUERY, file), QMessageBox::Warning,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes)
+            break;
+        if (answer != QMessageBox::No)
+            return;
+        m_strCurrentFile = file;
+        if (!ChooseCaptureFile())
+            return;
+        m_pCapturePanel->CurrentCaptureFile(&file);
+    }
+    CWaitCursor wait;
+    if (!EncoderRecording()) {
+        StartRecording();
+        m_pCapturePanel->RefreshRecordState();
+    }
+}
+
+void CMainFrame::StartRecording()
+{
+    m_nCaptureTime = 0;
+    m_bRecording = true;
+    EnableTransport(true);
+    ENC_Init_Movie(g_nEncoderSession);
+    if (ENC_Record_Movie(g_nEncoderSession, m_pCapturePanel->m_nCaptureMode) != 0) {
+        ShowMessageId(IDS_CANNOT_START_CAPTURE, QMessageBox::Warning);
+        m_bRecording = false;
+        EnableTransport(false);
+        return;
+    }
+    StartWatchThread();
+}
+
+void CMainFrame::StopRecording() { ENC_Stop(g_nEncoderSession); }
+
+void CMainFrame::OnStopCapture()
+{
+    CWaitCursor wait;
+    if (!EncoderRecording())
+        return;
+    ENC_Stop(g_nEncoderSession);
+    JoinWatchThread();
+    m_pCapturePanel->RefreshRecordState();
+}
+
+bool CMainFrame::ChooseCaptureFile()
+{
+    if (!m_pCaptureFileDialog) {
+        m_bCaptureFilterWithPcm = WaveOutputAvailable();
+        m_pCaptureFileDialog = std::make_unique<QFileDialog>(this);
+        m_pCaptureFileDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_pCaptureFileDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        m_pCaptureFileDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_pCaptureFileDialog->setFileMode(QFileDialog::AnyFile);
+        m_pCaptureFileDialog->setNameFilters(FileDialogNameFilters(
+            LoadStringId(m_bCaptureFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
+    }
+    QFileDialog& dialog = *m_pCaptureFileDialog;
+    dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
+
+    const QFileInfo current(QFileInfo(m_strCurrentFile).isAbsolute() ? m_strCurrentFile
+                                                                     : QDir(VideosFolder()).filePath(m_strCurrentFile));
+    dialog.setDirectory(current.absolutePath());
+    dialog.selectFile(current.completeBaseName());
+    // The filter follows the current extension (compared with its case).
+    const QString suffix = current.suffix();
+    int index = 7;
+    for (int i = 0; i < 6; ++i)
+        if (suffix == QLatin1String(kFilterExtensions[i]))
+            index = i + 1;
+    if (!m_bCaptureFilterWithPcm)
+        index -= 1;
+    const QStringList filters = dialog.nameFilters();
+    dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
+
+    EnableVideoWindow(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    EnableVideoWindow(true);
+    if (!bAccepted)
+        return false;
+
+    QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().isEmpty()) {
+        int selected = filters.indexOf(dialog.selectedNameFilter()) + 1;
+        if (!m_bCaptureFilterWithPcm)
+            selected += 1; // the list without PCM starts at "mpa"
+        const QString extension = (selected >= 1 && selected <= 6) ? QLatin1String(kFilterExtensions[selected - 1])
+                                                                   : QStringLiteral("m2p");
+        path += u'.' + extension;
+    }
+    m_strCurrentFile = path;
+    m_pPlaybackPanel->m_strFile = path;
+    m_pPlaybackPanel->SavePlaybackSettings();
+
+    if (!IsPlaybackMode(m_nMode)) {
+        VideoEncodeParameterEx video{};
+        int nAudioFormat = 0;
+        ENC_Get_Video_Encode_Parameter_Ex(g_nEncoderSession, &video);
+        ENC_Get_Audio_Format(g_nEncoderSession, &nAudioFormat);
+        CCapturePanel& panel = *m_pCapturePanel;
+        CCapturePanel::MakeCaptureFileNames(path, video.nCodingMode, nAudioFormat, &panel.m_strAudioFile,
+                                            &panel.m_strVideoFile, &panel.m_strStreamFile);
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_AUDIO, panel.m_strAudioFile.toUtf8().constData());
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_VIDEO, panel.m_strVideoFile.toUtf8().constData());
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, panel.m_strStreamFile.toUtf8().constData());
+    }
+    return true;
+}
+
+void CMainFrame::BeginBatchRecord()
+{
+    if (EncoderRecording())
+        return;
+    m_evCaptureDone.Reset();
+    m_bCaptureSilent = true;
+    RunOnUiThread([this] {
+        StartRecording();
+        m_pCapturePanel->RefreshRecordState();
+    });
+}
+
+void CMainFrame::EndBatchRecord()
+{
+    if (!EncoderRecording())
+        return;
+    ENC_Stop(g_nEncoderSession);
+    JoinWatchThread();
+    m_evCaptureDone.Set();
+    QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); },
+                              Qt::QueuedConnection);
+}
