@@ -123,6 +123,36 @@ TEST_F(FaultTest, HangStopKeepsReportingRecordingAfterTheStop) {
     EXPECT_TRUE(CallbackLog::Instance().Entries().empty());
 }
 
+TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce) {
+    SetSim("slowencode=80");  // more than twice a picture's time
+    ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
+    UseFiles();
+    ASSERT_EQ(ENC_Set_Record_Time(1, 3, 1), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_SYSTEM), VELTA_SUCCESS);
+    ASSERT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::seconds(30)));
+    const auto entries = CallbackLog::Instance().Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].event);
+    EXPECT_EQ(entries[0].code, VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE);
+    EXPECT_TRUE(entries[1].event);
+
+    uint32_t frames = 0, lost = 0;
+    double seconds = 0;
+    ENC_Get_Frame_Count(1, &frames);
+    ENC_Get_Lost_Frame_Count(1, &lost);
+    ENC_Get_Time(1, &seconds);
+    // The recording still lasts its time; what is missing is counted.
+    EXPECT_NEAR(seconds, 90 * 1001 / 30000.0, 1e-9);
+    EXPECT_GT(lost, 0u);
+    EXPECT_EQ(frames + lost, 90u);
+    const probe::DecodedVideo decoded = probe::DecodeVideo(Path("clip.m2p"));
+    EXPECT_EQ(decoded.errors, 0);
+    EXPECT_EQ(decoded.frames, static_cast<int>(frames));
+    // The sound is whole.
+    const probe::DecodedAudio sound = probe::DecodeAudio(Path("clip.m2p"));
+    EXPECT_GE(sound.samples, static_cast<int64_t>(seconds * 48000));
+}
+
 // Reads the stderr of a running veltactl until it says it records.
 bool WaitForRecording(QProcess& process) {
     QByteArray seen;

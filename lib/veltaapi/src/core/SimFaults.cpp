@@ -31,6 +31,10 @@ SimFaults SimFaults::Parse(const std::string& text) {
             faults.noVideo = true;
         } else if (item == "hangstop") {
             faults.hangStop = true;
+        } else if (item.rfind("slowencode=", 0) == 0) {
+            const int ms = std::atoi(item.c_str() + 11);
+            if (ms > 0 && ms <= 10000)
+                faults.slowEncodeMs = ms;
         } else if (item.rfind("diskfull=", 0) == 0) {
             const std::string number = item.substr(9);
             char* end = nullptr;

@@ -93,7 +93,7 @@ int CaptureEngine::Record(int captureMode) {
     if (faults.noVideo || !ProbeSignal(InputBinding(params.video.nInputSource), plan.capture))
         return VELTA_ERROR_NO_VIDEO_SOURCE;
 
-    auto recorder = std::make_shared<Recorder>(plan, m_slot, Recorder::Options{faults.hangStop, faults.diskFullBytes});
+    auto recorder = std::make_shared<Recorder>(plan, m_slot, Recorder::Options{faults.hangStop, faults.diskFullBytes, faults.slowEncodeMs});
     if (int rc = recorder->Open())
         return rc;
     // The last recording's thread has reported its end (the status said so);

@@ -209,6 +209,8 @@ void Recorder::Fail() {
 }
 
 void Recorder::Encode(Item& item) {
+    if (m_video && item.video && m_options.slowEncodeMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.slowEncodeMs));
     if (m_video && item.video) {
         AVFrame* picture = Scale(item.video.get());
         if (!picture) {

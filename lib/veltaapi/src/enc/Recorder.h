@@ -26,6 +26,7 @@ public:
     struct Options {
         bool hangStop = false;                // VELTA_SIM hangstop
         std::optional<int64_t> diskBytes;     // VELTA_SIM diskfull=
+        int slowEncodeMs = 0;                 // VELTA_SIM slowencode=
     };
 
     Recorder(const RecordingPlan& plan, SessionSlot& slot, Options options);
