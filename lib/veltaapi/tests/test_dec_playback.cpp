@@ -54,22 +54,25 @@ void OnError(int32_t, int32_t code)
     g_reports.cv.notify_all();
 }
 
-QApplication& App()
+// Overlay windows are widgets: the test main provides the application; one
+// is made here only when this file runs under a plain GoogleTest main.
+void EnsureApplication()
 {
+    if (QApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "test_dec_playback";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
-    return app;
 }
 
 class DecPlayback : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        App();
+        EnsureApplication();
         s_dir = fs::temp_directory_path() / ("velta_playback_" + std::to_string(::getpid()));
         fs::create_directories(s_dir);
         // One second of red, then one of blue, I pictures every 12: seeking has

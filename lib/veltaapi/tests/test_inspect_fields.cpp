@@ -153,8 +153,9 @@ TEST_P(InspectFields, RecordFollowsTheStreamHeaders)
     EXPECT_EQ(info.nProfileAndLevel, e.nProfileAndLevel);
     EXPECT_EQ(info.nPictureWidth, e.nWidth);
     EXPECT_EQ(info.nPictureHeight, e.nHeight);
-    if (e.nBitRate400 >= 0)
+    if (e.nBitRate400 >= 0) {
         EXPECT_EQ(info.nVideoBitRate, e.nBitRate400);
+    }
     EXPECT_EQ(info.nAspectRatio, e.nAspect);
     EXPECT_EQ(info.nAudioLayer, e.nLayer);
     EXPECT_EQ(info.nProtection, e.nProtection);
