@@ -430,6 +430,27 @@ TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile) {
     EXPECT_EQ(probe::DecodeVideo(Path("clip.m2p")).frames, static_cast<int>(frames));
 }
 
+TEST_F(RecordingTest, TerminateCompletesARunningRecordingWithoutAnEnd) {
+    ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
+    Configure(1, {.mode = VELTA_CAPTURE_AUDIO_VIDEO, .audioFormat = 2, .convert = 1}, m_dir);
+    ASSERT_EQ(ENC_Set_Record_Time(1, 60, 1), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_AUDIO_VIDEO), VELTA_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(ENC_Terminate(1), VELTA_SUCCESS);
+    m_open.clear();
+    EXPECT_TRUE(CallbackLog::Instance().Entries().empty());
+    const probe::DecodedVideo decoded = probe::DecodeVideo(Path("clip.m2v"));
+    EXPECT_EQ(decoded.errors, 0);
+    EXPECT_GT(decoded.frames, 15);
+    const probe::DecodedAudio sound = probe::DecodeAudio(Path("clip.wav"));
+    EXPECT_NEAR(double(sound.samples) / 48000, decoded.frames * 1001 / 30000.0, 0.05);
+    // The next session starts fresh.
+    ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
+    uint32_t frames = 1;
+    ENC_Get_Frame_Count(1, &frames);
+    EXPECT_EQ(frames, 0u);
+}
+
 TEST_F(RecordingTest, LayerOneIsRefusedWhenTheRecordingNeedsSound) {
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {}, m_dir);

@@ -446,6 +446,21 @@ TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment) {
     ASSERT_EQ(ENC_Set_Overlay_Parameter(1, &dark), VELTA_SUCCESS);
     EXPECT_TRUE(PumpUntil([&] { return CornerLuma(overlay) < normal - 40; }, 5000));
 
+    // The preview goes on through a recording, and at the other TV system.
+    ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_VIDEO, Path("clip.m2v").c_str()), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Set_Record_Time(1, 1, 1), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_VIDEO), VELTA_SUCCESS);
+    OverlayParameter neutral{128, 64, 64};
+    ASSERT_EQ(ENC_Set_Overlay_Parameter(1, &neutral), VELTA_SUCCESS);
+    EXPECT_TRUE(PumpUntil([&] { return CornerLuma(overlay) > 150; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::milliseconds(0)); }, 15000));
+    VideoParameter video{};
+    ENC_Get_Video_Parameter(1, &video);
+    video.nTvSystem = 1;
+    ASSERT_EQ(ENC_Set_Video_Parameter(1, &video), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Set_Overlay_Parameter(1, &dark), VELTA_SUCCESS);
+    EXPECT_TRUE(PumpUntil([&] { return CornerLuma(overlay) < normal - 40; }, 5000));
+
     ASSERT_EQ(ENC_Stop_Monitor(1), VELTA_SUCCESS);
     ENC_Get_Monitor_Status(1, &running);
     EXPECT_EQ(running, 0);
