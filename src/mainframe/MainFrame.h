@@ -8,7 +8,8 @@
 //   MainFrameClose.cpp    QueryClose, the close request, session end, message boxes
 //   MainFrameCommands.cpp output levels, files handed over or dropped
 //   MainFrameVideo.cpp    the main window's side of the video window
-//   MainFrameSkin.cpp     skin layout, back buffer, painting, mouse
+//   MainFrameSkin.cpp     skin: back buffer and painting (with MainFrameLayout,
+//                         MainFrameMouse, MainFrameStrip, MainFrameSystem)
 //   MainFrameCommandTable.cpp  the command dispatch by id
 #pragma once
 
@@ -36,6 +37,8 @@ class CComponentAdjustPanel;
 class CDeckPanel;
 class COverlayFrame;
 class QFileDialog;
+class QImage;
+class QPainter;
 
 class CMainFrame : public QWidget, public IOverlayHost {
     Q_OBJECT
@@ -98,20 +101,100 @@ public:
     // A file handed over by a later start (already canonical).
     void OnHandOff(const QString& path);
 
-    // ----- video window (the window itself comes with the video window code)
-    void OpenVideo();
+    // ----- video window (MainFrameVideo.cpp)
+    bool OpenVideo();
     void CloseVideo();
+    bool OnVideoWindowGone();
     void FollowMainWindow();
     void EnableVideoWindow(bool bEnable);
+    void RefreshVideoTitle();
     void SetVideoScale(int nScale);
-    void CheckOverlaySupport();
+    void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr);
+    void SetVideoSourceSize(int nWidth, int nHeight);
+    void GetVideoAreaLimit(int* pnWidth, int* pnHeight);
+    void GetVideoOrigin(int* pnX, int* pnY) const;
     void ToggleFullScreen() override;
     bool GetVideoClientSize(QSize* pSize) const override;
 
-    // ----- skin (painted by the skin code; a plain placeholder until then)
-    void RecomputeLayout();
+    // ----- skin: layout, back buffer, painting, mouse and the strip's own
+    // commands (MainFrameSkin.cpp, MainFrameLayout.cpp, MainFrameMouse.cpp,
+    // MainFrameStrip.cpp, MainFrameSystem.cpp). UI thread only, except the
+    // back buffer, which the deck panel's poller draws into under its lock.
+    //
+    // Where the control strip starts: 486 (NTSC) or 582 (PAL) below the top
+    // when the video is shown inside the window, else 0.
+    int LowerSkinOffset() const;
+    // Window size, position and every child's place for the current mode,
+    // layout and TV system; a new back buffer.
+    void ApplyLayout();
+    // The first placement after creation: the saved position of the layout,
+    // pulled back onto a screen when no screen shows it.
+    void PlaceMainWindow();
+    // Composes the whole back buffer and repaints the window.
     void RepaintBackBuffer();
+    // One control into the back buffer and, unless bBufferOnly, onto the
+    // screen at once. Hidden or unknown controls are skipped.
+    void RedrawButton(int nId, bool bBufferOnly);
+    void RedrawVolume(int nId, bool bBufferOnly);
+    void RedrawSlider(int nId, bool bBufferOnly);
+    // Transport buttons for a running recording or playback (bBusy) or idle.
     void EnableTransport(bool bBusy);
+    // Window dragging; points in client coordinates (panels convert theirs).
+    void BeginDrag(const QPoint& ptClient);
+    void DragTo(const QPoint& ptClient);
+    void EndDrag(const QPoint& ptClient);
+    bool IsDragging() const;
+    // The back buffer (the whole window's image, W x H). Hold the lock while
+    // drawing into it or copying from it; valid only while locked.
+    std::unique_lock<std::recursive_mutex> LockBackBuffer() const;
+    QImage& BackBuffer();
+    // Copies rect (client coordinates) of the back buffer to dc at ptTo.
+    void CopyBackBuffer(QPainter& dc, const QRect& rect, const QPoint& ptTo) const;
+    // A control of the strip (1095 to 1109, volume 1096, slider 1117) or null.
+    QWidget* SkinControl(int nId) const;
+    // The tool-tip text of a strip control; empty for none.
+    QString SkinToolTipText(int nId) const;
+    // The strip's commands (1095, 1097, 1100, 1101, 1108, 1109, 57664).
+    void OnPower();
+    void OnLockVolume();
+    void OnMute();
+    void OnRepeat();
+    void OnDefaultPicture();
+    void OnInputMode();
+    void OnAbout();
+    // The display settings changed: with a video window the program closes.
+    void OnDisplayChange();
+    // Takes or releases the refusal of system suspend, which is held while
+    // the video window exists.
+    void UpdateSuspendInhibit();
+    bool IsSuspendInhibited() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    struct Skin;
+    struct SkinDeleter {
+        void operator()(Skin* p) const;
+    };
+    std::unique_ptr<Skin, SkinDeleter> CreateSkin();
+    void AttachPanels();
+    void DrawBackground(QPainter& dc);
+    void DrawButtonFace(QPainter& dc, int nId, int nFace);
+    void DrawVolume(QPainter& dc);
+    void DrawSlider(QPainter& dc);
+    void DrawSkinItem(int nId, int nState, QPainter& dc);
+    void PlaceChildren();
+    void SetSkinCursor(const QPoint& ptClient);
+    QRect AboutArea() const;
+    // Made with the window: the controls exist before the panels do.
+    std::unique_ptr<Skin, SkinDeleter> m_pSkin{CreateSkin()};
+
+public:
 
     // ----- playback
     void Play();
@@ -229,6 +312,7 @@ private:
     mutable std::mutex m_watchMutex;
     std::shared_ptr<CWatchThread> m_pWatchThread;
     bool m_bDestroyed = false;
+    bool m_bSeparatePlacementChecked = false;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

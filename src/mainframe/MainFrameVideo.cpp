@@ -1,21 +1,196 @@
-// The main window's side of the video window.
+// The main window's side of the video window: open, close, place and the
+// overlay capability check.
 #include "mainframe/MainFrame.h"
 
+#include "capture/CapturePanel.h"
+#include "device/OverlayControl.h"
+#include "device/Sessions.h"
+#include "device/VideoAdjust.h"
+#include "res/ResourceIds.h"
 #include "video/OverlayFrame.h"
 
-// TODO(video): the video window (integrated area or separate window), the
-// overlay capability check, scaling and full screen come with the video
-// window work; until then no picture is shown and these do nothing.
-void CMainFrame::OpenVideo() {}
-void CMainFrame::CloseVideo() {}
-void CMainFrame::FollowMainWindow() {}
-void CMainFrame::SetVideoScale(int) {}
-void CMainFrame::CheckOverlaySupport() {}
-void CMainFrame::ToggleFullScreen() {}
+#include "VeltaApi.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+QScreen* ScreenNearest(const QRect& rect)
+{
+    QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestArea = -1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->geometry().intersected(rect);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+bool PointOnAnyScreen(const QPoint& point)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(point))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CMainFrame::CheckOverlaySupport(int* pnWidth, int* pnHeight)
+{
+    const QRect area = m_bIntegrated
+        ? QRect(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth, m_nIntegratedOverlayHeight)
+        : QRect(m_nOverlayPosX, m_nOverlayPosY, m_nOverlayWidth, m_nOverlayHeight);
+    const QRect screenArea = m_bIntegrated ? area.translated(mapToGlobal(QPoint(0, 0))) : area;
+    QScreen* monitor = ScreenNearest(screenArea);
+    const int w = qMin(area.width(), 720);
+    const int h = qMin(area.height(), VideoAdjust().GetTvSystem(m_nMode) == 1 ? 576 : 480);
+    const int result = IsPlaybackMode(m_nMode) ? DEC_Can_Overlay_Window(g_nDecoderSession, monitor, w, h)
+                                               : ENC_Can_Overlay_Window(g_nEncoderSession, monitor, w, h);
+    m_bOverlayPossible = result == 0;
+    if (!m_bOverlayPossible && !m_bOverlayWarned) {
+        ShowMessageId(IDS_OVERLAY_NOT_SUPPORTED, QMessageBox::Warning);
+        m_bOverlayWarned = true;
+    }
+    if (pnWidth)
+        *pnWidth = w;
+    if (pnHeight)
+        *pnHeight = h;
+}
+
+bool CMainFrame::OpenVideo()
+{
+    m_bCloseVideoAfterStop = false;
+    if (!m_bOverlayPossible)
+        return OverlayControl().StartMonitor(m_nMode);
+
+    const bool bExisted = m_bVideoWindowOpen;
+    if (!m_bVideoWindowOpen) {
+        auto* pWnd = new COverlayFrame(this, m_bIntegrated);
+        if (m_bIntegrated) {
+            pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth + 4,
+                              m_nIntegratedOverlayHeight + 4);
+        } else {
+            // Once per run: a saved position on no monitor comes back on screen.
+            if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
+                m_nOverlayPosX = qMax(0, qMin(m_nOverlayPosX, m_nOverlayWidth));
+                m_nOverlayPosY = qMax(0, qMin(m_nOverlayPosY, m_nOverlayHeight));
+            }
+            m_bSeparatePlacementChecked = true;
+            pWnd->move(m_nOverlayPosX, m_nOverlayPosY);
+            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
+            pWnd->MeasureFrame();
+        }
+        pWnd->m_nLeft = m_bIntegrated ? m_nIntegratedOverlayX : m_nOverlayPosX;
+        pWnd->m_nTop = m_bIntegrated ? m_nIntegratedOverlayY : m_nOverlayPosY;
+        pWnd->m_nWidth = m_bIntegrated ? m_nIntegratedOverlayWidth + 4 : m_nOverlayWidth;
+        pWnd->m_nHeight = m_bIntegrated ? m_nIntegratedOverlayHeight + 4 : m_nOverlayHeight;
+        m_pVideoWnd = pWnd;
+        pWnd->FitToAspect();
+        m_bVideoWindowOpen = true;
+    }
+    if (m_pVideoWnd->CreateOverlay()) {
+        m_pVideoWnd->ShowAnimated(m_bShowVideo, !bExisted && m_bShowVideo && !m_bIntegrated);
+        return true;
+    }
+    CloseVideo();
+    return false;
+}
+
+void CMainFrame::CloseVideo()
+{
+    if (!m_bOverlayPossible) {
+        int bRunning = 0;
+        OverlayControl().StopMonitor(m_nMode, &bRunning);
+        return;
+    }
+    if (m_pVideoWnd) {
+        delete m_pVideoWnd; // its destruction does the rest
+        return;
+    }
+    OnVideoWindowGone();
+}
+
+bool CMainFrame::OnVideoWindowGone()
+{
+    if (COverlayFrame* pWnd = m_pVideoWnd) {
+        if (pWnd->IsIntegrated()) {
+            m_nIntegratedOverlayX = pWnd->m_nLeft;
+            m_nIntegratedOverlayY = pWnd->m_nTop;
+            m_nIntegratedOverlayWidth = pWnd->m_nWidth - 4;
+            m_nIntegratedOverlayHeight = pWnd->m_nHeight - 4;
+        } else {
+            m_nOverlayPosX = pWnd->m_nLeft;
+            m_nOverlayPosY = pWnd->m_nTop;
+            m_nOverlayWidth = pWnd->m_nWidth;
+            m_nOverlayHeight = pWnd->m_nHeight;
+        }
+    }
+    const bool bDestroyed = OverlayControl().Destroy(m_nMode);
+    m_bFullScreen = false;
+    m_bVideoWindowOpen = false;
+    m_pVideoWnd = nullptr;
+    return bDestroyed;
+}
+
+void CMainFrame::SetVideoSourceSize(int nWidth, int nHeight)
+{
+    int W = 0, H = 0;
+    GetVideoAreaLimit(&W, &H);
+    uint16_t w = static_cast<uint16_t>(nWidth);
+    uint16_t h = static_cast<uint16_t>(nHeight);
+    if (w < W || h < H) {
+        if (w <= W / 2)
+            w = static_cast<uint16_t>(w * 2);
+        if (h <= H / 2)
+            h = static_cast<uint16_t>(h * 2);
+    }
+    w = static_cast<uint16_t>(qMin<int>(w, W));
+    h = static_cast<uint16_t>(qMin<int>(h, H));
+    OverlayControl().SetSourceRect(m_nMode, w, h);
+}
+
+void CMainFrame::GetVideoAreaLimit(int* pnWidth, int* pnHeight)
+{
+    *pnWidth = 720;
+    *pnHeight = VideoAdjust().GetTvSystem(m_nMode) == 1 ? 576 : 480;
+}
+
+void CMainFrame::GetVideoOrigin(int* pnX, int* pnY) const
+{
+    if (m_bIntegrated && m_bVideoShown) {
+        *pnX = m_nIntegratedOverlayX;
+        *pnY = m_nIntegratedOverlayY;
+    } else {
+        *pnX = m_nOverlayPosX;
+        *pnY = m_nOverlayPosY;
+    }
+}
+
+void CMainFrame::FollowMainWindow()
+{
+    if (!m_pVideoWnd || !m_bIntegrated || !m_bVideoShown)
+        return;
+    int x = 0, y = 0;
+    GetVideoOrigin(&x, &y);
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    OverlayControl().Move(m_nMode, origin.x() + x, origin.y() + y);
+}
+
+void CMainFrame::RefreshVideoTitle()
+{
+    if (m_pVideoWnd)
+        m_pVideoWnd->UpdateTitle();
+}
 
 void CMainFrame::EnableVideoWindow(bool bEnable)
 {
-    if (m_pVideoWnd)
+    if (m_bOverlayPossible && m_pVideoWnd)
         m_pVideoWnd->setEnabled(bEnable);
 }
 
@@ -26,3 +201,7 @@ bool CMainFrame::GetVideoClientSize(QSize* pSize) const
     *pSize = m_pVideoWnd->size();
     return true;
 }
+
+// TODO(video size): base size, scaling and full screen come with the video-size work.
+void CMainFrame::SetVideoScale(int) {}
+void CMainFrame::ToggleFullScreen() {}

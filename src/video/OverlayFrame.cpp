@@ -1,0 +1,205 @@
+#include "video/OverlayFrame.h"
+
+#include "capture/CapturePanel.h"
+#include "device/OverlayControl.h"
+#include "device/Sessions.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/StudioEvent.h"
+#include "playback/PlaybackPanel.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include "VeltaApi.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+
+COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
+    : QWidget(bIntegrated ? static_cast<QWidget*>(pMainFrame) : nullptr,
+              bIntegrated ? Qt::Widget
+                          : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+      m_pMainFrame(pMainFrame), m_bIntegrated(bIntegrated)
+{
+    // The overlay key: magenta on palette displays, a near-black otherwise.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_keyColour = (screen && screen->depth() <= 8) ? QColor(255, 0, 255) : QColor(16, 0, 16);
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/101.png")));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setObjectName(QStringLiteral("OverlayFrame"));
+}
+
+COverlayFrame::~COverlayFrame()
+{
+    if (m_pAnimation)
+        m_pAnimation->stop();
+    if (m_pMainFrame && m_pMainFrame->m_pVideoWnd == this) {
+        m_pMainFrame->OnVideoWindowGone();
+        ShowAnimated(false, !m_bIntegrated);
+    }
+}
+
+bool COverlayFrame::CreateOverlay()
+{
+    if (m_bOverlayCreated)
+        return true;
+    int w = 0, h = 0;
+    m_pMainFrame->CheckOverlaySupport(&w, &h);
+    m_bOverlayCreated = OverlayControl().Create(m_pMainFrame->m_nMode, this, 0, 0, w, h);
+    if (m_bOverlayCreated) {
+        UpdateTitle();
+        OverlayControl().Attach(m_pMainFrame->m_nMode, m_pMainFrame);
+    } else {
+        m_pMainFrame->ShowMessageId(IDS_OVERLAY_CREATE_FAILED, QMessageBox::Warning);
+    }
+    return m_bOverlayCreated;
+}
+
+void COverlayFrame::MeasureFrame()
+{
+    const QRect outer = frameGeometry();
+    m_nFrameWidth = outer.width() - width();
+    m_nFrameHeight = outer.height() - height();
+}
+
+void COverlayFrame::UpdateTitle()
+{
+    QString file;
+    if (IsPlaybackMode(m_pMainFrame->m_nMode))
+        file = m_pMainFrame->PlaybackPanel().m_strFile;
+    else
+        m_pMainFrame->CapturePanel().CurrentCaptureFile(&file);
+    setWindowTitle(FormatString(QStringLiteral("%s : ( %d, %d )"), file, width(), height()));
+}
+
+QRect COverlayFrame::PlaybackStripRect() const
+{
+    const QPoint origin = m_pMainFrame->geometry().topLeft();
+    return QRect(origin.x() + 237, origin.y() + m_pMainFrame->LowerSkinOffset() + 27, 298, 48);
+}
+
+void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
+{
+    bool bCommandShow = bShow;
+    if (IsPlaybackMode(m_pMainFrame->m_nMode)) {
+        int32_t type = 0;
+        DEC_Get_Type(g_nDecoderSession, &type);
+        if (m_pMainFrame->PlaybackPanel().IsPlayingPcm() || m_pMainFrame->PlaybackPanel().m_bPcm
+            || type == VELTA_STREAM_MPEG1_AUDIO || type == VELTA_STREAM_MPEG2_AUDIO)
+            bCommandShow = false;
+    } else if (m_pMainFrame->CapturePanel().m_nCaptureMode == VELTA_CAPTURE_AUDIO) {
+        bCommandShow = false;
+    }
+    m_pMainFrame->m_bVideoShown = bCommandShow;
+
+    const bool bOpening = bShow && bAnimate && bCommandShow;
+    const bool bClosing = !bShow && bAnimate && m_bLastShow;
+    if (bShow)
+        m_bLastShow = bCommandShow;
+    setVisible(bCommandShow);
+    // A short geometry animation stands in for the platform's caption
+    // animation between the playback strip and the window.
+    if ((bOpening || bClosing) && !m_bIntegrated && isVisible()) {
+        const QRect window = geometry();
+        auto* animation = new QPropertyAnimation(this, "geometry", this);
+        animation->setDuration(180);
+        animation->setStartValue(bOpening ? PlaybackStripRect() : window);
+        animation->setEndValue(bOpening ? window : PlaybackStripRect());
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_pAnimation = animation;
+    }
+}
+
+void COverlayFrame::PlaceOverlay(int cx, int cy)
+{
+    QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    int w = cx, h = cy;
+    // TODO(video size): full screen with a fixed aspect centres the picture.
+    OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
+    OverlayControl().Resize(m_pMainFrame->m_nMode, w, h);
+    if (QWidget* overlay = OverlayControl().Window())
+        overlay->move(mapFromGlobal(topLeft));
+}
+
+void COverlayFrame::RememberRect()
+{
+    const QRect outer = m_bIntegrated ? geometry() : frameGeometry();
+    m_nLeft = outer.left();
+    m_nTop = outer.top();
+    m_nWidth = outer.width();
+    m_nHeight = outer.height();
+}
+
+bool COverlayFrame::event(QEvent* e)
+{
+    if (e->type() == CStudioEvent::EventType()) {
+        const auto* msg = static_cast<CStudioEvent*>(e);
+        if (msg->m_nMessage == WM_CLOSE)
+            close();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void COverlayFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_keyColour);
+}
+
+void COverlayFrame::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (m_bOverlayCreated) {
+        const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+        OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
+    }
+    if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
+        RememberRect();
+    UpdateTitle();
+}
+
+void COverlayFrame::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_bOverlayCreated)
+        PlaceOverlay(width(), height());
+    if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
+        RememberRect();
+    UpdateTitle();
+}
+
+void COverlayFrame::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_bOverlayCreated)
+        OverlayControl().Show(m_pMainFrame->m_nMode, true);
+}
+
+void COverlayFrame::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (m_bOverlayCreated)
+        OverlayControl().Show(m_pMainFrame->m_nMode, false);
+}
+
+void COverlayFrame::closeEvent(QCloseEvent* e)
+{
+    if (!m_pMainFrame->QueryClose(false)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // Closing destroys the window, as the platform's close would.
+    deleteLater();
+}
+
+void COverlayFrame::contextMenuEvent(QContextMenuEvent*)
+{
+    // TODO(video size): the video-size menu comes with the video-size work.
+}
