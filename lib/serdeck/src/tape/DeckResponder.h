@@ -1,0 +1,54 @@
+// The deck's side of the 9-pin protocol over the tape model: one command
+// block in, one reply block out. Serves the virtual VTR inside the library
+// and tools/vtrsim, so both behave alike. Faults a test can ask for are
+// switched in DeckFaults; faults of the line itself (silence, latency,
+// damaged replies) belong to whoever carries the bytes.
+#pragma once
+
+#include "protocol/NinePin.h"
+#include "tape/TapeModel.h"
+
+#include <array>
+#include <cstdint>
+
+namespace serdeck {
+
+struct DeckFaults {
+    bool bLocal = false;        // the deck's REMOTE/LOCAL switch is at LOCAL
+    bool bNoTape = false;       // no cassette
+    bool bNotFound = false;     // cue-ups cannot find their time code
+    bool bNoLtc = false;        // no LTC reader: LTC requests are NAKed "undefined"
+    uint8_t nFaultBits = 0;     // ninepin::status::kFault* bits
+    // NAK the next blocks with these bits instead of answering them: how many
+    // (-1: every one) and which command only ((group << 8) | cmd2, -1: any).
+    uint8_t nNakBits = 0;
+    int nNakCount = 0;
+    int nNakCommand = -1;
+};
+
+class CDeckResponder {
+public:
+    CDeckResponder(const TapeConfig& config, Clock::time_point now);
+
+    // The reply to a command block received whole at `now`.
+    ninepin::Block Respond(const ninepin::Block& command, Clock::time_point now);
+    // The status bytes (0..15) the deck shows at `now`.
+    std::array<uint8_t, ninepin::kStatusCapacity> Status(Clock::time_point now);
+
+    static ninepin::Block Ack();
+    static ninepin::Block Nak(uint8_t nBits);
+    // Shuttle speed of a 9-pin speed byte: 10^(N/32 - 2) times play speed, 0 still.
+    static double SpeedOfData(uint8_t nData);
+
+    CTapeModel& Tape() { return m_tape; }
+    DeckFaults& Faults() { return m_faults; }
+
+private:
+    ninepin::Block Transport(const ninepin::Block& command, Clock::time_point now);
+    ninepin::Block TimeData(uint8_t nWhich);
+
+    CTapeModel m_tape;
+    DeckFaults m_faults;
+};
+
+} // namespace serdeck
