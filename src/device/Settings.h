@@ -4,20 +4,21 @@
 //
 // Reads never fail: a missing file, key or value, a value of another kind
 // (a string where a number is expected, a qword or anything larger than
-// 4 bytes, a number where text is expected) or an unreadable or damaged file
-// all yield the reader's default. A write that cannot be done is dropped.
+// 4 bytes, a number where text is expected), an unreadable file and whatever
+// of a damaged file cannot be made out all yield the reader's default. A write that cannot be done is dropped.
 // Nothing is cached: every read and write goes to the file, so the values of
 // another running instance are seen and never overwritten wholesale.
 //
-// Where a section lives (below HKEY_CURRENT_USER\Software\<company>\<application>):
+// Where a section lives (below HKEY_CURRENT_USER\Software\<company>\<application>,
+// N being the instance number):
 //
-//   section    named settings, N = 0 / N >= 1      CRegSettings, N = 0 / N >= 1
-//   General    Settings          / N\Settings        Settings          / Settings\N
-//   Capture    Settings\Capture  / N\Settings\Capture  Settings\Capture / Settings\N\Capture
+//   section    named settings, N = 0 / N >= 1       CRegSettings, N = 0 / N >= 1
+//   General    Settings          / N\Settings          Settings          / Settings\N
+//   Capture    Settings\Capture  / N\Settings\Capture  Settings\Capture  / Settings\N\Capture
 //   Playback   Settings\Playback / N\Settings\Playback Settings\Playback / Settings\N\Playback
 //
-// N is the instance number of a numbered start ("ID:N"). Both compositions
-// are part of the stored format; for N = 0 both front ends share the keys.
+// N comes from a numbered start ("ID:N"). Both compositions are part of the
+// stored format; for N = 0 both front ends share the keys.
 #pragma once
 
 #include <QString>

@@ -46,8 +46,8 @@ public:
     QStringList keyPaths() const;
     QStringList valueNames(const QString& keyPath) const;
 
-    // Each returns whether the document changed. Paths without a hive and a
-    // key name are refused (no change).
+    // Each returns whether the document changed. Key paths that do not start
+    // with a hive (HKEY_...) and names containing line breaks are refused.
     bool createKey(const QString& keyPath);
     bool setValue(const QString& keyPath, const QString& valueName, const RegValue& value);
     bool deleteValue(const QString& keyPath, const QString& valueName);

@@ -17,7 +17,7 @@
 // Write results are 0 on success, otherwise an errno value: ENOLCK when the
 // lock could not be had within a few seconds, EACCES for a file or folder
 // that cannot be read or written, EIO for other failures, EINVAL for a key
-// path without a hive and a key name.
+// path that does not start with a hive or a name containing a line break.
 #pragma once
 
 #include "regfile/RegDocument.h"
