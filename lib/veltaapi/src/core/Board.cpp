@@ -1,6 +1,5 @@
 #include "core/Board.h"
 
-#include "core/CallbackQueue.h"
 #include "core/GuiThread.h"
 #include "core/SimFaults.h"
 
@@ -34,23 +33,11 @@ bool RegisterMediaFactory(Half half, MediaFactory factory) {
 // ---------------------------------------------------------------- SessionSlot
 
 void SessionSlot::PostEvent(int32_t code) {
-    std::shared_ptr<CallbackQueue> queue;
-    {
-        std::lock_guard lock(m_mediaMutex);
-        queue = m_callbacks;
-    }
-    if (queue)
-        queue->PostEvent(code);
+    m_callbacks.PostEvent(code);
 }
 
 void SessionSlot::PostError(int32_t code) {
-    std::shared_ptr<CallbackQueue> queue;
-    {
-        std::lock_guard lock(m_mediaMutex);
-        queue = m_callbacks;
-    }
-    if (queue)
-        queue->PostError(code);
+    m_callbacks.PostError(code);
 }
 
 EncoderParams SessionSlot::Encoder() const {
@@ -154,10 +141,7 @@ int Board::Initialize(int session, Half half) {
         std::lock_guard factoryLock(g_factoryMutex);
         factory = g_factories[HalfIndex(half)];
     }
-    {
-        std::lock_guard mediaLock(slot.m_mediaMutex);
-        slot.m_callbacks = std::make_shared<CallbackQueue>(session, pending.event, pending.error);
-    }
+    slot.m_callbacks.Open(session, pending.event, pending.error);
     // The slot counts as open before the media object is made, so that the
     // factory may use the slot like any API function would.
     m_open[session - 1].store(OpenCode(half));
@@ -172,7 +156,6 @@ int Board::Initialize(int session, Half half) {
 int Board::Terminate(int session, Half half) {
     SessionSlot* slot = nullptr;
     std::shared_ptr<SessionMedia> media;
-    std::shared_ptr<CallbackQueue> callbacks;
     {
         std::lock_guard lock(m_mutex);
         if (int rc = Open(session, half, slot))
@@ -183,12 +166,9 @@ int Board::Terminate(int session, Half half) {
         std::lock_guard mediaLock(slot->m_mediaMutex);
         media = std::move(slot->m_media);
         slot->m_media.reset();
-        callbacks = std::move(slot->m_callbacks);
-        slot->m_callbacks.reset();
     }
     // Callbacks go first: a recording completed by the shutdown reports nothing.
-    if (callbacks)
-        callbacks->Close();
+    slot->m_callbacks.Close();
     if (media)
         media->Shutdown();
     media.reset();

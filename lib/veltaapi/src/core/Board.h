@@ -30,6 +30,7 @@
 #pragma once
 
 #include "VeltaApi.h"
+#include "core/CallbackQueue.h"
 #include "core/OverlayHost.h"
 
 #include <array>
@@ -41,7 +42,6 @@ namespace velta {
 
 enum class Half { Encoder, Decoder };
 
-class CallbackQueue;
 class SessionSlot;
 
 // The media work of one open session.
@@ -137,7 +137,7 @@ private:
     OverlayHost m_overlay;
     mutable std::mutex m_mediaMutex;
     std::shared_ptr<SessionMedia> m_media;
-    std::shared_ptr<CallbackQueue> m_callbacks;
+    CallbackQueue m_callbacks;
 };
 
 class Board {
