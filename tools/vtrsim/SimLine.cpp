@@ -41,7 +41,7 @@ CSimLine::CSimLine()
     termios tio{};
     tcgetattr(m_slave, &tio);
     cfmakeraw(&tio);
-    tio.c_cflag |= PARENB | PARODD | CLOCAL | CREAD;
+    tio.c_cflag |= CLOCAL | CREAD;
     cfsetispeed(&tio, B38400);
     cfsetospeed(&tio, B38400);
     tcsetattr(m_slave, TCSANOW, &tio);

@@ -40,8 +40,16 @@ bool Configure(int fd)
     tio.c_cc[VTIME] = 0;
     cfsetispeed(&tio, B38400);
     cfsetospeed(&tio, B38400);
-    if (tcsetattr(fd, TCSANOW, &tio) != 0)
-        return false;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+        // A pseudo-terminal (vtrsim) carries bytes, not bits, and may refuse
+        // parity; what it carries is the same without.
+        if (errno != EINVAL)
+            return false;
+        tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
+        tio.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+        if (tcsetattr(fd, TCSANOW, &tio) != 0)
+            return false;
+    }
     tcflush(fd, TCIOFLUSH);
     return true;
 }

@@ -173,9 +173,10 @@ void CTapeModel::CueUp(Clock::time_point now, int64_t nTimecode, bool bFindable)
     Move(Mode::Cue, 0.0);
     m_cuePhase = CuePhase::Wind;
     if (nFrame < 0) {
-        // Not on this tape: the deck searches to the end and gives up there.
+        // Not on this tape: the deck searches towards the end the code would
+        // lie beyond and gives up there.
         m_bCueFindable = false;
-        m_nWindFrame = m_config.nLengthFrames - 1;
+        m_nWindFrame = nTimecode < m_config.nStartTimecode ? 0 : m_config.nLengthFrames - 1;
     } else {
         m_bCueFindable = bFindable;
         m_nWindFrame = nFrame;
