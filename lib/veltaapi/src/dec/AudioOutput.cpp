@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -23,18 +22,45 @@ using SteadyClock = std::chrono::steady_clock;
 
 // What the device holds ahead of the ear: short, so that pause, seek and the
 // clock react at once, long enough for a loaded 2-core machine.
-constexpr int kDeviceBufferMs = 120;
-constexpr int kFeedIntervalMs = 10;
+constexpr int kDeviceBufferMs = 400;
+constexpr int kFeedIntervalMs = 100;
 constexpr int kUnityGain = 256;
 
 double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Samples waiting for the device: appended at the back, taken in blocks from
+// the front, storage reused.
+class SampleQueue {
+public:
+    size_t size() const { return m_data.size() - m_nHead; }
+    bool empty() const { return size() == 0; }
+    const int16_t* data() const { return m_data.data() + m_nHead; }
+    void clear()
+    {
+        m_data.clear();
+        m_nHead = 0;
+    }
+    void append(const std::vector<int16_t>& samples)
+    {
+        if (m_nHead > 0 && m_nHead >= m_data.size() / 2) {
+            m_data.erase(m_data.begin(), m_data.begin() + static_cast<long>(m_nHead));
+            m_nHead = 0;
+        }
+        m_data.insert(m_data.end(), samples.begin(), samples.end());
+    }
+    void pop(size_t n) { m_nHead = std::min(m_data.size(), m_nHead + n); }
+
+private:
+    std::vector<int16_t> m_data;
+    size_t m_nHead = 0;
+};
 
 } // namespace
 
 struct AudioOutput::Shared {
     mutable std::mutex mutex;
     // Under mutex.
-    std::deque<int16_t> samples;
+    SampleQueue samples;
     double dFrontPts = 0;          // media time of samples.front()
     double dHandedEndPts = 0;      // media time just after the last sample the device took
     // What the device reports as played since Start (its own clock), sampled
@@ -163,12 +189,14 @@ private:
                 s.tPlayed = SteadyClock::now();
             }
             const size_t nFrames = std::min(nRoom, s.samples.size() / nChannels);
-            m_scratch.resize(nFrames * nChannels);
-            for (size_t i = 0; i < m_scratch.size(); ++i) {
-                const int nGain = nChannels == 1 ? nMono : ((i & 1) ? nRight : nLeft);
-                m_scratch[i] = static_cast<int16_t>(s.samples[i] * nGain / kUnityGain);
+            m_scratch.assign(s.samples.data(), s.samples.data() + nFrames * nChannels);
+            s.samples.pop(m_scratch.size());
+            if (nLeft != kUnityGain || nRight != kUnityGain) {
+                for (size_t i = 0; i < m_scratch.size(); ++i) {
+                    const int nGain = nChannels == 1 ? nMono : ((i & 1) ? nRight : nLeft);
+                    m_scratch[i] = static_cast<int16_t>(m_scratch[i] * nGain / kUnityGain);
+                }
             }
-            s.samples.erase(s.samples.begin(), s.samples.begin() + static_cast<long>(m_scratch.size()));
             s.dFrontPts += static_cast<double>(nFrames) / s.nRate;
             if (nFrames > 0)
                 s.dHandedEndPts = s.dFrontPts;
@@ -220,7 +248,7 @@ void AudioOutput::Queue(const std::vector<int16_t>& samples, double dPts)
     std::lock_guard lock(m_shared->mutex);
     if (m_shared->samples.empty() && !m_shared->bStarted)
         m_shared->dFrontPts = dPts;
-    m_shared->samples.insert(m_shared->samples.end(), samples.begin(), samples.end());
+    m_shared->samples.append(samples);
 }
 
 double AudioOutput::QueuedSeconds() const

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace velta::dec {
 namespace {
@@ -19,7 +20,11 @@ constexpr size_t kPicturesMax = 30;
 constexpr double kSoundAhead = 0.5;
 constexpr double kSoundBeforeStart = 0.15;
 constexpr auto kDecodeSlice = 10ms;
-constexpr double kMaxSleep = 0.010;
+// The player sleeps until the next picture is due; without one (sound only,
+// or the queue ran empty) it looks again this often. Control calls wake it
+// at once.
+constexpr double kIdleSleep = 0.020;
+constexpr double kMaxSleep = 0.050;
 // The sound clock standing still this long while playing means the sound ran
 // dry (a stream shorter than the picture) or the device tells no time: the
 // system clock takes over. Longer than a sound server takes to start.
@@ -50,7 +55,10 @@ struct PlaybackEngine::Player {
 PlaybackEngine::PlaybackEngine(Hooks hooks)
     : m_hooks(std::move(hooks)), m_player(std::make_unique<Player>())
 {
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "velta-player");
+        Run();
+    });
 }
 
 PlaybackEngine::~PlaybackEngine() { Shutdown(); }
@@ -346,7 +354,7 @@ void PlaybackEngine::Run()
                 return 0;
             }
         }
-        const double dNext = p.pictures.empty() ? kMaxSleep : p.pictures.front().dPts - dNow;
+        const double dNext = p.pictures.empty() ? kIdleSleep : p.pictures.front().dPts - dNow;
         return std::clamp(dNext, 0.001, kMaxSleep);
     };
 

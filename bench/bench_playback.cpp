@@ -1,0 +1,263 @@
+// bench_playback - what playback and file inspection cost with the board.
+//
+// 1. Playback: a program stream as the studio records it by default (720 x 480
+//    MPEG-2 at 6 Mbit/s CBR, layer II at 224 kbit/s) is played through the
+//    DEC_ functions from start to end; its CPU seconds (user + system) per
+//    second of media are compared with `ffmpeg -i FILE -f null -` on the same
+//    file. Target: a ratio of at most 1.5, display included. The pictures go
+//    to an overlay window when this program is built with Qt Widgets; without
+//    them the ratio leaves out the display, and says so. Sound is decoded and
+//    played only when a sound server is there (ffmpeg always decodes it).
+// 2. File information on a 2 GB program stream, read cold (the file's pages
+//    are dropped from the cache first): targets under 20 ms and under 16 MB.
+//
+//   bench_playback [--seconds N] [--keep DIR]
+#include "VeltaApi.h"
+
+#if __has_include(<QApplication>)
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#define BENCH_HAVE_DISPLAY 1
+#endif
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kSession = 2;
+
+std::mutex g_mutex;
+std::condition_variable g_wake;
+bool g_ended = false;
+
+void OnEvent(int32_t, int32_t code)
+{
+    if (code != VELTA_EVENT_END)
+        return;
+    std::lock_guard lock(g_mutex);
+    g_ended = true;
+    g_wake.notify_all();
+#if defined(BENCH_HAVE_DISPLAY)
+    // The application's event loop runs the display; end it as a program would.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+#endif
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// A /proc/self/status value in kB ("VmHWM", "VmRSS").
+long StatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    }
+    return -1;
+}
+
+long long ProcIo(const char* key)
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == key)
+            return value;
+    }
+    return -1;
+}
+
+bool Run(const std::string& cmd)
+{
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0)
+        std::fprintf(stderr, "bench_playback: failed (%d): %s\n", rc, cmd.c_str());
+    return rc == 0;
+}
+
+void DropFromCache(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// File information on a 2 GB program stream made by looping a short one.
+bool BenchFileInformation(const fs::path& dir, const fs::path& part)
+{
+    const fs::path big = dir / "big.m2p";
+    if (!fs::exists(big) &&
+        !Run("ffmpeg -nostdin -v error -y -stream_loop -1 -i " + part.string() +
+             " -map 0 -c copy -fs 2147483648 -f vob " + big.string()))
+        return false;
+    DropFromCache(big);
+    // Peak memory is measured from here: reset the high-water mark.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long nRssBefore = StatusKb("VmRSS");
+    const long long nReadBefore = ProcIo("rchar:");
+    FileInfoRecord info{};
+    const auto t0 = SteadyClock::now();
+    const int rc = DEC_Get_File_Information(kSession, big.c_str(), &info);
+    const double dMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+    const long nPeak = StatusKb("VmHWM");
+    const long long nRead = ProcIo("rchar:") - nReadBefore;
+    std::printf("file information, %.2f GB program stream (cold): result %d, %.2f ms, "
+                "memory +%.1f MB (peak over resident before), %.2f MB read\n",
+                fs::file_size(big) / 1073741824.0, rc, dMs, (nPeak - nRssBefore) / 1024.0, nRead / 1048576.0);
+    std::printf("  record: type %d, %d x %d, %d ms, targets: < 20 ms, < 16 MB -> %s\n", info.nStreamType,
+                info.nPictureWidth, info.nPictureHeight, info.nDurationMs,
+                rc == 0 && dMs < 20 && (nPeak - nRssBefore) < 16 * 1024 ? "met" : "MISSED");
+    return rc == 0;
+}
+
+// CPU seconds of each thread of this process, by thread name, as a line.
+std::string ThreadCpu()
+{
+    std::string out;
+    const double dTick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::atol(field.c_str());
+            if (i == 15)
+                stime = std::atol(field.c_str());
+        }
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " %s %.2f", name.c_str(), (utime + stime) / dTick);
+        out += buf;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int nSeconds = 20;
+    std::string strKeep;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            nSeconds = std::max(2, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            strKeep = argv[i + 1];
+    }
+#if defined(BENCH_HAVE_DISPLAY)
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+#endif
+    const fs::path dir = strKeep.empty() ? fs::temp_directory_path() / "velta-bench-playback" : fs::path(strKeep);
+    fs::create_directories(dir);
+    const fs::path file = dir / "studio.m2p";
+    if (!fs::exists(file) &&
+        !Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
+             "-f lavfi -i sine=frequency=1000:sample_rate=48000 -ac 2 -t " + std::to_string(nSeconds) +
+             " -c:v mpeg2video -b:v 6M -minrate 6M -maxrate 6M -bufsize 1835k -g 15 -bf 2 "
+             "-flags +ilme+ildct -c:a mp2 -b:a 224k -f vob " + file.string()))
+        return 1;
+
+    if (!BenchFileInformation(dir, file))
+        return 1;
+
+    // ffmpeg decoding the same file, as fast as it can.
+    const double dChildBefore = CpuSeconds(RUSAGE_CHILDREN);
+    if (!Run("ffmpeg -nostdin -v error -i " + file.string() + " -f null -"))
+        return 1;
+    const double dFfmpegCpu = CpuSeconds(RUSAGE_CHILDREN) - dChildBefore;
+
+    DEC_Set_Callback(kSession, OnEvent, nullptr);
+    if (int rc = DEC_Initialize(kSession)) {
+        std::fprintf(stderr, "bench_playback: DEC_Initialize: %d\n", rc);
+        return 1;
+    }
+    bool bDisplay = false;
+#if defined(BENCH_HAVE_DISPLAY)
+    QWidget parent;
+    parent.resize(720, 480);
+    parent.show();
+    VeltaWindow overlay = nullptr;
+    bDisplay = DEC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS &&
+               DEC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
+#endif
+    FileInfoRecord info{};
+    if (int rc = DEC_Set_Movie_File_Ex(kSession, file.c_str(), &info)) {
+        std::fprintf(stderr, "bench_playback: DEC_Set_Movie_File_Ex: %d\n", rc);
+        return 1;
+    }
+    const double dMedia = info.nDurationMs / 1000.0;
+    const double dSelfBefore = CpuSeconds(RUSAGE_SELF);
+    const auto t0 = SteadyClock::now();
+    DEC_Play(kSession);
+    const auto limit = std::chrono::seconds(nSeconds * 3 + 10);
+#if defined(BENCH_HAVE_DISPLAY)
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(limit), &app,
+                       [] { QCoreApplication::exit(2); });
+    if (app.exec() == 2) {
+        std::fprintf(stderr, "bench_playback: playback did not end\n");
+        return 1;
+    }
+#else
+    {
+        std::unique_lock lock(g_mutex);
+        if (!g_wake.wait_for(lock, limit, [] { return g_ended; })) {
+            std::fprintf(stderr, "bench_playback: playback did not end\n");
+            return 1;
+        }
+    }
+#endif
+    const double dWall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    const double dBoardCpu = CpuSeconds(RUSAGE_SELF) - dSelfBefore;
+    const std::string strThreads = ThreadCpu();
+    DEC_Terminate(kSession);
+
+    const double dBoard = dBoardCpu / dMedia;
+    const double dFfmpeg = dFfmpegCpu / dMedia;
+    std::printf("playback of %.1f s (%s, played in %.1f s): board %.4f CPU s per s, "
+                "ffmpeg -f null %.4f, ratio %.2f (target <= 1.5)%s\n",
+                dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall,
+                dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
+    std::printf("  CPU seconds by thread since start:%s\n", strThreads.c_str());
+    if (strKeep.empty())
+        fs::remove_all(dir);
+    return 0;
+}
