@@ -27,13 +27,19 @@ OverlayWidget::~OverlayWidget() {
 }
 
 bool OverlayWidget::event(QEvent* e) {
-    if (e->type() == kFrameEvent) {
-        {
-            std::lock_guard lock(m_mailbox->mutex);
+    bool frame = false;
+    {
+        // A frame event is made and posted under this lock on another
+        // thread; taking it before looking at the event orders the two.
+        std::lock_guard lock(m_mailbox->mutex);
+        if (e->type() == kFrameEvent) {
+            frame = true;
             m_image = std::move(m_mailbox->latest);
             m_mailbox->latest = QImage();
             m_mailbox->posted = false;
         }
+    }
+    if (frame) {
         update();
         return true;
     }
