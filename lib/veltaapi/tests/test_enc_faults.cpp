@@ -59,8 +59,12 @@ TEST_P(DiskFull, StopsWithErrorThenEndLeavingWholeFiles) {
     ASSERT_EQ(ENC_Record_Movie(1, c.mode), VELTA_SUCCESS);
     ASSERT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::seconds(15)));
 
-    // The error first, then the end; the files complete by then.
-    const auto entries = CallbackLog::Instance().Entries();
+    // The error first, then the end; the files complete by then. (A slow
+    // machine may also report lost pictures; they are beside the point.)
+    std::vector<CallbackLog::Entry> entries;
+    for (const auto& e : CallbackLog::Instance().Entries())
+        if (e.event || e.code != VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE)
+            entries.push_back(e);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_FALSE(entries[0].event);
     EXPECT_EQ(entries[0].code, VELTA_ERROR_DISK_FULL);
@@ -72,10 +76,11 @@ TEST_P(DiskFull, StopsWithErrorThenEndLeavingWholeFiles) {
     for (const char* name : c.files)
         total += static_cast<int64_t>(std::filesystem::file_size(Path(name)));
     EXPECT_LE(total, 900000);
-    uint32_t frames = 0;
+    uint32_t frames = 0, lost = 0;
     ENC_Get_Frame_Count(1, &frames);
+    ENC_Get_Lost_Frame_Count(1, &lost);
     EXPECT_GT(frames, 0u);
-    EXPECT_LT(frames, 300u);
+    EXPECT_LT(frames + lost, 300u);
     for (const char* name : c.files) {
         const auto media = probe::Probe(Path(name));
         ASSERT_TRUE(media) << name;
@@ -166,6 +171,7 @@ bool WaitForRecording(QProcess& process) {
 }
 
 TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond) {
+    REQUIRE_REAL_TIME();
     const char* tool = std::getenv("VELTACTL");
     if (!tool)
         GTEST_SKIP() << "VELTACTL is not set";
@@ -217,6 +223,7 @@ protected:
 };
 
 TEST_F(InputTest, DetectionFindsTheInputThatHasASignal) {
+    REQUIRE_REAL_TIME();
     const std::string clip = MakeClip();
     setenv("VELTA_INPUT0", ("file:" + clip).c_str(), 1);
     setenv("VELTA_INPUT1", "v4l2:/dev/no-such-video", 1);
@@ -235,6 +242,7 @@ TEST_F(InputTest, DetectionFindsTheInputThatHasASignal) {
 }
 
 TEST_F(InputTest, AFileInputIsRecordedInRealTimeAndLooped) {
+    REQUIRE_REAL_TIME();
     const std::string clip = MakeClip();
     setenv("VELTA_INPUT1", ("file:" + clip).c_str(), 1);
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);

@@ -102,6 +102,7 @@ void Configure(int s, const Settings& c, const std::string& dir) {
 class RecordingTable : public BoardTest, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(RecordingTable, FilesAreWhatTheRecordsAsk) {
+    REQUIRE_REAL_TIME();
     const RecordCase& c = GetParam();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, c.settings, m_dir);
@@ -234,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Board, RecordingTable, ::testing::ValuesIn(kCases),
 class RecordingTest : public BoardTest {};
 
 TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {}, m_dir);
     const std::string file = Path("clip.m2p");
@@ -306,6 +308,7 @@ TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles
 }
 
 TEST_F(RecordingTest, ClosedStreamingGopsAtPalRateCountWithoutDroppingFrames) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_VIDEO, .tv = 1, .n = 12}, m_dir);
     VideoEncodeParameterEx ex{};
@@ -335,6 +338,7 @@ struct Layer2Case {
 class Layer2Flags : public BoardTest, public ::testing::WithParamInterface<Layer2Case> {};
 
 TEST_P(Layer2Flags, EveryFrameHeaderCarriesThem) {
+    REQUIRE_REAL_TIME();
     const Layer2Case& c = GetParam();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_AUDIO}, m_dir);
@@ -372,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Board, Layer2Flags, ::testing::ValuesIn(kLayer2Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, InputAdjustmentIsRecordedAndOverlayAdjustmentIsNot) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     auto recordLuma = [&](int brightness, int overlayBrightness) {
         CallbackLog::Instance().Clear();
@@ -398,6 +403,7 @@ TEST_F(RecordingTest, InputAdjustmentIsRecordedAndOverlayAdjustmentIsNot) {
 }
 
 TEST_F(RecordingTest, EncodeFileOverridesTheRecordWhenRecording) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_VIDEO, .convert = 1}, m_dir);
     const std::string file = Path("params.vep");
@@ -411,6 +417,7 @@ TEST_F(RecordingTest, EncodeFileOverridesTheRecordWhenRecording) {
 }
 
 TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.convert = 1}, m_dir);
     ASSERT_EQ(ENC_Set_Record_Time(1, 180, 0), VELTA_SUCCESS);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ public:
     // Waits until the event callback has reported `code`; false on timeout.
     bool WaitForEvent(int32_t code, std::chrono::milliseconds timeout);
 };
+
+// Skips a test that needs the board to record in real time (exact picture
+// counts, timing, helper processes) when the build cannot (ThreadSanitizer).
+#define REQUIRE_REAL_TIME()                                                      \
+    do {                                                                         \
+        if (std::getenv("VELTA_TESTS_NOT_REAL_TIME"))                            \
+            GTEST_SKIP() << "this build cannot record in real time";            \
+    } while (false)
 
 class BoardTest : public ::testing::Test {
 protected:
