@@ -2,6 +2,7 @@
 
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -73,9 +74,11 @@ QString VideosFolder()
 
 bool IsPlayableFile(const QString& path)
 {
-    // TODO(playback): ask the PCM player's WAV reader first once it exists;
-    // until then WAV files are judged by the decoder alone.
+    // The WAV reader answers no whenever PCM playback is unavailable; the
+    // file is then judged by the decoder alone.
     FileInfoRecord record{};
+    if (WavePlayer().ReadWaveHeader(path, &record))
+        return true;
     return DEC_Get_File_Type(g_nDecoderSession, path.toUtf8().constData(), &record) == 0;
 }
 

@@ -1,0 +1,344 @@
+#include "playback/WavePlayer.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/StudioEvent.h"
+#include "res/ResourceIds.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// What the sound server holds ahead of the ear: long enough that a busy UI
+// thread does not starve it (the feed runs on that thread); pause and stop
+// act on the server at once, so the length costs nothing there.
+constexpr int kOutputBufferMs = 500;
+constexpr int kFeedIntervalMs = 25;
+// An output that has played nothing for this long while playing has failed.
+constexpr qint64 kStallMs = 3000;
+
+constexpr qint64 kMicrosPerSecond = 1000000;
+
+bool AudioOutputListed()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+// The output device and format for a sample format: float samples at the
+// file's own rate and channel count, which the sound server converts.
+bool ChooseOutput(const WaveSampleFormat& in, QAudioDevice* pDevice, QAudioFormat* pFormat)
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+    QAudioFormat format;
+    format.setSampleFormat(QAudioFormat::Float);
+    format.setSampleRate(in.nSamplesPerSec);
+    format.setChannelCount(in.nChannels);
+    if (!device.isFormatSupported(format))
+        return false;
+    *pDevice = device;
+    *pFormat = format;
+    return true;
+}
+
+uint32_t FrameToMs(qint64 nFrame, int nRate)
+{
+    return static_cast<uint32_t>(std::min<qint64>(nFrame * 1000 / nRate, UINT32_MAX));
+}
+
+} // namespace
+
+struct CWavePlayer::OpenFile {
+    CWaveSampleReader reader;
+    QAudioFormat format;
+    std::unique_ptr<QAudioSink> sink;
+    QIODevice* pOut = nullptr;       // the sink's input while the output runs
+    int nMode = MCI_MODE_STOP;
+    uint32_t nStoppedPosition = 0;   // ms, while stopped
+    // The running output: where it began, the file's frames handed to it
+    // since (silence after the end is not counted) and whether the file has
+    // given its last frame.
+    qint64 nStartFrame = 0;
+    qint64 nFramesQueued = 0;
+    bool bSourceDone = false;
+    // Stall watch: the last played time seen and since when it stands.
+    qint64 nLastPlayedUs = -1;
+    QElapsedTimer sinceProgress;
+    std::vector<float> samples;
+};
+
+CWavePlayer::CWavePlayer() : m_bPcmAvailable(AudioOutputListed())
+{
+    m_feedTimer.setInterval(kFeedIntervalMs);
+    connect(&m_feedTimer, &QTimer::timeout, this, &CWavePlayer::Feed);
+}
+
+CWavePlayer::~CWavePlayer() { CloseWave(); }
+
+bool CWavePlayer::ReadWaveHeader(const QString& path, FileInfoRecord* pRecord) const
+{
+    if (!m_bPcmAvailable)
+        return false;
+    WaveFileLayout layout;
+    if (!ReadWaveLayout(path, &layout))
+        return false;
+    std::memset(pRecord, 0, sizeof(FileInfoRecord));
+    pRecord->nAudioSamplingFrequency = WaveFormatSamplesPerSec(layout.format);
+    pRecord->nAudioMode = WaveFormatChannels(layout.format) == 2 ? 0 : 3;
+    return true;
+}
+
+int CWavePlayer::OpenWave(const QString& path)
+{
+    CloseWave();
+    if (!m_bPcmAvailable)
+        return -1;
+    auto f = std::make_unique<OpenFile>();
+    QAudioDevice device;
+    if (!f->reader.Open(path) || !ChooseOutput(f->reader.Format(), &device, &f->format))
+        return -1;
+    f->sink = std::make_unique<QAudioSink>(device, f->format);
+    f->sink->setBufferSize(f->format.bytesForDuration(kOutputBufferMs * 1000));
+    m_pOpen = std::move(f);
+    return 0;
+}
+
+void CWavePlayer::CloseWave()
+{
+    if (!m_pOpen)
+        return;
+    m_feedTimer.stop();
+    // Forgotten before it is taken apart: the sink's destructor runs the
+    // event loop, and whatever runs there must find no file open.
+    std::unique_ptr<OpenFile> f = std::move(m_pOpen);
+    f->pOut = nullptr;
+    f->sink->stop();
+    f.reset();
+}
+
+void CWavePlayer::StartOutput(OpenFile& f, qint64 nFrame)
+{
+    f.reader.SeekFrame(nFrame);
+    f.nStartFrame = f.reader.NextFrame();
+    f.nFramesQueued = 0;
+    f.bSourceDone = false;
+    f.nLastPlayedUs = -1;
+    f.sinceProgress.start();
+    f.pOut = f.sink->start();
+    if (f.pOut && f.sink->error() != QAudio::NoError)
+        f.pOut = nullptr;
+}
+
+void CWavePlayer::HaltOutput(OpenFile& f)
+{
+    m_feedTimer.stop();
+    f.pOut = nullptr;
+    f.sink->stop();
+}
+
+uint32_t CWavePlayer::PlayedPosition(const OpenFile& f) const
+{
+    const int nRate = f.reader.Format().nSamplesPerSec;
+    const qint64 nQueuedUs = f.nFramesQueued * kMicrosPerSecond / nRate;
+    const qint64 nPlayedUs = std::clamp<qint64>(f.sink->processedUSecs(), 0, nQueuedUs);
+    const qint64 nMs = (f.nStartFrame * kMicrosPerSecond / nRate + nPlayedUs) / 1000;
+    return static_cast<uint32_t>(std::min<qint64>(nMs, f.reader.LengthMs()));
+}
+
+void CWavePlayer::PlayFrom(uint32_t nPosition)
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f)
+        return;
+    if (f->nMode != MCI_MODE_STOP)
+        HaltOutput(*f);
+    StartOutput(*f, f->reader.FrameAt(nPosition));
+    if (!f->pOut) {
+        // The output refused to start: report the stop, so that whoever
+        // started playback does not wait for an end that never comes.
+        f->sink->stop();
+        f->nStoppedPosition = FrameToMs(f->nStartFrame, f->reader.Format().nSamplesPerSec);
+        f->nMode = MCI_MODE_STOP;
+        ReportMode(MCI_MODE_STOP);
+        return;
+    }
+    f->nMode = MCI_MODE_PLAY;
+    // The first fill now; the end is looked for only by the timer, so this
+    // call reports nothing but the start.
+    WriteAhead(*f);
+    m_feedTimer.start();
+    ReportMode(MCI_MODE_PLAY);
+}
+
+void CWavePlayer::StopWave()
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f || f->nMode == MCI_MODE_STOP)
+        return;
+    f->nStoppedPosition = PlayedPosition(*f);
+    HaltOutput(*f);
+    f->nMode = MCI_MODE_STOP;
+    ReportMode(MCI_MODE_STOP);
+}
+
+void CWavePlayer::PauseWave()
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f || f->nMode != MCI_MODE_PLAY)
+        return;
+    m_feedTimer.stop();
+    f->sink->suspend();
+    f->nMode = MCI_MODE_PAUSE;
+    ReportMode(MCI_MODE_PAUSE);
+}
+
+void CWavePlayer::ResumeWave()
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f || f->nMode != MCI_MODE_PAUSE)
+        return;
+    f->sink->resume();
+    f->sinceProgress.start();
+    f->nMode = MCI_MODE_PLAY;
+    m_feedTimer.start();
+    ReportMode(MCI_MODE_PLAY);
+}
+
+void CWavePlayer::SeekWave(uint32_t nPosition)
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f)
+        return;
+    const bool bWasRunning = f->nMode != MCI_MODE_STOP;
+    if (bWasRunning)
+        HaltOutput(*f);
+    f->nStoppedPosition = std::min(nPosition, f->reader.LengthMs());
+    f->nMode = MCI_MODE_STOP;
+    if (bWasRunning)
+        ReportMode(MCI_MODE_STOP);
+}
+
+int CWavePlayer::GetWaveMode() const { return m_pOpen ? m_pOpen->nMode : 0; }
+
+void CWavePlayer::GetWavePosition(uint32_t* pnPosition) const
+{
+    if (const OpenFile* f = m_pOpen.get())
+        *pnPosition = f->nMode == MCI_MODE_STOP ? f->nStoppedPosition : PlayedPosition(*f);
+}
+
+void CWavePlayer::GetWaveLength(uint32_t* pnLength) const
+{
+    if (const OpenFile* f = m_pOpen.get())
+        *pnLength = f->reader.LengthMs();
+}
+
+int CWavePlayer::QueryWaveLength(const QString& path, uint32_t* pnLength) const
+{
+    if (!m_bPcmAvailable)
+        return 0;
+    CWaveSampleReader reader;
+    QAudioDevice device;
+    QAudioFormat format;
+    if (reader.Open(path) && ChooseOutput(reader.Format(), &device, &format))
+        *pnLength = reader.LengthMs();
+    return 0;
+}
+
+bool CWavePlayer::OutputFailed(const OpenFile& f)
+{
+    const QAudio::Error error = f.sink->error();
+    return f.sink->state() == QAudio::StoppedState || error == QAudio::OpenError || error == QAudio::IOError
+        || error == QAudio::FatalError;
+}
+
+void CWavePlayer::WriteAhead(OpenFile& f)
+{
+    const int nFrameBytes = f.format.bytesPerFrame();
+    const qint64 nRoom = f.sink->bytesFree() / nFrameBytes;
+    if (nRoom <= 0)
+        return;
+    f.samples.clear();
+    const qint64 nGot = f.bSourceDone ? 0 : f.reader.ReadFrames(nRoom, &f.samples);
+    f.nFramesQueued += nGot;
+    if (nGot < nRoom)
+        f.bSourceDone = true;
+    // Silence after the last frame keeps the server playing until the last
+    // frame has been heard, however short the file.
+    f.samples.resize(static_cast<size_t>(nRoom * f.format.channelCount()), 0.0f);
+    f.pOut->write(reinterpret_cast<const char*>(f.samples.data()), nRoom * nFrameBytes);
+}
+
+void CWavePlayer::Feed()
+{
+    OpenFile* f = m_pOpen.get();
+    if (!f || f->nMode != MCI_MODE_PLAY || !f->pOut) {
+        m_feedTimer.stop();
+        return;
+    }
+    const bool bFailed = OutputFailed(*f);
+    if (!bFailed)
+        WriteAhead(*f);
+
+    const qint64 nPlayedUs = bFailed ? f->nLastPlayedUs : f->sink->processedUSecs();
+    if (nPlayedUs != f->nLastPlayedUs) {
+        f->nLastPlayedUs = nPlayedUs;
+        f->sinceProgress.start();
+    }
+    const int nRate = f->reader.Format().nSamplesPerSec;
+    const bool bEnded = f->bSourceDone && nPlayedUs >= f->nFramesQueued * kMicrosPerSecond / nRate;
+    const bool bStalled = f->sinceProgress.elapsed() > kStallMs;
+    if (!bEnded && !bFailed && !bStalled)
+        return;
+
+    if (bEnded)
+        f->nStoppedPosition = FrameToMs(f->nStartFrame + f->nFramesQueued, nRate);
+    else
+        f->nStoppedPosition = static_cast<uint32_t>(
+            std::min<qint64>((f->nStartFrame * kMicrosPerSecond / nRate + std::max<qint64>(nPlayedUs, 0)) / 1000,
+                             f->reader.LengthMs()));
+    HaltOutput(*f);
+    f->nMode = MCI_MODE_STOP;
+    // Last: the receiver may play again or close the file from here.
+    ReportMode(MCI_MODE_STOP);
+}
+
+void CWavePlayer::ReportMode(int nMode)
+{
+    QObject* pTarget = m_pNotifyTarget ? m_pNotifyTarget.data() : static_cast<QObject*>(g_pMainFrame.load());
+    if (!pTarget)
+        return;
+    CStudioEvent event(MCIWNDM_NOTIFYMODE, 0, nMode);
+    QCoreApplication::sendEvent(pTarget, &event);
+}
+
+namespace {
+
+std::unique_ptr<CWavePlayer>& PlayerInstance()
+{
+    static std::unique_ptr<CWavePlayer> pPlayer;
+    return pPlayer;
+}
+
+} // namespace
+
+CWavePlayer& WavePlayer()
+{
+    std::unique_ptr<CWavePlayer>& pPlayer = PlayerInstance();
+    if (!pPlayer) {
+        pPlayer = std::make_unique<CWavePlayer>();
+        // Gone before the application object, while the sound system still
+        // stands.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { PlayerInstance().reset(); });
+    }
+    return *pPlayer;
+}
