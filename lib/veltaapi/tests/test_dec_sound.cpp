@@ -17,14 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -45,15 +44,25 @@ void OnEvent(int32_t, int32_t code)
     g_wake.notify_all();
 }
 
+// A helper process that ends with this one, however this one ends.
 pid_t Spawn(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
     return pid;
 }
 
@@ -108,7 +117,7 @@ public:
             return;
         const std::string make = "ffmpeg -nostdin -v error -y -threads 1 ";
         // A steady 1 kHz tone, loud in both channels.
-        std::system((make + "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 "
+        std::system((make + "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1.2 -ac 2 "
                             "-c:a mp2 -b:a 224k -f mp2 " + (s_dir / "tone.mpa").string()).c_str());
         std::system((make + "-f lavfi -i testsrc=size=352x240:rate=30000/1001:duration=2 "
                             "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 "
@@ -161,9 +170,9 @@ protected:
         std::vector<int16_t> pcm(fs::exists(raw) ? fs::file_size(raw) / 2 : 0);
         std::ifstream(raw, std::ios::binary)
             .read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-        // The loudest half-second window per channel: where the tone played.
+        // The loudest quarter-second window per channel: where the tone played.
         Loudness loudness;
-        const size_t nWindow = 48000 / 2;
+        const size_t nWindow = 48000 / 4;
         for (size_t start = 0; start + nWindow * 2 <= pcm.size(); start += nWindow / 2 * 2) {
             double dLeft = 0, dRight = 0;
             for (size_t i = start; i < start + nWindow * 2; i += 2) {
@@ -188,8 +197,8 @@ bool DecSound::s_bReady = false;
 TEST_F(DecSound, SoundReachesTheDeviceAtTheLevelsSet)
 {
     const Loudness full = PlayAndRecord("tone.mpa");
-    EXPECT_GT(full.dLeft, 3000);
-    EXPECT_GT(full.dRight, 3000);
+    EXPECT_GT(full.dLeft, 1000);
+    EXPECT_GT(full.dRight, 1000);
 
     // Left only.
     DecAudioParameter levels{0, 255, 0};

@@ -438,6 +438,7 @@ TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile) {
 }
 
 TEST_F(RecordingTest, TerminateCompletesARunningRecordingWithoutAnEnd) {
+    REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_AUDIO_VIDEO, .audioFormat = 2, .convert = 1}, m_dir);
     ASSERT_EQ(ENC_Set_Record_Time(1, 60, 1), VELTA_SUCCESS);

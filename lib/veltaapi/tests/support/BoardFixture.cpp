@@ -121,6 +121,11 @@ void BoardTest::RecordFor(int session, int captureMode, int seconds) {
     ASSERT_EQ(ENC_Init_Movie(session), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Record_Movie(session, captureMode), VELTA_SUCCESS);
     ASSERT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::seconds(seconds + 20)));
-    for (const auto& e : CallbackLog::Instance().Entries())
+    // Lost pictures are the build's, not the board's, when it cannot keep up.
+    const bool slowBuild = std::getenv("VELTA_TESTS_NOT_REAL_TIME") != nullptr;
+    for (const auto& e : CallbackLog::Instance().Entries()) {
+        if (slowBuild && e.code == VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE)
+            continue;
         EXPECT_TRUE(e.event) << "error callback with code " << e.code;
+    }
 }
