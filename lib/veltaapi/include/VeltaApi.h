@@ -417,22 +417,45 @@ VELTA_API int DEC_Get_Overlay_Parameter(int nSession, OverlayParameter* pParam);
 
 /* ----------------------------------------------------------------- playback */
 
-/* 0 when the decoder can play. */
+/* Playback of one loaded file per decoder session. Pictures go to the
+ * session's overlay window (when one exists), sound to the default Qt
+ * Multimedia output with the DecAudioParameter levels and mute; playback is
+ * paced by the sound the device reports played, or by the system clock when
+ * there is no sound or no output device. The calls below return once the
+ * change took effect: DEC_Get_Status and DEC_Get_Time already tell the new
+ * state. Position rules: loading a file, DEC_Stop and the end of the file put
+ * the position at 0; DEC_Seek moves it; DEC_Play starts from it. Calls that
+ * need a file return VELTA_ERROR_INVALID_STATE when none is loaded, and
+ * VELTA_ERROR_INVALID_CODEC_STATE when the session is not open as a decoder. */
+
+/* 0 when the decoder can play (the session is open as a decoder). */
 VELTA_API int DEC_Can_Playback(int nSession);
 /* Loads a file for playback and describes it. VELTA_ERROR_INVALID_FORMAT for
  * a file that is not MPEG-1/2 video or MPEG audio in an elementary, system or
- * program stream; VELTA_ERROR_SYSTEM_ERROR when it cannot be opened. */
+ * program stream; VELTA_ERROR_SYSTEM_ERROR when it cannot be opened. A file
+ * that plays is stopped first, without an end event. On failure nothing stays
+ * loaded (status 1) and *pInfo is zero. pInfo may be NULL. */
 VELTA_API int DEC_Set_Movie_File_Ex(int nSession, const char* pszPath, FileInfoRecord* pInfo);
+/* nWideConversion must be 0 or 1 (VELTA_ERROR_BAD_PARAM otherwise); the
+ * other fields are kept as given. */
 VELTA_API int DEC_Set_Decode_Parameter(int nSession, const DecodeParameter* pParam);
 VELTA_API int DEC_Get_Decode_Parameter(int nSession, DecodeParameter* pParam);
+/* Plays from the current position (0, or where DEC_Seek put it); resumes when
+ * paused; does nothing while playing. */
 VELTA_API int DEC_Play(int nSession);
-/* Plays from a position in milliseconds. */
+/* Plays from a position in milliseconds (past the end: the end). */
 VELTA_API int DEC_Play_From(int nSession, uint32_t nMilliseconds);
+/* VELTA_ERROR_INVALID_STATE unless playing. */
 VELTA_API int DEC_Pause(int nSession);
+/* VELTA_ERROR_INVALID_STATE unless paused. */
 VELTA_API int DEC_Resume(int nSession);
-/* Stops playback; the end event follows. */
+/* Stops playback; the end event follows when it was playing or paused. When
+ * already stopped, nothing happens (no event). */
 VELTA_API int DEC_Stop(int nSession);
-/* Moves the stopped or paused position to a millisecond. */
+/* Moves the position to a millisecond and shows the picture there, decoded
+ * forward from the I picture before it. A stopped decoder stays stopped (the
+ * next DEC_Play starts there), a paused one stays paused, a playing one plays
+ * on from there. */
 VELTA_API int DEC_Seek(int nSession, uint32_t nMilliseconds);
 /* *pnStatus: 7 playing, 5 paused, 3 stopped, 1 no file. */
 VELTA_API int DEC_Get_Status(int nSession, int* pnStatus);
@@ -440,18 +463,42 @@ VELTA_API int DEC_Get_Status(int nSession, int* pnStatus);
 VELTA_API int DEC_Get_Time(int nSession, double* pdSeconds);
 /* Length of the loaded file in milliseconds. */
 VELTA_API int DEC_Get_Playback_Time(int nSession, uint32_t* pnMilliseconds);
-/* Length of any file in milliseconds. */
+/* Length of any file in milliseconds; like DEC_Get_File_Information it needs
+ * no open session. */
 VELTA_API int DEC_Get_Playback_Time_Ex(int nSession, const char* pszPath, uint32_t* pnMilliseconds);
-/* VeltaStreamType of the loaded file. */
+/* VeltaStreamType of the loaded file (0 and VELTA_ERROR_INVALID_STATE when
+ * none is loaded). */
 VELTA_API int DEC_Get_Type(int nSession, int32_t* pnType);
 /* As DEC_Get_Type; *pnRestart becomes nonzero when the next play must start
- * from the beginning of the file (the loaded file changed on disk). */
+ * from the beginning of the file (the loaded file changed on disk: it is then
+ * loaded afresh, its record and length taken again, the position put at 0). */
 VELTA_API int DEC_Get_Type_Ex(int nSession, int32_t* pnType, int32_t* pnRestart);
+/* Picture size of the loaded file; 0 x 0 for sound only. */
 VELTA_API int DEC_Get_Image_Size(int nSession, int* pnWidth, int* pnHeight);
 
 /* ---------------------------------------------------------- file inspection */
 
-/* 0 when the decoder can play the file; fills the stream type of pInfo. */
+/* The file inspection functions read only the streams' headers (a few hundred
+ * kilobytes at the start and 256 KB at the end of the file, whatever its
+ * size) and describe any file without touching the board: they answer for
+ * any valid session number, open or not. Results: 0, VELTA_ERROR_INVALID_FORMAT
+ * (not MPEG-1/2 video or MPEG audio in an elementary, MPEG-1 system or MPEG-2
+ * program stream; the record is then zero), VELTA_ERROR_SYSTEM_ERROR (cannot
+ * be opened), VELTA_ERROR_INVALID_TYPE, VELTA_ERROR_INVALID_ADDRESS,
+ * VELTA_ERROR_LIMIT_EXCEEDED (path longer than VELTA_MAX_PATH).
+ *
+ * Audio elementary streams are MPEG-2 audio (type 4) when the frame header's
+ * ID bit marks the 16/22.05/24 kHz extension, or when the file is named
+ * ".m2a" (the board's name for the audio of an MPEG-2 capture, which carries
+ * MPEG-1 layer II frames at 32/44.1/48 kHz); otherwise MPEG-1 audio (type 1).
+ * The aspect ratio field holds the display aspect code in its high nibble
+ * (32 = 4:3, 48 = 16:9, derived from the pixel shape for MPEG-1). The video
+ * bit rate of a stream that gives no maximum (all-ones marker) is the average
+ * over the file. The TV standard is 3 (PAL) for 25 and 50 pictures per
+ * second, 1 (NTSC) for other rates, 0 without video. */
+
+/* 0 when the decoder can play the file; fills the stream type of pInfo (and
+ * the rest of the record, as DEC_Get_File_Information does). */
 VELTA_API int DEC_Get_File_Type(int nSession, const char* pszPath, FileInfoRecord* pInfo);
 /* Fills the whole record from the file's own headers. */
 VELTA_API int DEC_Get_File_Information(int nSession, const char* pszPath, FileInfoRecord* pInfo);
