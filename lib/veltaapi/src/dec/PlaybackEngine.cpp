@@ -136,7 +136,12 @@ void PlaybackEngine::Run()
         const auto now = SteadyClock::now();
         if (p.bSoundClock) {
             const double dSound = p.audio->Clock();
-            if (dSound > p.dLastSound + 1e-4) {
+            if (p.audio->Drained()) {
+                // The sound is over; pictures that outlast it go on in time.
+                p.bSoundClock = false;
+                p.dBase = dSound;
+                p.tStart = now;
+            } else if (dSound > p.dLastSound + 1e-4) {
                 p.dLastSound = dSound;
                 p.tSoundMoved = now;
             } else if (Seconds(now - p.tSoundMoved) > kSoundStall) {
