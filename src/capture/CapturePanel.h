@@ -38,6 +38,10 @@ public:
     // name) by the coding mode and audio format.
     static void MakeCaptureFileNames(const QString& basePath, int nCodingMode, int nAudioFormat, QString* pAudio,
                                      QString* pVideo, QString* pStream);
+    // The options command in capture mode: runs the options sheet and, on OK,
+    // takes its choices over into the file names, the main window and the
+    // panel (CapturePanelOptions.cpp).
+    void ShowOptions();
 
     int m_nCaptureMode = 16;
     int m_nCaptureRatio = 0;

@@ -109,6 +109,9 @@ public:
     void EnableVideoWindow(bool bEnable);
     void RefreshVideoTitle();
     void SetVideoScale(int nScale);
+    // The integrated or the separate layout: the video reopened in it and the
+    // window laid out again (MainFrameIntegrated.cpp).
+    void SetIntegrated(bool bIntegrated);
     void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr);
     void SetVideoSourceSize(int nWidth, int nHeight);
     void GetVideoAreaLimit(int* pnWidth, int* pnHeight);

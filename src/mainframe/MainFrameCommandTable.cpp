@@ -2,6 +2,7 @@
 // accelerators, menu items), by control id.
 #include "mainframe/MainFrame.h"
 
+#include "capture/CapturePanel.h"
 #include "res/ResourceIds.h"
 
 bool CMainFrame::OnCommand(int nId)
@@ -17,6 +18,11 @@ bool CMainFrame::OnCommand(int nId)
     case ID_RECORD:
         if (!IsPlaybackMode(m_nMode))
             OnRecord();
+        return true;
+    case ID_OPTIONS:
+        if (!IsPlaybackMode(m_nMode))
+            m_pCapturePanel->ShowOptions();
+        // In playback mode this command is the file information sheet.
         return true;
     default:
         return false;
