@@ -37,6 +37,7 @@ class CComponentAdjustPanel;
 class CDeckPanel;
 class COverlayFrame;
 class QFileDialog;
+class QTimer;
 class QImage;
 class QPainter;
 
@@ -157,7 +158,7 @@ public:
     QWidget* SkinControl(int nId) const;
     // The tool-tip text of a strip control; empty for none.
     QString SkinToolTipText(int nId) const;
-    // The strip's commands (1095, 1097, 1100, 1101, 1108, 1109, 57664).
+    // The strip's commands (1095, 1097, 1100, 1101, 1108, 1109, 57664, 32772).
     void OnPower();
     void OnLockVolume();
     void OnMute();
@@ -165,6 +166,8 @@ public:
     void OnDefaultPicture();
     void OnInputMode();
     void OnAbout();
+    // Shift+F1: the next click on a control shows its pop-up help.
+    void OnContextHelp();
     // The display settings changed: with a video window the program closes.
     void OnDisplayChange();
     // Takes or releases the refusal of system suspend, which is held while
@@ -199,8 +202,25 @@ private:
 
 public:
 
-    // ----- playback
-    void Play();
+    // ----- playback control (MainFramePlayback.cpp)
+    // The Play command: a file that exists, playback mode, then Play.
+    void OnPlayCommand();
+    void Play(bool bFromPosition = false);
+    void StartDecoder(bool bFromPosition);
+    void TogglePause();
+    // Stops and remembers the follow-up (0 none, 2 pending file, 3 play from
+    // the position, 4 seek and stay paused).
+    void StopPlayback(int nAction);
+    void UpdatePosition(bool bOnlyIfChanged);
+    void SeekTo(bool bPause);
+    // 7 playing, 5 paused, 3 stopped.
+    int GetPlayState() const;
+    void OnDecoderStopped();
+    void OnPlaybackEnded();
+    void OnPlaybackTimer();
+    // A dropped or handed-over file.
+    void OnDropFile(const QString& path);
+    bool m_bSeeking = false;
 
     // ----- commands: true when the id is handled (MainFrameCommandTable.cpp)
     bool OnCommand(int nId);
@@ -316,6 +336,7 @@ private:
     std::shared_ptr<CWatchThread> m_pWatchThread;
     bool m_bDestroyed = false;
     bool m_bSeparatePlacementChecked = false;
+    QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

@@ -3,10 +3,28 @@
 #include "mainframe/MainFrame.h"
 
 #include "capture/CapturePanel.h"
+#include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 
 bool CMainFrame::OnCommand(int nId)
 {
+    // A command whose skin button is disabled is ignored, also from its key.
+    switch (nId) {
+    case ID_FILE:
+    case ID_OPTIONS:
+    case ID_MUTE:
+    case ID_REPEAT:
+    case ID_PLAY:
+    case ID_PAUSE:
+    case ID_STOP:
+    case ID_RECORD:
+        if (const QWidget* pButton = SkinControl(nId); pButton && !pButton->isEnabled())
+            return true;
+        break;
+    default:
+        break;
+    }
+
     switch (nId) {
     case ID_FILE:
         ChooseCaptureFile();
@@ -14,6 +32,17 @@ bool CMainFrame::OnCommand(int nId)
     case ID_STOP:
         if (!IsPlaybackMode(m_nMode))
             OnStopCapture();
+        else
+            StopPlayback(0);
+        return true;
+    case ID_PLAY:
+        OnPlayCommand();
+        return true;
+    case ID_PAUSE:
+        if (IsPlaybackMode(m_nMode)) {
+            TogglePause();
+            m_pPlaybackPanel->RefreshPlayState();
+        }
         return true;
     case ID_RECORD:
         if (!IsPlaybackMode(m_nMode))
@@ -23,6 +52,30 @@ bool CMainFrame::OnCommand(int nId)
         if (!IsPlaybackMode(m_nMode))
             m_pCapturePanel->ShowOptions();
         // In playback mode this command is the file information sheet.
+        return true;
+    case ID_POWER:
+        OnPower();
+        return true;
+    case ID_LOCK_VOLUME:
+        OnLockVolume();
+        return true;
+    case ID_MUTE:
+        OnMute();
+        return true;
+    case ID_REPEAT:
+        OnRepeat();
+        return true;
+    case ID_DEFAULT_PICTURE:
+        OnDefaultPicture();
+        return true;
+    case ID_INPUT_MODE:
+        OnInputMode();
+        return true;
+    case ID_APP_ABOUT:
+        OnAbout();
+        return true;
+    case ID_CONTEXT_HELP:
+        OnContextHelp();
         return true;
     default:
         return false;

@@ -21,20 +21,5 @@ void CMainFrame::OnHandOff(const QString& path)
     // A modal dialog is open: the file is not taken.
     if (!isEnabled() || QApplication::activeModalWidget())
         return;
-    if (!IsPlaybackMode(m_nMode)) {
-        int nStatus = 0;
-        ENC_Get_Status(g_nEncoderSession, &nStatus);
-        if (nStatus == VELTA_STATUS_RUNNING) {
-            ShowMessageId(IDS_CANNOT_ADD_FILES_DURING_CAPTURE, QMessageBox::Warning);
-            return;
-        }
-    }
-    // TODO(playback): switch to playback mode and play the file once playback
-    // exists; until then the file becomes the current file.
-    m_strCurrentFile = path;
-    m_pPlaybackPanel->m_strFile = path;
-    m_pPlaybackPanel->SavePlaybackSettings();
+    OnDropFile(path);
 }
-
-// TODO(playback): Play arrives with playback control.
-void CMainFrame::Play() {}

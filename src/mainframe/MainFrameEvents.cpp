@@ -215,9 +215,11 @@ bool CMainFrame::event(QEvent* e)
         SwitchMode(m_nMode & ModeAdjustMask);
         break;
     case WM_DECODER_STOPPED:
-        // TODO(playback): the stop handling with repeat arrives with playback
-        // control; until then the end of a file returns to capture mode.
-        PostStudioMessage(this, WM_RETURN_TO_CAPTURE);
+        OnDecoderStopped();
+        break;
+    case MCIWNDM_NOTIFYMODE:
+        if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != 0)
+            OnDecoderStopped();
         break;
     default:
         break;

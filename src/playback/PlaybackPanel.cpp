@@ -1,6 +1,33 @@
 #include "playback/PlaybackPanel.h"
 
+#include "app/AppHelpers.h"
+#include "device/Sessions.h"
 #include "device/Settings.h"
+#include "device/VideoAdjust.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/WaitCursor.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+namespace {
+
+const CIntSetting& PcmSetting()
+{
+    static const CIntSetting setting(QStringLiteral("PlaybackPcm"), 0);
+    return setting;
+}
+const CStringSetting& FileSetting()
+{
+    static const CStringSetting setting(QStringLiteral("PlaybackFile"), QString());
+    return setting;
+}
+
+} // namespace
 
 CPlaybackPanel::CPlaybackPanel(QWidget* pParent) : QWidget(pParent)
 {
@@ -9,12 +36,154 @@ CPlaybackPanel::CPlaybackPanel(QWidget* pParent) : QWidget(pParent)
     setEnabled(false);
 }
 
-// TODO(playback): the decode parameters, the settings read and OpenFile come
-// with the playback work; until then entering playback mode opens nothing.
-bool CPlaybackPanel::PreparePlayback() { return true; }
+CPlaybackPanel::~CPlaybackPanel() = default;
+
+CMainFrame* CPlaybackPanel::MainFrame() const { return qobject_cast<CMainFrame*>(parentWidget()); }
+
+bool CPlaybackPanel::PreparePlayback()
+{
+    DecodeParameter decode{};
+    decode.nOption1 = 1;
+    decode.nOption2 = 1;
+    decode.nOption3 = 1;
+    decode.nWideConversion = 0;
+    DEC_Set_Decode_Parameter(g_nDecoderSession, &decode);
+
+    m_bPcm = PcmSetting().Read(SettingsSection::Playback) != 0;
+    FileSetting().Read(SettingsSection::Playback, m_strFile);
+    m_nInputSource = CIntSetting(QStringLiteral("InputSource"), 1).Read(SettingsSection::Capture);
+    m_nProfileAndLevel = CIntSetting(QStringLiteral("VideoProfileAndLevel"), 72).Read(SettingsSection::Capture);
+    m_nVideoBitrate = CIntSetting(QStringLiteral("VideoBitrate"), 4000000).Read(SettingsSection::Capture);
+    return OpenFile(m_strFile);
+}
 
 void CPlaybackPanel::SavePlaybackSettings()
 {
-    CIntSetting(QStringLiteral("PlaybackPcm"), 0).Write(SettingsSection::Playback, m_bPcm ? 1 : 0);
-    CStringSetting(QStringLiteral("PlaybackFile"), QString()).Write(SettingsSection::Playback, m_strFile);
+    PcmSetting().Write(SettingsSection::Playback, m_bPcm ? 1 : 0);
+    FileSetting().Write(SettingsSection::Playback, m_strFile);
+}
+
+bool CPlaybackPanel::OpenFile(const QString& path)
+{
+    CMainFrame* pFrame = MainFrame();
+    if (m_bPcm)
+        ClosePcmPlayer();
+    if (pFrame) {
+        pFrame->m_nPosition = 0;
+        pFrame->m_nPlayTime = 0;
+        pFrame->m_nDuration = 0;
+    }
+    if (path.isEmpty()) {
+        if (pFrame)
+            pFrame->CloseVideo();
+        return false;
+    }
+    const StudioMode nMode = pFrame ? pFrame->m_nMode : ModePlayback;
+    const int nTvSystem = VideoAdjust().GetTvSystem(nMode);
+    m_strFile = path;
+
+    if (ReadPcmHeader(path, &m_info)) {
+        uint32_t nLength = 0;
+        if (!OpenPcmPlayer(path, &nLength)) {
+            m_strFile.clear();
+            if (pFrame)
+                pFrame->CloseVideo();
+            return false;
+        }
+        m_bPcm = true;
+        if (pFrame)
+            pFrame->m_nDuration = nLength;
+    } else {
+        if (DEC_Set_Movie_File_Ex(g_nDecoderSession, path.toUtf8().constData(), &m_info) != 0) {
+            ShowUnsupportedFileMessage(path);
+            m_strFile.clear();
+            if (pFrame)
+                pFrame->CloseVideo();
+            return false;
+        }
+        m_bPcm = false;
+        uint32_t nDuration = 0;
+        DEC_Get_Playback_Time(g_nDecoderSession, &nDuration);
+        if (pFrame)
+            pFrame->m_nDuration = nDuration;
+        // The decoder follows the file's TV system before the video is sized.
+        if (m_info.nTvStandard == 1 && nTvSystem == 1)
+            VideoAdjust().SetTvSystem(nMode, 0);
+        else if (m_info.nTvStandard == 3 && nTvSystem == 0)
+            VideoAdjust().SetTvSystem(nMode, 1);
+    }
+
+    if (pFrame && pFrame->OpenVideo()) {
+        pFrame->SetVideoSourceSize(m_info.nPictureWidth, m_info.nPictureHeight);
+        pFrame->RefreshVideoTitle();
+    }
+    RefreshStreamKind();
+    RefreshProfileLevel();
+    RefreshBitRate();
+    RefreshSamplingRate();
+    return true;
+}
+
+bool CPlaybackPanel::BrowseFile()
+{
+    if (!m_pFileDialog) {
+        m_bFilterWithPcm = CMainFrame::WaveOutputAvailable();
+        m_pFileDialog = std::make_unique<QFileDialog>(this);
+        m_pFileDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_pFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_pFileDialog->setFileMode(QFileDialog::ExistingFile);
+        m_pFileDialog->setNameFilters(
+            FileDialogNameFilters(LoadStringId(m_bFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
+    }
+    QFileDialog& dialog = *m_pFileDialog;
+    const QFileInfo current(m_strFile);
+    if (!m_strFile.isEmpty()) {
+        dialog.setDirectory(current.absolutePath());
+        dialog.selectFile(current.fileName());
+    }
+    int index = 1;
+    if (!m_bPcm) {
+        int32_t type = 0;
+        DEC_Get_Type(g_nDecoderSession, &type);
+        index = (type >= 1 && type <= 5) ? type + 1 : 7;
+    }
+    if (!m_bFilterWithPcm)
+        index -= 1;
+    const QStringList filters = dialog.nameFilters();
+    dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
+    dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
+
+    CMainFrame* pFrame = MainFrame();
+    if (pFrame)
+        pFrame->EnableVideoWindow(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (pFrame)
+        pFrame->EnableVideoWindow(true);
+    return bAccepted && OpenFile(dialog.selectedFiles().constFirst());
+}
+
+void CPlaybackPanel::mousePressEvent(QMouseEvent* e)
+{
+    if (CMainFrame* pFrame = MainFrame(); pFrame && e->button() == Qt::LeftButton)
+        pFrame->BeginDrag(mapTo(pFrame, e->position().toPoint()));
+}
+
+void CPlaybackPanel::mouseMoveEvent(QMouseEvent* e)
+{
+    if (CMainFrame* pFrame = MainFrame())
+        pFrame->DragTo(mapTo(pFrame, e->position().toPoint()));
+}
+
+void CPlaybackPanel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (CMainFrame* pFrame = MainFrame(); pFrame && e->button() == Qt::LeftButton)
+        pFrame->EndDrag(mapTo(pFrame, e->position().toPoint()));
+}
+
+void CPlaybackPanel::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Hiding the panel ends an open file-information sheet.
+    if (auto* sheet = qobject_cast<QDialog*>(m_pInfoSheet))
+        sheet->done(1);
 }
