@@ -129,10 +129,12 @@ TEST_F(FaultTest, HangStopKeepsReportingRecordingAfterTheStop) {
 }
 
 TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce) {
-    SetSim("slowencode=80");  // more than twice a picture's time
+    // Three times a picture's time: the encoder falls two seconds behind
+    // after three seconds.
+    SetSim("slowencode=100");
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     UseFiles();
-    ASSERT_EQ(ENC_Set_Record_Time(1, 3, 1), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Set_Record_Time(1, 4, 1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_SYSTEM), VELTA_SUCCESS);
     ASSERT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::seconds(30)));
     const auto entries = CallbackLog::Instance().Entries();
@@ -147,9 +149,9 @@ TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce) {
     ENC_Get_Lost_Frame_Count(1, &lost);
     ENC_Get_Time(1, &seconds);
     // The recording still lasts its time; what is missing is counted.
-    EXPECT_NEAR(seconds, 90 * 1001 / 30000.0, 1e-9);
+    EXPECT_NEAR(seconds, 120 * 1001 / 30000.0, 1e-9);
     EXPECT_GT(lost, 0u);
-    EXPECT_EQ(frames + lost, 90u);
+    EXPECT_EQ(frames + lost, 120u);
     const probe::DecodedVideo decoded = probe::DecodeVideo(Path("clip.m2p"));
     EXPECT_EQ(decoded.errors, 0);
     EXPECT_EQ(decoded.frames, static_cast<int>(frames));

@@ -5,8 +5,9 @@
 namespace velta {
 
 namespace {
-// Lateness after which pictures are given up for lost.
-constexpr auto kMaxLateness = std::chrono::milliseconds(500);
+// Lateness after which pictures are given up for lost (a capture device
+// buffers about as much).
+constexpr auto kMaxLateness = std::chrono::milliseconds(1000);
 // Granularity of waiting, so that a stop is noticed quickly.
 constexpr auto kMaxSleep = std::chrono::milliseconds(20);
 }  // namespace

@@ -8,8 +8,11 @@ namespace velta {
 
 namespace {
 
-// Pictures waiting for the encoder beyond this (a second) are lost.
-constexpr int kMaxQueuedPictures = 30;
+// Pictures waiting for the encoder beyond this (two seconds at the NTSC
+// rate) are lost. A desktop shared with other work starves the encoder now
+// and then; the queue rides that out, a machine too slow for the encode
+// still loses pictures.
+constexpr int kMaxQueuedPictures = 60;
 // A stop that no further picture confirms ends the recording after this.
 constexpr auto kStopGrace = std::chrono::seconds(1);
 // How long a hung encoder keeps reporting "recording" after a stop.

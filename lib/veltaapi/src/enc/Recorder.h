@@ -4,7 +4,7 @@
 //
 // The capture thread calls Begin, Push and Finish in that order; WantsMore
 // tells it when to finish (stop asked for, record-time limit reached, disk
-// full). Pictures that arrive while the encoder is more than a second behind
+// full). Pictures that arrive while the encoder is more than two seconds behind
 // are counted as lost and reported once (error 51); their sound is kept.
 #pragma once
 
