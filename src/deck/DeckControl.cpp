@@ -1,0 +1,291 @@
+#include "deck/DeckControl.h"
+
+#include "device/MachineSettings.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MessageBox.h"
+#include "res/StringTable.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+CDeckControl g_DeckControl;
+std::atomic<int32_t> g_nDeckState{0};
+std::atomic<int32_t> g_nDeckResult{0};
+
+namespace {
+
+// The buffer the "Shared" value is read into, terminator included.
+constexpr int kSharedValueBytes = 260;
+constexpr int32_t kFirstInstance = 1;
+constexpr int32_t kLastInstance = 4;
+constexpr int kDialogOk = 1;
+constexpr int kDialogCancel = 2;
+
+std::mutex g_setupMutex;
+CDeckControl::SetupDialog g_setupDialog;
+
+QByteArray LibraryPath()
+{
+    const auto shared = CMachineSettings::ReadString(CMachineSettings::kSerdeckKey.toString(),
+                                                     CMachineSettings::kSerdeckSharedValue.toString());
+    const QByteArray folder = shared ? shared->toUtf8() : QByteArray();
+    if (!shared || folder.size() + 1 > kSharedValueBytes)
+        return QByteArray(kDeckLibraryFileName);
+    return folder + '/' + kDeckLibraryFileName;
+}
+
+template <typename T>
+bool Resolve(void* hLibrary, const char* pszName, T& pfn)
+{
+    pfn = reinterpret_cast<T>(dlsym(hLibrary, pszName));
+    return pfn != nullptr;
+}
+
+// Deck messages go through the main window; before it exists or after it is
+// gone there is nobody to tell but the application, if any.
+void ShowDeckMessage(const QString& text)
+{
+    if (CMainFrame* pMainFrame = g_pMainFrame.load()) {
+        pMainFrame->ShowMessage(text, QMessageBox::Warning);
+        return;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ShowAppMessageBox(nullptr, text, QMessageBox::Warning);
+}
+
+} // namespace
+
+CDeckControl::CDeckControl()
+{
+    Load();
+}
+
+CDeckControl::~CDeckControl()
+{
+    Unload();
+}
+
+bool CDeckControl::Load()
+{
+    if (m_hLibrary)
+        return true;
+    void* hLibrary = dlopen(LibraryPath().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!hLibrary)
+        return false;
+
+    DeckEntryPoints cpl;
+    const bool bComplete = Resolve(hLibrary, "CPL_SetCallback", cpl.SetCallback)
+        && Resolve(hLibrary, "CPL_Initialize", cpl.Initialize)
+        && Resolve(hLibrary, "CPL_OpenConnection", cpl.OpenConnection)
+        && Resolve(hLibrary, "CPL_CloseConnection", cpl.CloseConnection)
+        && Resolve(hLibrary, "CPL_Terminate", cpl.Terminate)
+        && Resolve(hLibrary, "CPL_GetConfig", cpl.GetConfig)
+        && Resolve(hLibrary, "CPL_Play", cpl.Play)
+        && Resolve(hLibrary, "CPL_Stop", cpl.Stop)
+        && Resolve(hLibrary, "CPL_Pause", cpl.Pause)
+        && Resolve(hLibrary, "CPL_Rewind", cpl.Rewind)
+        && Resolve(hLibrary, "CPL_FastForward", cpl.FastForward)
+        && Resolve(hLibrary, "CPL_ForwardFrame", cpl.ForwardFrame)
+        && Resolve(hLibrary, "CPL_BackwardFrame", cpl.BackwardFrame)
+        && Resolve(hLibrary, "CPL_Forward", cpl.Forward)
+        && Resolve(hLibrary, "CPL_Reverse", cpl.Reverse)
+        && Resolve(hLibrary, "CPL_GetStatus", cpl.GetStatus)
+        && Resolve(hLibrary, "CPL_GetTimecode", cpl.GetTimecode)
+        && Resolve(hLibrary, "CPL_Seek", cpl.Seek)
+        && Resolve(hLibrary, "CPL_CanCommand", cpl.CanCommand);
+    if (!bComplete) {
+        dlclose(hLibrary);
+        return false;
+    }
+    m_cpl = cpl;
+    m_hLibrary = hLibrary;
+    return true;
+}
+
+void CDeckControl::Unload()
+{
+    if (!m_hLibrary)
+        return;
+    Close();
+    dlclose(m_hLibrary);
+    m_hLibrary = nullptr;
+    m_cpl = DeckEntryPoints{};
+}
+
+bool CDeckControl::InitializeInstance(int32_t nInstance)
+{
+    m_cpl.SetCallback(nInstance, &CDeckControl::DeckStatusCallback, &CDeckControl::DeckErrorCallback);
+    return m_cpl.Initialize(nInstance, m_nDeckType.load()) != 0;
+}
+
+int32_t CDeckControl::Open()
+{
+    if (!IsLoaded())
+        return 0;
+    if (IsConnected())
+        return 1;
+    if (!InitializeInstance(m_nInstance.load())) {
+        // Another program (or board) may hold that instance: take the first
+        // one that initialises.
+        bool bInitialized = false;
+        for (int32_t nInstance = kFirstInstance; nInstance <= kLastInstance && !bInitialized; ++nInstance) {
+            m_nInstance.store(nInstance);
+            bInitialized = InitializeInstance(nInstance);
+        }
+        if (!bInitialized) {
+            m_nInstance.store(kFirstInstance);
+            m_nConnected.store(0);
+            return 0;
+        }
+    }
+    const int32_t nInstance = m_nInstance.load();
+    const int32_t nConnected = m_cpl.OpenConnection(nInstance, m_nComPort.load());
+    if (nConnected == 0)
+        m_cpl.Terminate(nInstance);
+    m_nConnected.store(nConnected);
+    return nConnected;
+}
+
+void CDeckControl::Close()
+{
+    if (!IsLoaded() || !IsConnected())
+        return;
+    const int32_t nInstance = m_nInstance.load();
+    m_cpl.CloseConnection(nInstance);
+    m_cpl.Terminate(nInstance);
+    m_nConnected.store(0);
+}
+
+template <typename Fn>
+int32_t CDeckControl::Connected(Fn&& fn)
+{
+    if (!IsLoaded() || !IsConnected())
+        return 0;
+    return fn(m_nInstance.load());
+}
+
+int32_t CDeckControl::GetConfig(int32_t* pnIndex, int32_t* pnType, char* pszName)
+{
+    if (!IsLoaded())
+        return 0;
+    return m_cpl.GetConfig(m_nInstance.load(), pnIndex, pnType, pszName);
+}
+
+int32_t CDeckControl::Play()
+{
+    return Connected([this](int32_t n) { return m_cpl.Play(n); });
+}
+
+int32_t CDeckControl::Stop()
+{
+    return Connected([this](int32_t n) { return m_cpl.Stop(n); });
+}
+
+int32_t CDeckControl::Pause()
+{
+    return Connected([this](int32_t n) { return m_cpl.Pause(n); });
+}
+
+int32_t CDeckControl::Rewind()
+{
+    return Connected([this](int32_t n) { return m_cpl.Rewind(n); });
+}
+
+int32_t CDeckControl::FastForward()
+{
+    return Connected([this](int32_t n) { return m_cpl.FastForward(n); });
+}
+
+int32_t CDeckControl::ForwardFrame()
+{
+    return Connected([this](int32_t n) { return m_cpl.ForwardFrame(n); });
+}
+
+int32_t CDeckControl::BackwardFrame()
+{
+    return Connected([this](int32_t n) { return m_cpl.BackwardFrame(n); });
+}
+
+int32_t CDeckControl::Forward()
+{
+    return Connected([this](int32_t n) {
+        return m_cpl.Forward(n, m_nDeckType.load() == kDeckTypeNinePin ? kDeckSpeedNinePin : kDeckSpeedOther);
+    });
+}
+
+int32_t CDeckControl::Reverse()
+{
+    return Connected([this](int32_t n) {
+        return m_cpl.Reverse(n, m_nDeckType.load() == kDeckTypeNinePin ? kDeckSpeedNinePin : kDeckSpeedOther);
+    });
+}
+
+int32_t CDeckControl::GetStatus(int32_t* pnStatus)
+{
+    return Connected([&](int32_t n) { return m_cpl.GetStatus(n, pnStatus); });
+}
+
+int32_t CDeckControl::GetTimecode(DeckTimecode* pTimecode)
+{
+    return Connected([&](int32_t n) { return m_cpl.GetTimecode(n, pTimecode); });
+}
+
+int32_t CDeckControl::Seek(int32_t nPackedTimecode)
+{
+    return Connected([&](int32_t n) { return m_cpl.Seek(n, nPackedTimecode); });
+}
+
+int32_t CDeckControl::CanCommand(DeckCommand nCommand)
+{
+    return Connected([&](int32_t n) { return m_cpl.CanCommand(n, static_cast<int32_t>(nCommand)); });
+}
+
+void CDeckControl::SetSetupDialog(SetupDialog dialog)
+{
+    std::lock_guard<std::mutex> lock(g_setupMutex);
+    g_setupDialog = std::move(dialog);
+}
+
+int CDeckControl::RunSetup()
+{
+    if (!IsLoaded())
+        return kDialogCancel;
+    SetupDialog dialog;
+    {
+        std::lock_guard<std::mutex> lock(g_setupMutex);
+        dialog = g_setupDialog;
+    }
+    if (!dialog)
+        return kDialogCancel;
+    int32_t nComPort = m_nComPort.load();
+    int32_t nDeckType = m_nDeckType.load();
+    const int nResult = dialog(nComPort, nDeckType);
+    if (nResult == kDialogOk) {
+        m_nComPort.store(nComPort);
+        m_nDeckType.store(nDeckType);
+    }
+    return nResult;
+}
+
+void CDeckControl::DeckStatusCallback(int32_t, int32_t nState, int32_t nResult)
+{
+    g_nDeckResult.store(nResult);
+    g_nDeckState.store(nState);
+}
+
+void CDeckControl::DeckErrorCallback(int32_t, int32_t nCode, int32_t, const char* pszText)
+{
+    QString text;
+    if (nCode == kDeckErrorText) {
+        text = QString::fromUtf8(pszText ? pszText : "");
+    } else if (const int nStringId = DeckErrorStringId(nCode); nStringId != 0) {
+        text = LoadStringId(nStringId);
+    }
+    // A number the string table does not hold has nothing to say.
+    if (!text.isEmpty())
+        ShowDeckMessage(text);
+}
