@@ -28,8 +28,3 @@ CCapturePanel::~CCapturePanel()
 int CCapturePanel::Read(CaptureSettingId id) const { return m_settings[id].Read(SettingsSection::Capture); }
 
 void CCapturePanel::Write(CaptureSettingId id, int nValue) const { m_settings[id].Write(SettingsSection::Capture, nValue); }
-
-// TODO(skin): the panel's drawing replaces these with partial refreshes.
-void CCapturePanel::RefreshTime() { update(); }
-
-void CCapturePanel::RefreshRecordState() { update(); }

@@ -10,7 +10,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <vector>
+
+class CMainFrame;
+class QPainter;
 
 class CCapturePanel : public QWidget {
     Q_OBJECT
@@ -49,9 +53,58 @@ public:
     QString m_strVideoFile;
     QString m_strStreamFile;
 
-    // ----- display
+    // ----- display (CapturePanelDisplay.cpp): every element is drawn into
+    // the main window's back buffer, then copied onto the panel. Each
+    // Refresh draws one element; none does anything without a main window.
+    // Clears the panel's 298 x 48 area of the back buffer at (x, y) and draws
+    // every element, the time in full (dc paints on the locked back buffer).
+    void DrawPanel(QPainter& dc, int x, int y);
+    // The time digits that changed since the last drawing; nothing while the
+    // picture is full screen.
     void RefreshTime();
     void RefreshRecordState();
+    void RefreshStreamKind();
+    void RefreshProfileLevel();
+    void RefreshBitRate();
+    void RefreshInputSource();
+    void RefreshSamplingRate();
+    void RefreshMute();
+    void RefreshRepeat();
+
+    // A glyph of the bit-rate bitmap: source column and width.
+    struct BitRateGlyph {
+        int nSrcX;
+        int nWidth;
+    };
+    // The glyphs that show a bit rate (bits per second) for a coding mode
+    // (1 MPEG-1, 2 MPEG-2): digits, a point, the unit.
+    static std::vector<BitRateGlyph> BitRateGlyphs(int nCodingMode, int nBitrate);
+    // The eight source columns of the time digits (H H : M M : S S) for a
+    // time in hundredths of a second.
+    static std::array<int, 8> TimeCells(int nHundredths);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    CMainFrame* MainFrame() const;
+    // Draws one element into the back buffer and copies its rectangle
+    // (panel coordinates) onto the panel.
+    void RefreshElement(const QRect& area, void (CCapturePanel::*draw)(QPainter&, const QPoint&));
+    void DrawRecordState(QPainter& dc, const QPoint& origin);
+    void DrawTime(QPainter& dc, const QPoint& origin);
+    void DrawStreamKind(QPainter& dc, const QPoint& origin);
+    void DrawProfileLevel(QPainter& dc, const QPoint& origin);
+    void DrawBitRate(QPainter& dc, const QPoint& origin);
+    void DrawInputSource(QPainter& dc, const QPoint& origin);
+    void DrawSamplingRate(QPainter& dc, const QPoint& origin);
+    void DrawMute(QPainter& dc, const QPoint& origin);
+    void DrawRepeat(QPainter& dc, const QPoint& origin);
+    // ----- end of display
 
 private:
     const CIntSetting& Setting(CaptureSettingId id) const { return m_settings[id]; }

@@ -162,7 +162,7 @@ bool CMainFrame::SwitchMode(StudioMode nNextMode)
         return false;
 
     if (m_bIntegrated)
-        RecomputeLayout();
+        ApplyLayout();
     ShowPanelsForMode();
     RepaintBackBuffer();
     update();
@@ -176,9 +176,10 @@ void CMainFrame::ShowPanelsForMode()
         m_pInputAdjust->hide();
         m_pComponentAdjust->hide();
         m_pPreviewAdjust->show();
-        // TODO(skin): show the position slider here.
+        SkinControl(IDC_POSITION_SLIDER)->show();
         return;
     }
+    SkinControl(IDC_POSITION_SLIDER)->hide();
     const StudioMode adjust = m_nMode & ModeAdjustMask;
     m_pInputAdjust->setVisible(adjust == ModeAdjustInput);
     m_pPreviewAdjust->setVisible(adjust == ModeAdjustPreview);

@@ -1,0 +1,173 @@
+// The main window and the mouse: dragging the window by its skin (and by the
+// video picture), the About area, the skin's cursor and the wheel over the
+// volume knobs.
+#include "mainframe/MainFrameSkinParts.h"
+
+#include "device/OverlayControl.h"
+#include "res/ResourceIds.h"
+#include "skin/SkinBitmap.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+using namespace StripGeometry;
+
+QRect CMainFrame::AboutArea() const { return kAboutArea.translated(0, LowerSkinOffset()); }
+
+bool CMainFrame::IsDragging() const { return m_pSkin->bDragging; }
+
+void CMainFrame::BeginDrag(const QPoint& ptClient)
+{
+    // The window's client area starts at its frame: the grab point is the
+    // offset of the cursor from the window's top-left corner.
+    // The window that took the press keeps the mouse until the release and
+    // hands its moves here.
+    m_pSkin->ptGrab = ptClient;
+    m_pSkin->bDragging = true;
+}
+
+void CMainFrame::DragTo(const QPoint& ptClient)
+{
+    if (!m_pSkin->bDragging)
+        return;
+    const QPoint cursor = mapToGlobal(ptClient);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect virtualScreen = primary ? primary->virtualGeometry() : QRect(0, 0, 1024, 768);
+    const int W = width();
+    const int H = height();
+    // At least 16 pixels of the window stay on the screens.
+    const int left = std::clamp(cursor.x() - m_pSkin->ptGrab.x(), virtualScreen.left() + 16 - W,
+                                std::max(virtualScreen.width() - 16, virtualScreen.left() + 16 - W));
+    const int top = std::clamp(cursor.y() - m_pSkin->ptGrab.y(), virtualScreen.top() - H + 16,
+                               std::max(virtualScreen.height() - 16, virtualScreen.top() - H + 16));
+    move(left, top);
+    if (m_bIntegrated && m_bVideoShown) {
+        m_nIntegratedMainPosX = left;
+        m_nIntegratedMainPosY = top;
+        OverlayControl().Move(m_nMode, left + m_nIntegratedOverlayX, top + m_nIntegratedOverlayY);
+    } else {
+        m_nMainPosX = left;
+        m_nMainPosY = top;
+    }
+}
+
+void CMainFrame::EndDrag(const QPoint&)
+{
+    m_pSkin->bDragging = false;
+}
+
+void CMainFrame::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        // The About box opens on the release.
+        const QPoint pt = e->position().toPoint();
+        if (!AboutArea().contains(pt))
+            BeginDrag(pt);
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void CMainFrame::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pt = e->position().toPoint();
+    if (m_pSkin->bDragging)
+        DragTo(pt);
+    else
+        SetSkinCursor(pt);
+    QWidget::mouseMoveEvent(e);
+}
+
+void CMainFrame::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const QPoint pt = e->position().toPoint();
+        if (m_pSkin->bDragging)
+            EndDrag(pt);
+        else if (AboutArea().contains(pt))
+            OnAbout();
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void CMainFrame::SetSkinCursor(const QPoint& ptClient)
+{
+    // The wait cursor is an override cursor and wins by itself.
+    const bool bSkin = AboutArea().contains(ptClient);
+    if (bSkin == m_pSkin->bSkinCursor)
+        return;
+    m_pSkin->bSkinCursor = bSkin;
+    if (bSkin)
+        setCursor(SkinPointerCursor());
+    else
+        unsetCursor();
+}
+
+void CMainFrame::wheelEvent(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+    if (delta == 0) {
+        e->ignore();
+        return;
+    }
+    const int step = delta < 0 ? -1 : 1;
+    const QPoint pt = e->position().toPoint() - QPoint(0, LowerSkinOffset());
+    if (m_bVolumeLock) {
+        m_nLeftAtt += step;
+        m_nRightAtt += step;
+    } else if (kLeftKnobTrack.contains(pt)) {
+        m_nLeftAtt += step;
+    } else if (kRightKnobTrack.contains(pt)) {
+        m_nRightAtt += step;
+    }
+    m_nLeftAtt = std::clamp(m_nLeftAtt, 0, 99);
+    m_nRightAtt = std::clamp(m_nRightAtt, 0, 99);
+    ApplyLeftLevel();
+    ApplyRightLevel();
+    RedrawVolume(IDC_VOLUME, false);
+    e->accept();
+}
+
+// ------------------------------------------------------ the video picture
+
+bool COverlayDragFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    QWidget* pOverlay = OverlayControl().Window();
+    if (!pOverlay || watched != pOverlay || m_frame.m_bFullScreen)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pt = m_frame.mapFromGlobal(mouse->globalPosition().toPoint());
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+        m_frame.BeginDrag(pt);
+    else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && m_frame.IsDragging())
+        m_frame.EndDrag(pt);
+    else if (type == QEvent::MouseMove && m_frame.IsDragging())
+        m_frame.DragTo(pt);
+    // The picture's own handling (its double click) still sees the event.
+    return false;
+}
+
+// ------------------------------------------------ the position slider's host
+
+int CMainSliderHost::PlayState() const { return m_frame.m_nPlayState; }
+
+uint32_t CMainSliderHost::Duration() const { return m_frame.m_nDuration; }
+
+void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_nPosition = nMilliseconds; }
+
+// TODO(playback): seeking, pausing and the time display belong to playback
+// control, which connects them here; until then playback never starts, so
+// the slider stays disabled and only its own drawing follows the mouse.
+void CMainSliderHost::SetSeeking(bool) {}
+
+void CMainSliderHost::TogglePause() {}
+
+void CMainSliderHost::SeekTo(bool) {}
+
+void CMainSliderHost::UpdatePosition(int) { m_frame.RedrawSlider(IDC_POSITION_SLIDER, false); }

@@ -1,0 +1,89 @@
+#include "skin/SkinBitmap.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QPixmap>
+
+#include "OstrelResources.h"
+
+CSkinBitmap& SkinBitmap()
+{
+    static CSkinBitmap instance;
+    return instance;
+}
+
+QImage CSkinBitmap::Bitmap(int nBitmapId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_images.find(nBitmapId);
+    if (it == m_images.end()) {
+        QImage image(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapId));
+        if (!image.isNull())
+            image = image.convertToFormat(QImage::Format_RGB32);
+        it = m_images.emplace(nBitmapId, std::move(image)).first;
+    }
+    return it->second;
+}
+
+QImage CSkinBitmap::KeyedBitmap(int nBitmapId, QRgb transparent)
+{
+    const QImage source = Bitmap(nBitmapId);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto key = std::make_pair(nBitmapId, transparent);
+    auto it = m_keyed.find(key);
+    if (it == m_keyed.end()) {
+        QImage keyed = source.convertToFormat(QImage::Format_ARGB32);
+        const QRgb match = transparent | 0xFF000000u;
+        for (int y = 0; y < keyed.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x) {
+                if ((line[x] | 0xFF000000u) == match)
+                    line[x] = 0;
+            }
+        }
+        it = m_keyed.emplace(key, std::move(keyed)).first;
+    }
+    return it->second;
+}
+
+namespace {
+
+void Blit(QPainter& dc, const QImage& image, bool bBlend, int x, int y, int nWidth, int nHeight, int nSrcX, int nSrcY)
+{
+    if (image.isNull() || nWidth <= 0 || nHeight <= 0)
+        return;
+    const QPainter::CompositionMode previous = dc.compositionMode();
+    dc.setCompositionMode(bBlend ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+    dc.drawImage(QPoint(x, y), image, QRect(nSrcX, nSrcY, nWidth, nHeight));
+    dc.setCompositionMode(previous);
+}
+
+} // namespace
+
+void CSkinBitmap::DrawCell(int nBitmapId, QPainter& dc, int x, int y, int nWidth, int nHeight, int nSrcX, int nSrcY)
+{
+    Blit(dc, Bitmap(nBitmapId), m_bUseDrawDib != 0, x, y, nWidth, nHeight, nSrcX, nSrcY);
+}
+
+void CSkinBitmap::DrawCells(int nBitmapId, QPainter& dc, const SkinCell* pCells)
+{
+    const QImage image = Bitmap(nBitmapId);
+    const bool bBlend = m_bUseDrawDib != 0;
+    for (const SkinCell* p = pCells; p && p->bPresent; ++p)
+        Blit(dc, image, bBlend, p->x, p->y, p->nWidth, p->nHeight, p->nSrcX, p->nSrcY);
+}
+
+void CSkinBitmap::DrawCellTransparent(int nBitmapId, QRgb transparent, QPainter& dc, int x, int y, int nWidth,
+                                      int nHeight, int nSrcX, int nSrcY)
+{
+    Blit(dc, KeyedBitmap(nBitmapId, transparent), true, x, y, nWidth, nHeight, nSrcX, nSrcY);
+}
+
+QCursor SkinPointerCursor()
+{
+    // An image, not a pixmap, may outlive the application object.
+    static const QImage hand(QStringLiteral(":/cursors/%1.png").arg(OstrelResources::kSkinCursorId));
+    if (hand.isNull())
+        return QCursor(Qt::PointingHandCursor);
+    return QCursor(QPixmap::fromImage(hand), OstrelResources::kSkinCursorHotX, OstrelResources::kSkinCursorHotY);
+}
