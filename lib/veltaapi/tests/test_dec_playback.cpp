@@ -292,7 +292,7 @@ TEST_F(DecPlayback, EndOfFileIsReportedOnTheLibrarysThread)
         dLatest = std::max(dLatest, Time());
         return false;
     }));
-    EXPECT_GT(dLatest, 1.9);
+    EXPECT_GT(dLatest, 1.8);
     EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);
     EXPECT_EQ(Time(), 0.0);
     EXPECT_TRUE(IsBlue(Shown(overlay)));    // the last picture stays

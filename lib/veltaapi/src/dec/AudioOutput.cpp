@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -117,10 +118,21 @@ public:
         m_thread.wait();
     }
 
-    // Runs fn on the sound thread and waits for it.
+    // Runs fn on the sound thread and waits for it. The wait is a standard
+    // future rather than a blocking queued call, so that what fn wrote is
+    // ordered before the caller reads it for every tool that checks threads.
     template <class F> void Run(F&& fn)
     {
-        QMetaObject::invokeMethod(&m_context, std::forward<F>(fn), Qt::BlockingQueuedConnection);
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                fn();
+                done.set_value();
+            },
+            Qt::QueuedConnection);
+        finished.wait();
     }
 
     // Sound thread from here on.
