@@ -248,6 +248,9 @@ TEST_F(ApiTest, CallsFromManyThreadsWhileTheConnectionComesAndGoes)
                 TIMED(api.GetTimecode(1, &tc));
                 TIMED(api.CanCommand(1, t));
                 TIMED(t == 0 ? api.Play(1) : t == 1 ? api.Seek(1, Packed(0, 0, 2, t)) : api.Stop(1));
+                // As busy as a program gets (its poller runs every 10 ms),
+                // without starving the library's own thread of the CPU.
+                std::this_thread::sleep_for(1ms);
             }
         });
     }

@@ -119,10 +119,19 @@ bool CDeckRecorder::WaitForState(int32_t state, std::chrono::milliseconds timeou
         timeout);
 }
 
-void CCallClock::Note(std::chrono::steady_clock::duration d)
+void CCallClock::Note(std::chrono::steady_clock::duration d, const char* pszCall)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_longest = std::max(m_longest, d);
+    if (d > m_longest) {
+        m_longest = d;
+        m_strLongest = pszCall;
+    }
+}
+
+std::string CCallClock::LongestCall() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strLongest;
 }
 
 std::chrono::milliseconds CCallClock::Longest() const
@@ -135,6 +144,7 @@ void CCallClock::Reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_longest = {};
+    m_strLongest.clear();
 }
 
 int64_t Frames(const CplTimecode& tc, int fps)

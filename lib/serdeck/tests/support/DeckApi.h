@@ -70,24 +70,27 @@ private:
     std::vector<DeckError> m_errors;
 };
 
-// Measures how long each call holds its caller; Longest() across threads.
+// Measures how long each call holds its caller; Longest() across threads,
+// and which call it was.
 class CCallClock {
 public:
     template <typename Fn>
-    auto operator()(Fn&& fn)
+    auto operator()(const char* pszCall, Fn&& fn)
     {
         const auto start = std::chrono::steady_clock::now();
         auto result = fn();
-        Note(std::chrono::steady_clock::now() - start);
+        Note(std::chrono::steady_clock::now() - start, pszCall);
         return result;
     }
-    void Note(std::chrono::steady_clock::duration d);
+    void Note(std::chrono::steady_clock::duration d, const char* pszCall);
     std::chrono::milliseconds Longest() const;
+    std::string LongestCall() const;
     void Reset();
 
 private:
     mutable std::mutex m_mutex;
     std::chrono::steady_clock::duration m_longest{};
+    std::string m_strLongest;
 };
 
 // Polls fn every few milliseconds until it is true or the time runs out.

@@ -12,7 +12,7 @@ void DeckTest::TearDown()
 {
     TIMED(api.CloseConnection(1));
     TIMED(api.Terminate(1));
-    EXPECT_LT(m_clock.Longest(), kCallerBound) << "a call held its caller too long";
+    EXPECT_LT(m_clock.Longest(), kCallerBound) << "held its caller too long: " << m_clock.LongestCall();
     m_sim.reset();
     unsetenv("SERDECK_COM1");
 }

@@ -10,7 +10,7 @@
 #include <memory>
 
 // Times one library call through the fixture's clock.
-#define TIMED(expr) m_clock([&] { return (expr); })
+#define TIMED(expr) m_clock(#expr, [&] { return (expr); })
 
 class DeckTest : public ::testing::Test {
 protected:
