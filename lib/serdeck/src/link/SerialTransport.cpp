@@ -72,7 +72,7 @@ std::unique_ptr<CSerialTransport> CSerialTransport::Open(const std::string& strP
         strError = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
         return nullptr;
     }
-    ioctl(fd, TIOCEXCL);
+    port->m_bExclusive = ioctl(fd, TIOCEXCL) == 0;
     if (!Configure(fd)) {
         strError = std::strerror(errno);
         return nullptr;
@@ -83,7 +83,8 @@ std::unique_ptr<CSerialTransport> CSerialTransport::Open(const std::string& strP
 CSerialTransport::~CSerialTransport()
 {
     if (m_fd >= 0) {
-        ioctl(m_fd, TIOCNXCL);
+        if (m_bExclusive)
+            ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
     }
 }
