@@ -478,9 +478,10 @@ VELTA_API int DEC_Get_Image_Size(int nSession, int* pnWidth, int* pnHeight);
 
 /* ---------------------------------------------------------- file inspection */
 
-/* The file inspection functions read only the streams' headers (a few hundred
- * kilobytes at the start and 256 KB at the end of the file, whatever its
- * size) and describe any file without touching the board: they answer for
+/* The file inspection functions read only the streams' headers (64 KB at each
+ * end of the file, more only while what they look for is not found, 3 MB at
+ * most, whatever the file's size) and describe any file without touching the
+ * board: they answer for
  * any valid session number, open or not. Results: 0, VELTA_ERROR_INVALID_FORMAT
  * (not MPEG-1/2 video or MPEG audio in an elementary, MPEG-1 system or MPEG-2
  * program stream; the record is then zero), VELTA_ERROR_SYSTEM_ERROR (cannot

@@ -13,9 +13,12 @@
 namespace velta::dec {
 namespace {
 
-constexpr size_t kHeadFirst = 256u << 10;
+// Reads start small (one disk request each on a cold cache) and grow only
+// when what they hold does not yet tell what is needed.
+constexpr size_t kHeadFirst = 64u << 10;
 constexpr size_t kHeadMax = 2u << 20;
-constexpr size_t kTail = 256u << 10;
+constexpr size_t kTail = 64u << 10;
+constexpr size_t kTailMax = 1u << 20;     // a GOP of 15 pictures at 15 Mbit/s
 constexpr size_t kVideoPayloadCap = 1u << 20;
 constexpr size_t kAudioPayloadCap = 64u << 10;
 // A stream with at least this much payload but no header we understand is
@@ -124,9 +127,9 @@ public:
 private:
     bool WholeFileInHead() const { return m_head.size() >= m_nSize; }
 
-    std::vector<uint8_t> ReadTail()
+    std::vector<uint8_t> ReadTail(size_t nLength)
     {
-        return m_source.Read(m_nSize > kTail ? m_nSize - kTail : 0, kTail);
+        return m_source.Read(m_nSize > nLength ? m_nSize - nLength : 0, nLength);
     }
 
     bool GrowHead()
@@ -196,8 +199,12 @@ private:
         if (WholeFileInHead()) {
             tail = head;
         } else {
-            const std::vector<uint8_t> bytes = ReadTail();
-            tail = WalkPacks(bytes, 0, nVideoId, nAudioId);
+            // The last packs may all be padding or of another stream.
+            for (size_t nLength = kTail;; nLength *= 4) {
+                tail = WalkPacks(ReadTail(nLength), 0, nVideoId, nAudioId);
+                if (tail.video.maxPts || tail.audio.maxPts || nLength >= kTailMax || nLength >= m_nSize)
+                    break;
+            }
         }
         std::optional<int64_t> first, end;
         auto account = [&](const PackStream& h, const PackStream& t, int64_t nFrameTicks) {
@@ -244,7 +251,13 @@ private:
         if (WholeFileInHead()) {
             nFrames = head.nPictures;
         } else {
-            const PictureCount tail = CountPictures(ReadTail(), nNominalFps);
+            // The last GOP header may lie further back than a short tail.
+            PictureCount tail;
+            for (size_t nLength = kTail;; nLength *= 4) {
+                tail = CountPictures(ReadTail(nLength), nNominalFps);
+                if (tail.lastGopFrames || nLength >= kTailMax || nLength >= m_nSize)
+                    break;
+            }
             if (head.firstGopFrames && tail.lastGopFrames)
                 nFrames = *tail.lastGopFrames - *head.firstGopFrames + tail.nPicturesAfterLastGop;
         }

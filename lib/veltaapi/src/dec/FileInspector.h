@@ -2,9 +2,10 @@
 //
 // Accepted are MPEG-1/2 video and MPEG audio, as elementary streams, in an
 // MPEG-1 system stream or in an MPEG-2 program stream; everything else is
-// VELTA_ERROR_INVALID_FORMAT. Only headers are read: the first few hundred
-// kilobytes (two megabytes at most) and the last 256 KB for the duration, so a
-// file of any size answers at once. No input, however damaged, makes it read
+// VELTA_ERROR_INVALID_FORMAT. Only headers are read: the first 64 KB (grown up
+// to two megabytes while the headers are not all found) and the last 64 KB for
+// the duration (grown up to 1 MB while no time stamp or GOP header is found),
+// so a file of any size answers at once. No input, however damaged, makes it read
 // outside its buffers.
 //
 // Stream type of an audio elementary stream: MPEG-2 audio (4) when the frame
