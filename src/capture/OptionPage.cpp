@@ -190,7 +190,7 @@ QPushButton* COptionPage::AddButton(int nId, const QString& text, const QRect& r
 
 void COptionPage::AddDefaultsAndRestore(int y)
 {
-    QPushButton* pDefaults = AddButton(IDC_OPTIONS_DEFAULTS, tr("&Defaults"), QRect(124, y, 50, 14));
+    QPushButton* pDefaults = AddButton(IDC_OPTIONS_DEFAULTS, tr("&Defaults"), QRect(128, y, 50, 14));
     QPushButton* pRestore = AddButton(IDC_OPTIONS_RESTORE, tr("&Restore"), QRect(181, y, 50, 14));
     connect(pDefaults, &QPushButton::clicked, this, &COptionPage::OnDefaults);
     connect(pRestore, &QPushButton::clicked, this, &COptionPage::OnRestore);
