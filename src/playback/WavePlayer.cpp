@@ -18,10 +18,8 @@ namespace {
 // What the sound server holds ahead of the ear: long enough that a busy UI
 // thread does not starve it (the feed runs on that thread); pause and stop
 // act on the server at once, so the length costs nothing there.
-constexpr int kOutputBufferMs = 500;
+constexpr int kOutputBufferMs = 300;
 constexpr int kFeedIntervalMs = 25;
-// An output that has played nothing for this long while playing has failed.
-constexpr qint64 kStallMs = 3000;
 
 constexpr qint64 kMicrosPerSecond = 1000000;
 
@@ -70,9 +68,7 @@ struct CWavePlayer::OpenFile {
     qint64 nStartFrame = 0;
     qint64 nFramesQueued = 0;
     bool bSourceDone = false;
-    // Stall watch: the last played time seen and since when it stands.
-    qint64 nLastPlayedUs = -1;
-    QElapsedTimer sinceProgress;
+    qint64 nLastPlayedUs = 0;        // what the output had played at the last feed
     std::vector<float> samples;
 };
 
@@ -131,8 +127,7 @@ void CWavePlayer::StartOutput(OpenFile& f, qint64 nFrame)
     f.nStartFrame = f.reader.NextFrame();
     f.nFramesQueued = 0;
     f.bSourceDone = false;
-    f.nLastPlayedUs = -1;
-    f.sinceProgress.start();
+    f.nLastPlayedUs = 0;
     f.pOut = f.sink->start();
     if (f.pOut && f.sink->error() != QAudio::NoError)
         f.pOut = nullptr;
@@ -207,7 +202,6 @@ void CWavePlayer::ResumeWave()
     if (!f || f->nMode != MCI_MODE_PAUSE)
         return;
     f->sink->resume();
-    f->sinceProgress.start();
     f->nMode = MCI_MODE_PLAY;
     m_feedTimer.start();
     ReportMode(MCI_MODE_PLAY);
@@ -288,23 +282,21 @@ void CWavePlayer::Feed()
     if (!bFailed)
         WriteAhead(*f);
 
+    // A failed output no longer says what it played: the last answer stands.
     const qint64 nPlayedUs = bFailed ? f->nLastPlayedUs : f->sink->processedUSecs();
-    if (nPlayedUs != f->nLastPlayedUs) {
-        f->nLastPlayedUs = nPlayedUs;
-        f->sinceProgress.start();
-    }
+    f->nLastPlayedUs = nPlayedUs;
     const int nRate = f->reader.Format().nSamplesPerSec;
-    const bool bEnded = f->bSourceDone && nPlayedUs >= f->nFramesQueued * kMicrosPerSecond / nRate;
-    const bool bStalled = f->sinceProgress.elapsed() > kStallMs;
-    if (!bEnded && !bFailed && !bStalled)
+    const qint64 nQueuedUs = f->nFramesQueued * kMicrosPerSecond / nRate;
+    const bool bEnded = f->bSourceDone && nPlayedUs >= nQueuedUs;
+    if (!bEnded && !bFailed)
         return;
 
-    if (bEnded)
+    if (bEnded) {
         f->nStoppedPosition = FrameToMs(f->nStartFrame + f->nFramesQueued, nRate);
-    else
-        f->nStoppedPosition = static_cast<uint32_t>(
-            std::min<qint64>((f->nStartFrame * kMicrosPerSecond / nRate + std::max<qint64>(nPlayedUs, 0)) / 1000,
-                             f->reader.LengthMs()));
+    } else {
+        const qint64 nHeardUs = f->nStartFrame * kMicrosPerSecond / nRate + std::clamp<qint64>(nPlayedUs, 0, nQueuedUs);
+        f->nStoppedPosition = static_cast<uint32_t>(std::min<qint64>(nHeardUs / 1000, f->reader.LengthMs()));
+    }
     HaltOutput(*f);
     f->nMode = MCI_MODE_STOP;
     // Last: the receiver may play again or close the file from here.

@@ -17,7 +17,6 @@
 
 #include "VeltaApi.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -234,8 +234,7 @@ bool CWaveSampleReader::Open(const QString& path)
     m_format = format;
     m_nDataOffset = layout.nDataOffset;
     m_nFrames = layout.nDataSize / format.nBlockAlign;
-    m_nNextFrame = 0;
-    return true;
+    return SeekFrame(0);
 }
 
 uint32_t CWaveSampleReader::LengthMs() const
