@@ -38,8 +38,11 @@ QLineEdit* MakeReadOnlyEdit(QWidget* pParent, int nId)
 QLabel* MakeText(QWidget* pParent, const QString& text, int nId = 0)
 {
     auto* pLabel = new QLabel(text, pParent);
-    if (nId != 0)
+    if (nId != 0) {
         pLabel->setObjectName(QString::number(nId));
+        // Level with the text of the read-only edits above it.
+        pLabel->setContentsMargins(2, 0, 0, 0);
+    }
     return pLabel;
 }
 
