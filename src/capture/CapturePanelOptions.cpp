@@ -51,6 +51,8 @@ void CCapturePanel::ShowOptions()
     const bool bBatchCapture = sheet.m_current.bBatchCapture != 0;
     const bool bShowDeckControl = sheet.m_current.bShowDeckControl != 0;
     pFrame->EnableVideoWindow(true);
+    // The sheet has no owner to hand the focus back to.
+    pFrame->activateWindow();
     if (nResult != IDOK)
         return;
 

@@ -87,6 +87,19 @@ CSheetOption::CSheetOption(const QString& caption, QWidget* pParent, int nSelect
 
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CSheetOption::OnPageChanged);
 
+    // Ctrl+Tab and Ctrl+Page Down turn to the next page, with Shift or Page Up
+    // to the previous one, wherever the focus is in the sheet.
+    const auto turn = [this](int nStep) {
+        const int n = m_pTabs->count();
+        m_pTabs->setCurrentIndex((m_pTabs->currentIndex() + nStep + n) % n);
+    };
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [turn] { turn(1); });
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [turn] { turn(-1); });
+
     auto* pHelp = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(pHelp, &QShortcut::activated, this, &CSheetOption::OnHelpKey);
     auto* pWhatsThis = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
@@ -226,6 +239,7 @@ void CSheetOption::OnInitDialog()
     m_pTabs->blockSignals(false);
     OnPageChanged(m_pTabs->currentIndex());
     adjustSize();
+    activateWindow();
     // Centred on the desktop: the sheet has no owner window.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         QRect rc = frameGeometry();

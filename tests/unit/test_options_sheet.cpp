@@ -386,6 +386,24 @@ TEST_F(OptionsSheetLayout, HelpTopicsByControl)
                                               QPoint(10, 10)));
 }
 
+TEST_F(OptionsSheetLayout, CtrlTabTurnsThePagesFromAnyControl)
+{
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    sheet->SetActivePage(0);
+    QWidget* pEdit = sheet->m_pageGeneral.GetDlgItem(IDC_GENERAL_HOURS);
+    pEdit->setFocus();
+    QTest::keyClick(pEdit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
+    QTest::keyClick(sheet->OkButton(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(sheet->GetActiveIndex(), 2);
+    QTest::keyClick(sheet->OkButton(), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(sheet->OkButton(), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(sheet->OkButton(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(sheet->GetActiveIndex(), 3); // round from the first to the last
+    EXPECT_TRUE(sheet->m_pageAudio.IsCreated());
+}
+
 TEST_F(OptionsSheetLayout, ScreenshotsOfTheFourPages)
 {
     const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
