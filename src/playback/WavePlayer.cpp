@@ -154,7 +154,8 @@ void CWavePlayer::PlayFrom(uint32_t nPosition)
     OpenFile* f = m_pOpen.get();
     if (!f)
         return;
-    if (f->nMode != MCI_MODE_STOP)
+    const int nWasMode = f->nMode;
+    if (nWasMode != MCI_MODE_STOP)
         HaltOutput(*f);
     StartOutput(*f, f->reader.FrameAt(nPosition));
     if (!f->pOut) {
@@ -171,7 +172,8 @@ void CWavePlayer::PlayFrom(uint32_t nPosition)
     // call reports nothing but the start.
     WriteAhead(*f);
     m_feedTimer.start();
-    ReportMode(MCI_MODE_PLAY);
+    if (nWasMode != MCI_MODE_PLAY)
+        ReportMode(MCI_MODE_PLAY);
 }
 
 void CWavePlayer::StopWave()

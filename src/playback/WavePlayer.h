@@ -59,7 +59,8 @@ public:
     void CloseWave();
     bool IsWaveOpen() const { return m_pOpen != nullptr; }
 
-    // Plays from a position (ms, clamped to the length); from any mode.
+    // Plays from a position (ms, clamped to the length); from any mode. An
+    // output that will not start is reported as a stop.
     void PlayFrom(uint32_t nPosition);
     // Playing or paused → stopped; the position stays where playback was.
     void StopWave();

@@ -191,6 +191,17 @@ TEST_F(WavePlayerTest, PlaysFromAPositionAndFromTheEnd)
     ASSERT_TRUE(WaitForStopReport(0));
     EXPECT_EQ(Position(), 1000u);
 
+    // A position given by a seek is not where a play from 0 starts.
+    WavePlayer().SeekWave(800);
+    WavePlayer().PlayFrom(0);
+    EXPECT_LT(Position(), 800u);
+    // Playing from elsewhere while playing moves on without a mode change.
+    size_t nReports = m_receiver.m_modes.size();
+    WavePlayer().PlayFrom(900);
+    EXPECT_GE(Position(), 900u);
+    EXPECT_EQ(m_receiver.m_modes.size(), nReports);
+    ASSERT_TRUE(WaitForStopReport(nReports));
+
     // Nothing left to play still ends, and says so.
     const size_t nBefore = m_receiver.m_modes.size();
     WavePlayer().PlayFrom(5000);
