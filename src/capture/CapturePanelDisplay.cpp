@@ -269,14 +269,15 @@ void CCapturePanel::mousePressEvent(QMouseEvent* e)
     CMainFrame* pMain = MainFrame();
     if (pMain && e->button() == Qt::LeftButton)
         pMain->BeginDrag(mapTo(pMain, e->position().toPoint()));
-    QWidget::mousePressEvent(e);
+    // Taken here: passed on, the main window would drag a second time.
+    e->accept();
 }
 
 void CCapturePanel::mouseMoveEvent(QMouseEvent* e)
 {
     if (CMainFrame* pMain = MainFrame())
         pMain->DragTo(mapTo(pMain, e->position().toPoint()));
-    QWidget::mouseMoveEvent(e);
+    e->accept();
 }
 
 void CCapturePanel::mouseReleaseEvent(QMouseEvent* e)
@@ -284,7 +285,7 @@ void CCapturePanel::mouseReleaseEvent(QMouseEvent* e)
     CMainFrame* pMain = MainFrame();
     if (pMain && e->button() == Qt::LeftButton)
         pMain->EndDrag(mapTo(pMain, e->position().toPoint()));
-    QWidget::mouseReleaseEvent(e);
+    e->accept();
 }
 
 void CCapturePanel::mouseDoubleClickEvent(QMouseEvent* e)
@@ -296,5 +297,6 @@ void CCapturePanel::mouseDoubleClickEvent(QMouseEvent* e)
         VideoAdjust().SetInputSource(pMain->m_nMode, nSource);
         RefreshInputSource();
     }
-    QWidget::mouseDoubleClickEvent(e);
+    // As a second press: the strip drags on.
+    mousePressEvent(e);
 }

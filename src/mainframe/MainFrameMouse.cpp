@@ -161,13 +161,10 @@ uint32_t CMainSliderHost::Duration() const { return m_frame.m_nDuration; }
 
 void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_nPosition = nMilliseconds; }
 
-// TODO(playback): seeking, pausing and the time display belong to playback
-// control, which connects them here; until then playback never starts, so
-// the slider stays disabled and only its own drawing follows the mouse.
-void CMainSliderHost::SetSeeking(bool) {}
+void CMainSliderHost::SetSeeking(bool bSeeking) { m_frame.m_bSeeking = bSeeking; }
 
-void CMainSliderHost::TogglePause() {}
+void CMainSliderHost::TogglePause() { m_frame.TogglePause(); }
 
-void CMainSliderHost::SeekTo(bool) {}
+void CMainSliderHost::SeekTo(bool bPause) { m_frame.SeekTo(bPause); }
 
-void CMainSliderHost::UpdatePosition(int) { m_frame.RedrawSlider(IDC_POSITION_SLIDER, false); }
+void CMainSliderHost::UpdatePosition(int nFlag) { m_frame.UpdatePosition(nFlag != 0); }

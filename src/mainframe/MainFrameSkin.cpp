@@ -297,9 +297,7 @@ void CMainFrame::RepaintBackBuffer()
             m_pPreviewAdjust->DrawPanel(dc);
             if (m_pSkin->slider.isVisibleTo(this))
                 DrawSlider(dc);
-            // TODO(playback): the playback panel draws its display at
-            // (237, L + 27) here once it has one; until then the strip's
-            // empty display shows.
+            m_pPlaybackPanel->DrawPanel(dc, kDisplayPanel.x(), L + kDisplayPanel.y());
         } else {
             const StudioMode adjust = m_nMode & ModeAdjustMask;
             if (adjust == ModeAdjustPreview)

@@ -7,6 +7,7 @@
 #include "capture/CapturePanel.h"
 #include "device/Sessions.h"
 #include "mainframe/StudioEvent.h"
+#include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 #include "skin/AdjustPanels.h"
 
@@ -75,8 +76,9 @@ void CMainFrame::OnMute()
         return;
     m_bMute = !m_bMute;
     RedrawButton(ID_MUTE, false);
-    // TODO(playback): the playback panel's mute indicator, once it has one.
-    if (!IsPlaybackMode(m_nMode))
+    if (IsPlaybackMode(m_nMode))
+        m_pPlaybackPanel->RefreshMute();
+    else
         m_pCapturePanel->RefreshMute();
     ApplyMute();
 }
@@ -88,8 +90,9 @@ void CMainFrame::OnRepeat()
         return;
     m_bRepeat = !m_bRepeat;
     RedrawButton(ID_REPEAT, false);
-    // TODO(playback): the playback panel's repeat indicator, once it has one.
-    if (!IsPlaybackMode(m_nMode))
+    if (IsPlaybackMode(m_nMode))
+        m_pPlaybackPanel->RefreshRepeat();
+    else
         m_pCapturePanel->RefreshRepeat();
 }
 

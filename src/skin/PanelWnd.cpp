@@ -56,14 +56,15 @@ void CPanelWnd::mousePressEvent(QMouseEvent* e)
     CMainFrame* pMain = MainFrame();
     if (pMain && e->button() == Qt::LeftButton)
         pMain->BeginDrag(mapTo(pMain, e->position().toPoint()));
-    QWidget::mousePressEvent(e);
+    // Taken here: passed on, the main window would drag a second time.
+    e->accept();
 }
 
 void CPanelWnd::mouseMoveEvent(QMouseEvent* e)
 {
     if (CMainFrame* pMain = MainFrame())
         pMain->DragTo(mapTo(pMain, e->position().toPoint()));
-    QWidget::mouseMoveEvent(e);
+    e->accept();
 }
 
 void CPanelWnd::mouseReleaseEvent(QMouseEvent* e)
@@ -71,5 +72,5 @@ void CPanelWnd::mouseReleaseEvent(QMouseEvent* e)
     CMainFrame* pMain = MainFrame();
     if (pMain && e->button() == Qt::LeftButton)
         pMain->EndDrag(mapTo(pMain, e->position().toPoint()));
-    QWidget::mouseReleaseEvent(e);
+    e->accept();
 }

@@ -2,7 +2,6 @@
 
 #include "skin/SkinBitmap.h"
 
-#include <QBitmap>
 #include <QRegion>
 
 bool CSkinButton::Create(const QRect& rect, QWidget* pParent, int nId, int nBitmapId, int nSrcX, QRgb transparent)
@@ -14,16 +13,24 @@ bool CSkinButton::Create(const QRect& rect, QWidget* pParent, int nId, int nBitm
     const QImage bitmap = SkinBitmap().Bitmap(nBitmapId);
     if (bitmap.isNull())
         return false;
-    // The top-left cell, as wide and high as the button; pixels outside the
-    // bitmap count as opaque.
-    QImage cell(rect.size(), QImage::Format_RGB32);
-    cell.fill(Qt::black);
-    for (int y = 0; y < cell.height() && y < bitmap.height(); ++y) {
-        for (int x = 0; x < cell.width() && nSrcX + x < bitmap.width(); ++x)
-            cell.setPixel(x, y, bitmap.pixel(nSrcX + x, y));
+    // Every pixel of the top-left cell that has the transparent colour is
+    // taken out of the button's shape; pixels outside the bitmap stay in.
+    const QRgb cut = transparent | 0xFF000000u;
+    QRegion shape(0, 0, rect.width(), rect.height());
+    for (int y = 0; y < rect.height() && y < bitmap.height(); ++y) {
+        int x = 0;
+        while (x < rect.width() && nSrcX + x < bitmap.width()) {
+            if ((bitmap.pixel(nSrcX + x, y) | 0xFF000000u) != cut) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < rect.width() && nSrcX + x < bitmap.width() && (bitmap.pixel(nSrcX + x, y) | 0xFF000000u) == cut)
+                ++x;
+            shape -= QRegion(start, y, x - start, 1);
+        }
     }
-    const QImage shape = cell.createMaskFromColor(transparent | 0xFF000000u, Qt::MaskOutColor);
-    setMask(QBitmap::fromImage(shape));
+    setMask(shape);
     show();
     return true;
 }
