@@ -8,6 +8,7 @@
 #include "mainframe/MessageBox.h"
 #include "mainframe/WaitCursor.h"
 #include "playback/PlaybackPanel.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 namespace {
 
@@ -33,10 +32,7 @@ const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v
 
 } // namespace
 
-bool CMainFrame::WaveOutputAvailable()
-{
-    return !QMediaDevices::audioOutputs().isEmpty();
-}
+bool CMainFrame::WaveOutputAvailable() { return WavePlayer().m_bPcmAvailable; }
 
 void CMainFrame::OnRecord()
 {

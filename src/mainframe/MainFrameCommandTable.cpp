@@ -51,7 +51,8 @@ bool CMainFrame::OnCommand(int nId)
     case ID_OPTIONS:
         if (!IsPlaybackMode(m_nMode))
             m_pCapturePanel->ShowOptions();
-        // In playback mode this command is the file information sheet.
+        else
+            m_pPlaybackPanel->ShowFileInformation();
         return true;
     case ID_POWER:
         OnPower();

@@ -8,6 +8,7 @@
 #include "mainframe/StudioEvent.h"
 #include "mainframe/WaitCursor.h"
 #include "playback/PlaybackPanel.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "skin/AdjustPanels.h"
 
@@ -70,7 +71,8 @@ bool CMainFrame::TermMode(StudioMode nNextMode, bool bForce)
         if (m_bDecoderOpen)
             m_pPlaybackPanel->SavePlaybackSettings();
         const int result = DEC_Terminate(g_nDecoderSession);
-        // TODO(playback): close the PCM player here when it is playing.
+        if (m_pPlaybackPanel->m_bPcm)
+            WavePlayer().CloseWave();
         m_bDecoderOpen = false;
         return result == 0;
     }

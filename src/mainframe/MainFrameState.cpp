@@ -6,6 +6,7 @@
 #include "device/OverlayControl.h"
 #include "playback/PlaybackPanel.h"
 #include "skin/AdjustPanels.h"
+#include "video/OverlayFrame.h"
 
 #include "res/StringTable.h"
 
@@ -107,6 +108,9 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The video window asks the panels about the mode as it goes: it must go
+    // while they still exist.
+    delete m_pVideoWnd;
     SaveSettings();
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;

@@ -1,16 +1,63 @@
-// The PCM player's side of the playback panel.
+// The PCM player's side of the playback panel, and the file-information sheet.
 #include "playback/PlaybackPanel.h"
 
-// TODO(pcm): the WAV reader and the PCM player are joined here once they
-// exist; until then no file is taken as PCM and the decoder judges them all.
-bool CPlaybackPanel::ReadPcmHeader(const QString&, FileInfoRecord*) { return false; }
-bool CPlaybackPanel::OpenPcmPlayer(const QString&, uint32_t*) { return false; }
-void CPlaybackPanel::ClosePcmPlayer() {}
-int CPlaybackPanel::PcmPlayState() const { return VELTA_STATUS_STOPPED; }
-void CPlaybackPanel::PcmPlayFrom(uint32_t) {}
-void CPlaybackPanel::PcmPause() {}
-void CPlaybackPanel::PcmResume() {}
-void CPlaybackPanel::PcmStop() {}
-void CPlaybackPanel::PcmSeek(uint32_t) {}
-uint32_t CPlaybackPanel::PcmPosition() const { return 0; }
-void CPlaybackPanel::ShowFileInformation() {}
+#include "fileinfo/SheetInfo.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/WaitCursor.h"
+#include "playback/WavePlayer.h"
+#include "res/ResourceIds.h"
+
+bool CPlaybackPanel::ReadPcmHeader(const QString& path, FileInfoRecord* pInfo)
+{
+    return WavePlayer().ReadWaveHeader(path, pInfo);
+}
+
+bool CPlaybackPanel::OpenPcmPlayer(const QString& path, uint32_t* pnLengthMs)
+{
+    if (WavePlayer().OpenWave(path) != 0)
+        return false;
+    WavePlayer().GetWaveLength(pnLengthMs);
+    return true;
+}
+
+void CPlaybackPanel::ClosePcmPlayer() { WavePlayer().CloseWave(); }
+
+int CPlaybackPanel::PcmPlayState() const
+{
+    switch (WavePlayer().GetWaveMode()) {
+    case MCI_MODE_PLAY:
+        return VELTA_STATUS_RUNNING;
+    case MCI_MODE_PAUSE:
+        return VELTA_STATUS_PAUSED;
+    default:
+        return VELTA_STATUS_STOPPED;
+    }
+}
+
+void CPlaybackPanel::PcmPlayFrom(uint32_t nMs) { WavePlayer().PlayFrom(nMs); }
+void CPlaybackPanel::PcmPause() { WavePlayer().PauseWave(); }
+void CPlaybackPanel::PcmResume() { WavePlayer().ResumeWave(); }
+void CPlaybackPanel::PcmStop() { WavePlayer().StopWave(); }
+void CPlaybackPanel::PcmSeek(uint32_t nMs) { WavePlayer().SeekWave(nMs); }
+
+uint32_t CPlaybackPanel::PcmPosition() const
+{
+    uint32_t nPosition = 0;
+    WavePlayer().GetWavePosition(&nPosition);
+    return nPosition;
+}
+
+void CPlaybackPanel::ShowFileInformation()
+{
+    CWaitCursor wait;
+    CMainFrame* pFrame = MainFrame();
+    if (pFrame)
+        pFrame->EnableVideoWindow(false);
+    CSheetInfo sheet(IDS_FILE_INFO_TITLE, this);
+    m_pInfoSheet = &sheet;
+    sheet.SetFile(m_strFile);
+    sheet.exec();
+    m_pInfoSheet = nullptr;
+    if (pFrame)
+        pFrame->EnableVideoWindow(true);
+}

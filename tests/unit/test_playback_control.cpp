@@ -1,0 +1,192 @@
+#include "StudioTestFixture.h"
+
+#include "mainframe/MainFrame.h"
+#include "playback/PlaybackPanel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using Calls = std::vector<std::string>;
+
+class PlaybackControl : public StudioTestFixture {
+protected:
+    void SetUp() override
+    {
+        StudioTestFixture::SetUp();
+        ASSERT_TRUE(m_media.isValid());
+        qputenv("XDG_VIDEOS_DIR", m_media.path().toUtf8());
+        m_clip = File(QStringLiteral("clip.m2p"));
+        Velta().board.fileInfo.nStreamType = 6;
+        Velta().board.fileInfo.nTvStandard = 1;
+        Velta().board.fileInfo.nPictureWidth = 720;
+        Velta().board.fileInfo.nPictureHeight = 480;
+        Velta().board.playbackMs = 10000;
+        Velta().Ignore("DEC_Get_Status");
+        Velta().Ignore("DEC_Get_Time");
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->Create());
+        frame->m_strCurrentFile = m_clip;
+        Velta().ClearCalls();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        StudioTestFixture::TearDown();
+    }
+    QString File(const QString& name)
+    {
+        const QString path = m_media.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return path;
+    }
+    // The decoder reports the end of the file (or of a stop) on its thread.
+    void DecoderEnds()
+    {
+        Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_STOPPED; });
+        RunOnLibraryThread([] { Velta().board.decEvent(2, VELTA_EVENT_END); });
+        PumpEvents(100);
+    }
+    QTemporaryDir m_media;
+    QString m_clip;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(PlaybackControl, PlayFromCaptureOpensTheFilePlaysAndReturnsAtTheEnd)
+{
+    frame->OnCommand(1103);
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(Velta().Calls({"ENC_Terminate", "DEC_Initialize", "DEC_Set_Decode", "DEC_Set_Movie", "DEC_Play"}),
+              (Calls{"ENC_Terminate(1)", "DEC_Initialize(2)", "DEC_Set_Decode_Parameter(2)",
+                     "DEC_Set_Movie_File_Ex(2,\"" + m_clip.toStdString() + "\")", "DEC_Play(2)"}));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nDuration, 10000u);
+
+    DecoderEnds();
+    PumpEvents(100);
+    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode)); // back in capture mode by itself
+    EXPECT_EQ(frame->m_nPlayState, 0);
+}
+
+TEST_F(PlaybackControl, RepeatStartsAgainWithoutRescaling)
+{
+    frame->m_bRepeat = true;
+    frame->OnCommand(1103);
+    Velta().ClearCalls();
+    frame->m_nPosition = 7000;
+    DecoderEnds();
+    EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(frame->m_nPosition, 0u);
+    EXPECT_FALSE(frame->m_bRepeatRestart);
+}
+
+TEST_F(PlaybackControl, StopEndsPlaybackOnlyAfterTheDecoderReports)
+{
+    frame->OnCommand(1103);
+    frame->OnCommand(1105);
+    EXPECT_EQ(Velta().Calls({"DEC_Stop"}), (Calls{"DEC_Stop(2)"}));
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    DecoderEnds();
+    PumpEvents(100);
+    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+}
+
+TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
+{
+    frame->OnCommand(1103);
+    frame->OnCommand(1104);
+    EXPECT_EQ(frame->m_nPlayState, 1);
+    EXPECT_EQ(Velta().Calls({"DEC_Pause"}), (Calls{"DEC_Pause(2)"}));
+    frame->Play(false);
+    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(Velta().Calls({"DEC_Resume"}), (Calls{"DEC_Resume(2)"}));
+
+    frame->OnCommand(1104); // paused again
+    Velta().ClearCalls();
+    frame->m_bSeeking = true;
+    frame->m_nPosition = 4321;
+    frame->SeekTo(true); // the slider released while paused
+    EXPECT_EQ(frame->m_nAfterStop, 4);
+    DecoderEnds();
+    EXPECT_EQ(Velta().Calls({"DEC_Stop", "DEC_Get_Type_Ex", "DEC_Seek", "DEC_Play"}),
+              (Calls{"DEC_Stop(2)", "DEC_Get_Type_Ex(2)", "DEC_Seek(2,4321)"}));
+    EXPECT_EQ(frame->m_nPlayState, 1);
+    EXPECT_FALSE(frame->m_bSeeking);
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+}
+
+TEST_F(PlaybackControl, SeekWhilePlayingPlaysOnFromThePosition)
+{
+    frame->OnCommand(1103);
+    Velta().ClearCalls();
+    frame->m_nPosition = 2500;
+    frame->SeekTo(false);
+    DecoderEnds();
+    EXPECT_EQ(Velta().Calls({"DEC_Play_From"}), (Calls{"DEC_Play_From(2,2500)"}));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+}
+
+TEST_F(PlaybackControl, TimerFollowsTheDecoderUnlessTheUserDrags)
+{
+    frame->OnCommand(1103);
+    Velta().With([](FakeVelta::Board& b) { b.decTime = 1.25; });
+    PumpEvents(300);
+    EXPECT_EQ(frame->m_nPosition, 1250u);
+    frame->m_bSeeking = true;
+    frame->m_nPosition = 9000;
+    Velta().With([](FakeVelta::Board& b) { b.decTime = 2.0; });
+    PumpEvents(300);
+    EXPECT_EQ(frame->m_nPlayTime, 2000);
+    EXPECT_EQ(frame->m_nPosition, 9000u);
+}
+
+TEST_F(PlaybackControl, OpeningAPalFileSwitchesTheDecoderToPal)
+{
+    Velta().board.fileInfo.nTvStandard = 3;
+    frame->OnCommand(1103);
+    EXPECT_EQ(Velta().board.decVideo.nTvSystem, 1);
+    Velta().board.fileInfo.nTvStandard = 7; // neither: left alone
+    frame->PlaybackPanel().OpenFile(File(QStringLiteral("b.m2p")));
+    EXPECT_EQ(Velta().board.decVideo.nTvSystem, 1);
+}
+
+TEST_F(PlaybackControl, UnsupportedFileIsReportedAndForgotten)
+{
+    frame->OnCommand(1103);
+    Velta().Script("DEC_Set_Movie_File_Ex", {VELTA_ERROR_INVALID_FORMAT});
+    const QString text = File(QStringLiteral("notes.txt"));
+    EXPECT_FALSE(frame->PlaybackPanel().OpenFile(text));
+    EXPECT_EQ(Messages().back(), (text + QStringLiteral("\n\nThis file is not an MPEG file, or the file format is not supported.")).toStdString());
+    EXPECT_TRUE(frame->PlaybackPanel().m_strFile.isEmpty());
+}
+
+TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
+{
+    // Capture mode while recording: refused with a message.
+    Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_RUNNING; });
+    frame->OnDropFile(m_clip);
+    EXPECT_EQ(Messages(), (Calls{"Cannot add files during capture."}));
+    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
+
+    // Capture mode: plays the file.
+    frame->OnDropFile(m_clip);
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+
+    // The same file again (any case): nothing.
+    Velta().ClearCalls();
+    frame->OnDropFile(m_clip.toUpper());
+    EXPECT_TRUE(Velta().Calls({"DEC_Stop", "DEC_Set_Movie"}).empty());
+
+    // Another file while playing: stop, then open and play it.
+    const QString other = File(QStringLiteral("other.mpg"));
+    frame->OnDropFile(other);
+    EXPECT_EQ(Velta().Calls({"DEC_Stop"}), (Calls{"DEC_Stop(2)"}));
+    DecoderEnds();
+    EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
+    EXPECT_EQ(frame->m_strCurrentFile, other);
+    EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
+}
