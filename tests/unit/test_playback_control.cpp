@@ -26,6 +26,8 @@ protected:
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create());
         frame->m_strCurrentFile = m_clip;
+        frame->PlaybackPanel().m_strFile = m_clip;
+        frame->PlaybackPanel().SavePlaybackSettings();
         Velta().ClearCalls();
     }
     void TearDown() override
@@ -121,6 +123,7 @@ TEST_F(PlaybackControl, SeekWhilePlayingPlaysOnFromThePosition)
 {
     frame->OnCommand(1103);
     Velta().ClearCalls();
+    frame->m_bSeeking = true; // the slider is being dragged
     frame->m_nPosition = 2500;
     frame->SeekTo(false);
     DecoderEnds();
