@@ -7,6 +7,7 @@
 #include "device/VideoAdjust.h"
 #include "playback/PlaybackPanel.h"
 #include "skin/AdjustPanels.h"
+#include "skin/StartScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -108,4 +109,8 @@ void CMainFrame::showEvent(QShowEvent* e)
     if (!m_pSkin->bPlaced && !e->spontaneous())
         PlaceMainWindow();
     QWidget::showEvent(e);
+    // The start screen stays in front of the window that appears under it,
+    // also where no window manager keeps it on top.
+    if (CStartScreen* pStart = CStartScreen::Current())
+        QMetaObject::invokeMethod(pStart, &QWidget::raise, Qt::QueuedConnection);
 }

@@ -131,6 +131,9 @@ void CMainFrame::OnAbout()
         dlg.exec();
     }
     EnableVideoWindow(true);
+    // Keys reach the program again only once its window has the focus back
+    // (without a window manager nobody else gives it back).
+    activateWindow();
 }
 
 void CMainFrame::OnContextHelp()

@@ -727,6 +727,7 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
         SaveScreenshot(*frame, QStringLiteral("transport_busy"));
         Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
         frame->EnableTransport(false);
+        frame->RepaintBackBuffer();
 
         frame->OnCommand(ID_MUTE);
         frame->OnCommand(ID_REPEAT);
@@ -749,8 +750,10 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
         frame->show();
         // The board's picture stands in as colour bars on the library's
         // overlay window.
-        if (QWidget* overlay = frame->findChild<QWidget*>(QStringLiteral("FakeOverlay")))
+        if (QWidget* overlay = frame->findChild<QWidget*>(QStringLiteral("FakeOverlay"))) {
+            overlay->resize(720, bPal ? 576 : 480);
             PaintColourBars(*overlay);
+        }
         frame->RepaintBackBuffer();
         SaveScreenshot(*frame, bPal ? QStringLiteral("integrated_pal") : QStringLiteral("integrated_ntsc"));
         EXPECT_EQ(frame->height(), bPal ? 712 : 616);
