@@ -2,9 +2,13 @@
 
 #include "capture/CapturePanel.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/StudioEvent.h"
 #include "res/StringTable.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
+#include <thread>
 
 using Calls = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -136,10 +140,10 @@ TEST_F(DeviceEvents, DecoderEndResetsThePositionOnlyWhenPlayingPlainly)
         frame->m_nPlayState = c.state;
         frame->m_nAfterStop = c.afterStop;
         frame->m_nPosition = 5000;
-        RunOnLibraryThread([] {
-            // The decoder's callback as registered for a playback session.
-            CMainFrame::DecoderEventCallback(2, VELTA_EVENT_END);
-        });
+        // The callback only touches atomics and posts; what the posted stop
+        // report then does is playback control's business, not this test's.
+        std::thread([] { CMainFrame::DecoderEventCallback(2, VELTA_EVENT_END); }).join();
+        QCoreApplication::removePostedEvents(frame.get(), CStudioEvent::EventType());
         EXPECT_EQ(frame->m_nPosition, c.expected) << c.state << "/" << c.afterStop;
     }
 }
