@@ -6,8 +6,8 @@ CCapturePanel::CCapturePanel(QWidget* pParent) : QWidget(pParent)
     hide();
     setEnabled(false);
     for (int id = 0; id < CS_PanelCount; ++id) {
-        const CaptureSettingSpec& spec = CaptureSetting(static_cast<CaptureSettingId>(id));
-        m_settings.emplace_back(QString::fromLatin1(spec.pszName), spec.nDefault);
+        const CaptureSettingSpec& entry = CaptureSetting(static_cast<CaptureSettingId>(id));
+        m_settings.emplace_back(QString::fromLatin1(entry.pszName), entry.nDefault);
     }
     const CIntSetting comPort(QString::fromLatin1(CaptureSetting(CS_CurComPort).pszName),
                               CaptureSetting(CS_CurComPort).nDefault);

@@ -552,28 +552,28 @@ unsigned long long AsUnsigned(const FormatArg& arg, Length length)
 
 QByteArray CSpec(const Directive& d, const char* length)
 {
-    QByteArray spec("%");
-    spec += d.flags.toLatin1();
+    QByteArray directive("%");
+    directive += d.flags.toLatin1();
     if (d.width >= 0)
-        spec += QByteArray::number(d.width);
+        directive += QByteArray::number(d.width);
     if (d.precision >= 0)
-        spec += '.' + QByteArray::number(d.precision);
-    spec += length;
-    spec += d.conversion;
-    return spec;
+        directive += '.' + QByteArray::number(d.precision);
+    directive += length;
+    directive += d.conversion;
+    return directive;
 }
 
 template <typename T>
-QString CFormat(const QByteArray& spec, T value)
+QString CFormat(const QByteArray& directive, T value)
 {
     char small[128];
-    const int needed = std::snprintf(small, sizeof small, spec.constData(), value);
+    const int needed = std::snprintf(small, sizeof small, directive.constData(), value);
     if (needed < 0)
         return QString();
     if (needed < static_cast<int>(sizeof small))
         return QString::fromLatin1(small, needed);
     QByteArray big(needed + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.constData(), value);
+    std::snprintf(big.data(), big.size(), directive.constData(), value);
     return QString::fromLatin1(big.constData(), needed);
 }
 

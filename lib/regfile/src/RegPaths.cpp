@@ -9,7 +9,7 @@ namespace regfile {
 
 QString userFilePath()
 {
-    // The base directory spec ignores relative values.
+    // The XDG base directory rules ignore relative values.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + u"/.config"_s;

@@ -51,7 +51,7 @@ const KeySpec kKeys[] = {
     {171, 41, 25, false, Kind::FastForward, 9, nullptr, false},
 };
 
-const KeySpec &Spec(int id)
+const KeySpec &KeyFor(int id)
 {
     for (const KeySpec &k : kKeys)
         if (k.id == id)
@@ -239,7 +239,7 @@ namespace Drawings {
 
 QImage KeyFaces(int bitmapId)
 {
-    const KeySpec &k = Spec(bitmapId);
+    const KeySpec &k = KeyFor(bitmapId);
     QImage sheet(k.width, 4 * k.height, QImage::Format_RGB32);
     QPainter p(&sheet);
     const QImage cover = Coverage(k);

@@ -54,17 +54,17 @@ void CheckFrameSides(const QImage &frame, QStringList &problems)
 
 } // namespace
 
-QStringList CheckPicture(const AssetSpec &spec, const QImage &image)
+QStringList CheckPicture(const AssetSpec &asset, const QImage &image)
 {
     QStringList problems;
-    if (image.size() != spec.size()) {
+    if (image.size() != asset.size()) {
         problems << QStringLiteral("size %1 x %2, the table says %3 x %4")
-                        .arg(image.width()).arg(image.height()).arg(spec.width).arg(spec.height);
+                        .arg(image.width()).arg(image.height()).arg(asset.width).arg(asset.height);
         return problems;
     }
-    if (spec.cellWidth > 0 && spec.width % spec.cellWidth != 0)
+    if (asset.cellWidth > 0 && asset.width % asset.cellWidth != 0)
         problems << QStringLiteral("width is not a whole number of cells");
-    if (spec.cellHeight > 0 && spec.height % spec.cellHeight != 0)
+    if (asset.cellHeight > 0 && asset.height % asset.cellHeight != 0)
         problems << QStringLiteral("height is not a whole number of cells");
 
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -74,40 +74,40 @@ QStringList CheckPicture(const AssetSpec &spec, const QImage &image)
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x) {
             const QRgb c = rgb.pixel(x, y) | 0xff000000u;
-            if (IsButtonBitmap(spec)) {
+            if (IsButtonBitmap(asset)) {
                 keyed += c == magenta;
                 fringe += NearlyKey(c, magenta);
-            } else if (spec.kind == AssetKind::Bitmap && spec.id == 113) {
+            } else if (asset.kind == AssetKind::Bitmap && asset.id == 113) {
                 keyed += c == green;
                 fringe += NearlyKey(c, green);
-            } else if (spec.kind == AssetKind::Bitmap && c == magenta) {
+            } else if (asset.kind == AssetKind::Bitmap && c == magenta) {
                 problems << QStringLiteral("magenta at (%1, %2) in a picture that is not cut").arg(x).arg(y);
                 return problems;
             }
         }
     if (fringe)
         problems << QStringLiteral("%1 pixels blend into the transparent colour").arg(fringe);
-    if (IsButtonBitmap(spec)) {
+    if (IsButtonBitmap(asset)) {
         if (!keyed)
             problems << QStringLiteral("no magenta: the key's shape would not be cut out");
         // The window shape comes from face 0; every face must share it, or a
         // pressed key would show magenta or be clipped.
-        const int h = spec.cellHeight;
+        const int h = asset.cellHeight;
         for (int f = 1; f < 4; ++f)
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < spec.width; ++x)
+                for (int x = 0; x < asset.width; ++x)
                     if (((rgb.pixel(x, y) | 0xff000000u) == magenta) !=
                         ((rgb.pixel(x, f * h + y) | 0xff000000u) == magenta)) {
                         problems << QStringLiteral("face %1 is cut differently from face 0 at (%2, %3)")
                                         .arg(f).arg(x).arg(y);
-                        f = 4, y = h, x = spec.width;
+                        f = 4, y = h, x = asset.width;
                     }
     }
-    if (spec.kind == AssetKind::Bitmap && spec.id == 115)
+    if (asset.kind == AssetKind::Bitmap && asset.id == 115)
         CheckPlainRows(rgb, problems);
-    if (spec.kind == AssetKind::Bitmap && spec.id == 114)
+    if (asset.kind == AssetKind::Bitmap && asset.id == 114)
         CheckFrameSides(rgb, problems);
-    if (spec.kind == AssetKind::Bitmap && spec.id == 113 && !keyed)
+    if (asset.kind == AssetKind::Bitmap && asset.id == 113 && !keyed)
         problems << QStringLiteral("no green: the logo's corners would not be transparent");
     return problems;
 }

@@ -232,7 +232,7 @@ void Caption(QPainter &p, int x, int y, const QString &text)
 QImage ContactSheet(SkinArt &art)
 {
     const int maxWidth = 1560, pad = 14, labelH = 30;
-    struct Placed { const AssetSpec *spec; QImage img; QPoint at; int scale; };
+    struct Placed { const AssetSpec *asset; QImage img; QPoint at; int scale; };
     std::vector<Placed> placed;
     int x = pad, y = pad, rowH = 0;
     for (const AssetSpec &s : Catalogue()) {
@@ -253,15 +253,15 @@ QImage ContactSheet(SkinArt &art)
     QPainter p(&sheet);
     for (const Placed &pl : placed) {
         Caption(p, pl.at.x(), pl.at.y() + 12,
-                QStringLiteral("%1  %2\u00d7%3%4").arg(pl.spec->label()).arg(pl.spec->width).arg(pl.spec->height)
+                QStringLiteral("%1  %2\u00d7%3%4").arg(pl.asset->label()).arg(pl.asset->width).arg(pl.asset->height)
                     .arg(pl.scale > 1 ? QStringLiteral("  (\u00d7%1)").arg(pl.scale) : QString()));
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(10);
         p.setFont(f);
         p.setPen(QColor(0xc8, 0xc8, 0xc8));
-        const int room = std::max(pl.spec->width * pl.scale, 150);
+        const int room = std::max(pl.asset->width * pl.scale, 150);
         p.drawText(pl.at.x(), pl.at.y() + 25,
-                   QFontMetrics(f).elidedText(QString::fromLatin1(pl.spec->description), Qt::ElideRight, room));
+                   QFontMetrics(f).elidedText(QString::fromLatin1(pl.asset->description), Qt::ElideRight, room));
         const QPoint at = pl.at + QPoint(0, labelH);
         if (pl.img.hasAlphaChannel()) {
             // Checks behind pictures with alpha.
@@ -273,14 +273,14 @@ QImage ContactSheet(SkinArt &art)
         }
         p.drawImage(at, Magnified(pl.img, pl.scale));
         // Cell guides.
-        if (pl.spec->cellHeight > 0 || pl.spec->cellWidth > 0) {
+        if (pl.asset->cellHeight > 0 || pl.asset->cellWidth > 0) {
             p.setPen(QColor(0, 200, 255, 110));
-            const int cw = pl.spec->cellWidth, ch = pl.spec->cellHeight;
+            const int cw = pl.asset->cellWidth, ch = pl.asset->cellHeight;
             if (ch > 0)
-                for (int cy = ch; cy < pl.spec->height; cy += ch)
+                for (int cy = ch; cy < pl.asset->height; cy += ch)
                     p.drawLine(at.x() - 4, at.y() + cy * pl.scale, at.x() - 1, at.y() + cy * pl.scale);
-            if (cw > 0 && cw < pl.spec->width)
-                for (int cx = cw; cx < pl.spec->width; cx += cw)
+            if (cw > 0 && cw < pl.asset->width)
+                for (int cx = cw; cx < pl.asset->width; cx += cw)
                     p.drawLine(at.x() + cx * pl.scale, at.y() - 4, at.x() + cx * pl.scale, at.y() - 1);
         }
     }

@@ -10,7 +10,7 @@
 
 class SkinArt {
 public:
-    QImage Render(const AssetSpec &spec);
+    QImage Render(const AssetSpec &asset);
     // The rendered bitmap of an id (drawn on first use).
     const QImage &Bitmap(int id);
 

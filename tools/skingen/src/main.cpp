@@ -103,14 +103,14 @@ int main(int argc, char **argv)
     SkinArt art;
     std::vector<std::pair<const AssetSpec *, QImage>> pictures;
     int problems = 0;
-    for (const AssetSpec &spec : Catalogue()) {
-        QImage img = art.Render(spec);
-        for (const QString &p : CheckPicture(spec, img)) {
-            std::fprintf(stderr, "skingen: %s (%s): %s\n", qPrintable(spec.relativePath()), spec.description,
+    for (const AssetSpec &asset : Catalogue()) {
+        QImage img = art.Render(asset);
+        for (const QString &p : CheckPicture(asset, img)) {
+            std::fprintf(stderr, "skingen: %s (%s): %s\n", qPrintable(asset.relativePath()), asset.description,
                          qPrintable(p));
             ++problems;
         }
-        pictures.emplace_back(&spec, std::move(img));
+        pictures.emplace_back(&asset, std::move(img));
     }
     if (problems)
         return Fail(QStringLiteral("%1 problem(s); nothing written").arg(problems));
@@ -120,9 +120,9 @@ int main(int argc, char **argv)
         for (const char *sub : {"bitmaps", "icons", "cursors"})
             if (!dir.mkpath(QString::fromLatin1(sub)))
                 return Fail(QStringLiteral("cannot create %1").arg(dir.filePath(QString::fromLatin1(sub))));
-        for (const auto &[spec, img] : pictures)
-            if (!WriteIfChanged(dir.filePath(spec->relativePath()), Png(img)))
-                return Fail(QStringLiteral("cannot write %1").arg(dir.filePath(spec->relativePath())));
+        for (const auto &[asset, img] : pictures)
+            if (!WriteIfChanged(dir.filePath(asset->relativePath()), Png(img)))
+                return Fail(QStringLiteral("cannot write %1").arg(dir.filePath(asset->relativePath())));
         // The .qrc is rewritten every run: it is the build's mark that this
         // run completed.
         QSaveFile qrc(dir.filePath(QStringLiteral("ostrel_skin.qrc")));
