@@ -123,7 +123,8 @@ TEST_F(FaultTest, RepliesLaterThanTheProtocolAllowsCountAsSilence)
     Inject("latency 5");
     EXPECT_NE(TIMED(api.Play(1)), 0) << "a little late is fine";
     WithBusyCallers([&] {
-        Inject("latency 60");
+        // Late enough that a retry cannot catch the first attempt's answer.
+        Inject("latency 150");
         EXPECT_TRUE(recorder.WaitForError(CPL_ERR_TEXT));
         EXPECT_EQ(TIMED(api.Stop(1)), 0);
         Inject("latency 0");
