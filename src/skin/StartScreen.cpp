@@ -4,6 +4,7 @@
 #include "skin/SkinBitmap.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -15,6 +16,21 @@ namespace {
 // Set once at start-up, read on the UI thread.
 std::atomic<bool> g_bStartScreenEnabled{false};
 QPointer<CStartScreen> g_pStartScreen;
+
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Sees every event of the application while the start screen exists.
 class CStartScreenFilter : public QObject {
@@ -47,9 +63,10 @@ void CStartScreen::ShowStartScreen(QWidget* pMain)
     qApp->installEventFilter(&ApplicationFilter());
     pScreen->show();
     // Painted now: the main window becomes visible only after its device
-    // is initialised, which takes a while.
+    // is initialised, which takes a while. Only the window system's events
+    // are handled here; the main window is still being made.
     pScreen->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void CStartScreen::HideStartScreen()
@@ -62,8 +79,13 @@ void CStartScreen::HideStartScreen()
     qApp->removeEventFilter(&ApplicationFilter());
     pScreen->hide();
     pScreen->deleteLater();
-    if (pMain && pMain->isVisible())
+    if (pMain && pMain->isVisible()) {
         pMain->repaint();
+        // The keys go to the main window again, which not every platform
+        // gives back by itself when a window goes (a modal box keeps them).
+        if (!QApplication::activeModalWidget())
+            pMain->activateWindow();
+    }
 }
 
 bool CStartScreen::StartScreenFilter(QEvent* event)
@@ -79,8 +101,13 @@ bool CStartScreen::StartScreenFilter(QEvent* event)
         break;
     }
     case QEvent::KeyPress:
-        break;
     case QEvent::ShortcutOverride:
+        // A modifier alone is part of the key that follows: Alt+M as a whole
+        // removes the start screen and does nothing else.
+        if (IsModifierKey(static_cast<QKeyEvent*>(event)->key()))
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            break;
         // Accepted, so the key is not taken as a shortcut: it arrives as the
         // key press that removes the start screen.
         event->accept();

@@ -11,6 +11,7 @@
 #include "skin/StartScreen.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QTest>
 #include <QWhatsThis>
 
@@ -126,6 +127,30 @@ TEST_F(StartScreen, AKeyRemovesItAndHasNoOtherEffect)
     EXPECT_EQ(main.keys, 0);
     QTest::keyClick(&main, Qt::Key_A);
     EXPECT_EQ(main.keys, 1) << "the next key is the program's again";
+}
+
+TEST_F(StartScreen, AShortcutKeyRemovesItWithoutItsCommand)
+{
+    KeyCounter main;
+    main.resize(100, 100);
+    int fired = 0;
+    QShortcut shortcut(QKeySequence(Qt::ALT | Qt::Key_M), &main);
+    QObject::connect(&shortcut, &QShortcut::activated, [&fired] { ++fired; });
+    // As at start-up: the start screen first, then the window under it.
+    CStartScreen::EnableStartScreen(true);
+    CStartScreen::ShowStartScreen(&main);
+    ASSERT_NE(CStartScreen::Current(), nullptr);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NE(CStartScreen::Current(), nullptr);
+    // Through the window, as the window system delivers keys: Alt, then M.
+    QTest::keyClick(main.windowHandle(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(CStartScreen::Current(), nullptr);
+    EXPECT_EQ(fired, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main)) << "the keys are the main window's again";
+    QTest::keyClick(main.windowHandle(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(fired, 1);
 }
 
 TEST_F(StartScreen, AClickRemovesItAndHasNoOtherEffect)
