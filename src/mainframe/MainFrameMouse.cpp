@@ -139,18 +139,24 @@ bool COverlayDragFilter::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return false;
     QWidget* pOverlay = OverlayControl().Window();
-    if (!pOverlay || watched != pOverlay || m_frame.m_bFullScreen)
+    if (!pOverlay || watched != pOverlay)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseMove ? !m_frame.IsDragging() : mouse->button() != Qt::LeftButton)
+        return false;
+    // Taken here in every case: passed on, the windows that hold the picture
+    // would hand the same press to the main window once more. The double
+    // click (full screen) is a different event and still reaches the picture.
+    if (m_frame.m_bFullScreen)
+        return true;
     const QPoint pt = m_frame.mapFromGlobal(mouse->globalPosition().toPoint());
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+    if (type == QEvent::MouseButtonPress)
         m_frame.BeginDrag(pt);
-    else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton && m_frame.IsDragging())
-        m_frame.EndDrag(pt);
-    else if (type == QEvent::MouseMove && m_frame.IsDragging())
+    else if (m_frame.IsDragging() && type == QEvent::MouseMove)
         m_frame.DragTo(pt);
-    // The picture's own handling (its double click) still sees the event.
-    return false;
+    else if (m_frame.IsDragging())
+        m_frame.EndDrag(pt);
+    return true;
 }
 
 // ------------------------------------------------ the position slider's host

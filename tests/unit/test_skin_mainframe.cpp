@@ -384,6 +384,28 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
               (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + "," + std::to_string(moved.y()) + ")"}));
 }
 
+TEST_F(MainFrameSkin, DraggingThePictureMovesTheWindowUnlessFullScreen)
+{
+    auto frame = MakeFrame(Layout::IntegratedNtsc);
+    frame->show();
+    frame->move(100, 20);
+    QWidget* picture = frame->findChild<QWidget*>(QStringLiteral("FakeOverlay"));
+    ASSERT_NE(picture, nullptr) << "the library's overlay window";
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(frame->IsDragging());
+    QTest::mouseMove(picture, QPoint(40, 60));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(40, 60));
+    EXPECT_FALSE(frame->IsDragging());
+    EXPECT_EQ(frame->pos(), QPoint(90, 30));
+    EXPECT_EQ(QPoint(frame->m_nIntegratedMainPosX, frame->m_nIntegratedMainPosY), QPoint(90, 30));
+
+    frame->m_bFullScreen = true;
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(frame->IsDragging());
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(50, 50));
+    frame->m_bFullScreen = false;
+}
+
 TEST_F(MainFrameSkin, DraggingKeepsSixteenPixelsOnTheScreens)
 {
     auto frame = MakeFrame();
