@@ -768,6 +768,8 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
         SaveScreenshot(*frame, QStringLiteral("playback_separate"));
     }
     for (bool bPal : {false, true}) {
+        // The picture area as the video window keeps it for the TV system.
+        CIntSetting(QStringLiteral("IntegratedOverlayHeight"), 480).Write(SettingsSection::Capture, bPal ? 576 : 480);
         auto frame = MakeFrame(bPal ? Layout::IntegratedPal : Layout::IntegratedNtsc);
         frame->show();
         // The board's picture stands in as colour bars on the library's
