@@ -362,7 +362,10 @@ TEST_P(Layer2Flags, EveryFrameHeaderCarriesThem) {
     // Protected frames pass the decoder's CRC check.
     const probe::DecodedAudio sound = probe::DecodeAudio(Path("clip.m2a"));
     EXPECT_EQ(sound.errors, 0);
-    EXPECT_GT(sound.samples, 48000);
+    EXPECT_GT(headers.size() * 1152, 48000u);
+    // FFmpeg's demuxer may pass over a leading frame whose coding mode differs
+    // from the ones after it (a silent first frame under joint stereo).
+    EXPECT_GE(sound.samples, static_cast<int64_t>(headers.size() - 1) * 1152);
 }
 
 const Layer2Case kLayer2Cases[] = {

@@ -145,8 +145,9 @@ TEST_F(SessionTest, FreshEncoderReportsTheCaptureDefaults) {
     int status = 0, monitor = -1;
     EXPECT_EQ(ENC_Get_Status(1, &status), VELTA_SUCCESS);
     EXPECT_EQ(status, VELTA_STATUS_IDLE);
+    // A fresh encoder shows its input, as the hardware does.
     EXPECT_EQ(ENC_Get_Monitor_Status(1, &monitor), VELTA_SUCCESS);
-    EXPECT_EQ(monitor, 0);
+    EXPECT_EQ(monitor, 1);
     EXPECT_EQ(ENC_Can_Record(1), VELTA_SUCCESS);
     double seconds = -1;
     uint32_t frames = 1;
@@ -426,6 +427,7 @@ int CornerLuma(QWidget* overlay) {
 
 TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment) {
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Stop_Monitor(1), VELTA_SUCCESS);
     VeltaWindow handle = nullptr;
     ASSERT_EQ(ENC_Create_Overlay_Window(1, m_host.get(), &handle, 0, 0, 360, 240), VELTA_SUCCESS);
     auto* overlay = static_cast<QWidget*>(handle);

@@ -127,7 +127,10 @@ int Board::Initialize(int session, Half half) {
     const Pending& pending = m_pending[session - 1][HalfIndex(half)];
     slot.m_half = half;
     slot.m_nCodec = pending.codec;
-    slot.m_bMonitor.store(false);
+    // Like the hardware, a fresh encoder passes its input to the monitor
+    // output at once; the host only stops it around changes it must not see.
+    const bool monitorAtStart = half == Half::Encoder;
+    slot.m_bMonitor.store(monitorAtStart);
     slot.m_nStatus.store(VELTA_STATUS_IDLE);
     {
         std::lock_guard paramsLock(slot.m_paramsMutex);
@@ -148,8 +151,10 @@ int Board::Initialize(int session, Half half) {
     std::shared_ptr<SessionMedia> media = factory ? factory(slot) : nullptr;
     {
         std::lock_guard mediaLock(slot.m_mediaMutex);
-        slot.m_media = std::move(media);
+        slot.m_media = media;
     }
+    if (media && monitorAtStart)
+        media->MonitorChanged(true);
     return VELTA_SUCCESS;
 }
 
