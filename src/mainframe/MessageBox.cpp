@@ -3,6 +3,7 @@
 #include "res/StringTable.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <mutex>
@@ -11,6 +12,10 @@ namespace {
 
 std::mutex g_hookMutex;
 MessageBoxHook g_hook;
+
+// Every message a person is shown also goes to the log, so that a support
+// report (or a check run without anyone watching) has the exact text.
+Q_LOGGING_CATEGORY(lcMessages, "ostrel.message", QtInfoMsg)
 
 } // namespace
 
@@ -34,6 +39,7 @@ QMessageBox::StandardButton ShowAppMessageBox(QWidget* pOwner, const QString& te
                                               QMessageBox::StandardButtons buttons)
 {
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    qCInfo(lcMessages).noquote() << text;
     RunOnUiThread([&] {
         MessageBoxHook hook;
         {
