@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
@@ -199,11 +201,17 @@ int main(int argc, char** argv)
     if (!BenchFileInformation(dir, file))
         return 1;
 
-    // ffmpeg decoding the same file, as fast as it can.
-    const double dChildBefore = CpuSeconds(RUSAGE_CHILDREN);
-    if (!Run("ffmpeg -nostdin -v error -i " + file.string() + " -f null -"))
-        return 1;
-    const double dFfmpegCpu = CpuSeconds(RUSAGE_CHILDREN) - dChildBefore;
+    // ffmpeg decoding the same file, as fast as it can; the median of three
+    // runs, so that one run slowed by a neighbour does not decide the ratio.
+    std::vector<double> ffmpegRuns;
+    for (int i = 0; i < 3; ++i) {
+        const double dChildBefore = CpuSeconds(RUSAGE_CHILDREN);
+        if (!Run("ffmpeg -nostdin -v error -i " + file.string() + " -f null -"))
+            return 1;
+        ffmpegRuns.push_back(CpuSeconds(RUSAGE_CHILDREN) - dChildBefore);
+    }
+    std::sort(ffmpegRuns.begin(), ffmpegRuns.end());
+    const double dFfmpegCpu = ffmpegRuns[1];
 
     DEC_Set_Callback(kSession, OnEvent, nullptr);
     if (int rc = DEC_Initialize(kSession)) {
@@ -256,6 +264,7 @@ int main(int argc, char** argv)
                 "ffmpeg -f null %.4f, ratio %.2f (target <= 1.5)%s\n",
                 dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall,
                 dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
+    std::printf("  ffmpeg runs (CPU s): %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1], ffmpegRuns[2]);
     std::printf("  CPU seconds by thread since start:%s\n", strThreads.c_str());
     if (strKeep.empty())
         fs::remove_all(dir);

@@ -54,15 +54,36 @@ QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRec
         strides[i] = frame->linesize[i];
     }
 
+    // A new geometry or format may give a new context (possibly at the old
+    // address), so the key, not the pointer, says whether it is set up.
+    const ConversionKey key{width, height, frame->format, size.width(), size.height()};
     m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(frame->format),
                                  size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
                                  nullptr, nullptr, nullptr);
-    if (!m_sws)
+    if (!m_sws) {
+        m_adjustedKey.reset();
         return {};
+    }
 
     // Overlay values: brightness 0..255 around 128, contrast and saturation
     // 0..127 around 64; swscale takes 16.16 fixed point, brightness in
-    // 1/256 of a luma step.
+    // 1/256 of a luma step. Setting them rebuilds the conversion tables, so
+    // only when they or the context changed.
+    const bool sameAdjust = m_adjustedKey == key && adjust.nBrightness == m_adjust.nBrightness &&
+                            adjust.nContrast == m_adjust.nContrast && adjust.nSaturation == m_adjust.nSaturation;
+    if (!sameAdjust) {
+        ApplyAdjust(adjust);
+        m_adjustedKey = key;
+    }
+
+    QImage image(size, QImage::Format_RGB32);
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStrides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_sws, planes, strides, 0, height, dst, dstStrides);
+    return image;
+}
+
+void FramePresenter::ApplyAdjust(const OverlayParameter& adjust) {
     int* invTable = nullptr;
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
@@ -72,12 +93,7 @@ QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRec
     sws_setColorspaceDetails(m_sws, coefficients, srcRange, coefficients, dstRange,
                              (adjust.nBrightness - 128) * 256, (adjust.nContrast << 16) / 64,
                              (adjust.nSaturation << 16) / 64);
-
-    QImage image(size, QImage::Format_RGB32);
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStrides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, planes, strides, 0, height, dst, dstStrides);
-    return image;
+    m_adjust = adjust;
 }
 
 void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust) {

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <optional>
+
 struct AVFrame;
 struct SwsContext;
 
@@ -33,7 +35,17 @@ public:
     void Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust);
 
 private:
+    void ApplyAdjust(const OverlayParameter& adjust);
+
+    struct ConversionKey {
+        int srcWidth, srcHeight, srcFormat, dstWidth, dstHeight;
+        bool operator==(const ConversionKey&) const = default;
+    };
+
     SwsContext* m_sws = nullptr;
+    // The conversion and values the colour adjustment was last set up for.
+    std::optional<ConversionKey> m_adjustedKey;
+    OverlayParameter m_adjust{};
 };
 
 }  // namespace velta
