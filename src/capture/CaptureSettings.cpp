@@ -1,5 +1,7 @@
 #include "capture/CaptureSettings.h"
 
+#include "deck/DeckControl.h"
+
 namespace {
 
 constexpr CaptureStored Y = CaptureStored::Yes;
@@ -62,3 +64,19 @@ DeckBindingValues& DeckBinding()
     static DeckBindingValues values;
     return values;
 }
+
+DeckBindingValues::ComPort& DeckBindingValues::ComPort::operator=(int nComPort)
+{
+    g_DeckControl.SetComPort(nComPort);
+    return *this;
+}
+
+DeckBindingValues::ComPort::operator int() const { return g_DeckControl.GetComPort(); }
+
+DeckBindingValues::DeckType& DeckBindingValues::DeckType::operator=(int nDeckType)
+{
+    g_DeckControl.SetDeckType(nDeckType);
+    return *this;
+}
+
+DeckBindingValues::DeckType::operator int() const { return g_DeckControl.GetDeckType(); }

@@ -91,9 +91,17 @@ struct CaptureParameterSet {
 };
 
 // The deck binding's two values, read when the capture panel is made and
-// written when it goes (process-wide, as the deck binding reads them).
+// written when it goes. They live in the deck binding itself (g_DeckControl):
+// what is read here reaches it, and what the Setup communication dialog
+// chose is what is written back.
 struct DeckBindingValues {
-    std::atomic<int> nComPort{1};
-    std::atomic<int> nDeckType{1};
+    struct ComPort {
+        ComPort& operator=(int nComPort);
+        operator int() const;
+    } nComPort;
+    struct DeckType {
+        DeckType& operator=(int nDeckType);
+        operator int() const;
+    } nDeckType;
 };
 DeckBindingValues& DeckBinding();

@@ -1,14 +1,112 @@
-// The deck panel shown under the main strip in capture mode.
+// The deck panel: a strip of deck controls under the main strip in capture
+// mode. Nine transport buttons, an Option button that opens the
+// communication set-up, and the deck's time code, which a poller thread keeps
+// up to date while the deck is connected.
+//
+// Threads: everything here belongs to the UI thread except the poller. The
+// poller reads the deck's time code through the binding, draws it into the
+// main window's back buffer under the buffer's lock and asks the UI thread to
+// repaint the display; it never touches a widget itself.
 #pragma once
 
-#include <QWidget>
+#include "deck/DeckControl.h"
+#include "skin/PanelWnd.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinToolTip.h"
 
-class CDeckPanel : public QWidget {
+#include <QRect>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+class CDeckPanel : public CPanelWnd {
     Q_OBJECT
 public:
-    explicit CDeckPanel(QWidget* pParent = nullptr);
-    // TODO(deck): the status poller starts and stops with these once the deck
-    // library exists.
-    void Show() { show(); }
-    void Hide() { hide(); }
+    // Panel size and the time code display, in panel coordinates.
+    static constexpr int kWidth = 744;
+    static constexpr int kHeight = 40;
+    static constexpr QRect kTimecodeRect{611, 15, 92, 17};
+    // How often the poller refreshes the time code: while a recording runs
+    // the deck is left alone but once a second.
+    static constexpr int kPollMilliseconds = 10;
+    static constexpr int kRecordingPollMilliseconds = 1000;
+
+    // pParent: the main window. The panel is made hidden and disconnected.
+    // The deck binding is the process's one unless a test hands in another.
+    explicit CDeckPanel(QWidget* pParent = nullptr, CDeckControl& deck = g_DeckControl);
+    // Stops the poller first.
+    ~CDeckPanel() override;
+
+    // Opens the deck connection, starts the poller when it opened, enables
+    // the transport buttons the deck accepts and shows the panel. Returns the
+    // result of Open (0: not connected; the panel shows anyway).
+    int32_t Show();
+    // Hides the panel, stops the poller, closes the connection and disables
+    // the nine transport buttons.
+    void Hide();
+    // The enable rule: with bOn each transport button is enabled when the
+    // deck accepts its command now; without, all nine are disabled. The
+    // Option button is left as it is.
+    void EnableDeckButtons(bool bOn);
+
+    // A command offered by the main window's routing: the deck's ten
+    // commands (1127 to 1136) are carried out and answered true, whether or
+    // not the panel is shown; any other id is left to the next in line.
+    bool OnCommand(int nId);
+    // Option: the Setup communication dialog; after OK the connection is
+    // made again with the chosen deck type and port.
+    void OnOption();
+
+    void DrawPanel(QPainter& dc) override;
+    void DrawControl(int nId, int nState, QPainter& dc) override;
+
+    // The time code the display shows (refreshed before every drawing; a
+    // failed read keeps the last one).
+    DeckTimecode ShownTimecode() const;
+    bool IsPollerRunning() const { return m_poller.joinable(); }
+    CSkinButton* Button(int nId);
+    QString ToolTipText(int nId) const;
+
+    // The source cell of bitmap 174 for each of the eleven display cells:
+    // hh:mm:ss:ff, the separators as their own glyph.
+    static std::array<int, 11> TimecodeGlyphs(const DeckTimecode& tc);
+
+private:
+    struct ButtonDef;
+    static const std::array<ButtonDef, 10> kButtons;
+    static const ButtonDef* FindButton(int nId);
+
+    void StartPoller();
+    void StopPoller();
+    void PollerProcedure(CMainFrame* pMain);
+    // Refreshes the shown time code from the deck, then draws it at base
+    // nBase (the panel's top in the back buffer). The caller holds the back
+    // buffer's lock.
+    void DrawTimecode(QPainter& dc, int nBase);
+    // The panel's top in the main window: the lower strip's offset + 130.
+    int BaseInMainWindow() const;
+    // Transport command of a button; nothing for Option.
+    void RunTransport(int nId);
+
+    CDeckControl& m_deck;
+    std::array<CSkinButton, 10> m_buttons;
+    CSkinToolTip m_toolTip;
+
+    // The shown time code, packed: written by whichever thread draws it.
+    std::atomic<int32_t> m_nShownTimecode{0};
+    // Where the poller draws: the panel's top in the back buffer, kept by the
+    // UI thread whenever it draws the panel. Read under the buffer's lock.
+    std::atomic<int32_t> m_nBase{0};
+    // Set by Show, cleared by Hide; the poller draws only while it is set.
+    std::atomic<int32_t> m_bShown{0};
+    // Written by the UI thread, read by the poller.
+    std::atomic<int32_t> m_bPollerRunning{0};
+    // A repaint of the display is queued and not yet done: the poller asks
+    // again only after it, so the UI thread never falls behind.
+    std::atomic<int32_t> m_bRepaintQueued{0};
+    // Started and joined by the UI thread only.
+    std::thread m_poller;
 };

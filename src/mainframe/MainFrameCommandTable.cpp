@@ -3,11 +3,17 @@
 #include "mainframe/MainFrame.h"
 
 #include "capture/CapturePanel.h"
+#include "deck/DeckPanel.h"
 #include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 
 bool CMainFrame::OnCommand(int nId)
 {
+    // The mode panels answer no command; the deck panel answers its own,
+    // shown or not.
+    if (m_pDeckPanel && m_pDeckPanel->OnCommand(nId))
+        return true;
+
     // A command whose skin button is disabled is ignored, also from its key.
     switch (nId) {
     case ID_FILE:
