@@ -37,6 +37,7 @@ class CComponentAdjustPanel;
 class CDeckPanel;
 class COverlayFrame;
 class QFileDialog;
+class QMenu;
 class QTimer;
 class QImage;
 class QPainter;
@@ -119,6 +120,34 @@ public:
     void GetVideoOrigin(int* pnX, int* pnY) const;
     void ToggleFullScreen() override;
     bool GetVideoClientSize(QSize* pSize) const override;
+
+    // ----- video size, aspect ratio, full screen (MainFrameVideoSize.cpp)
+    // The picture's base size: what the device reports (m_nBaseSize 0), or
+    // 640 x 480, 720 x 405 for a 16:9 picture (1); other values leave the
+    // outputs as they are.
+    void GetVideoBaseSize(int* pnWidth, int* pnHeight);
+    // The picture is 16:9 by the base-size rule: the file's aspect ratio
+    // without the decoder's conversion, or the encoder's aspect ratio code.
+    bool IsWidePicture();
+    // Whether the video window fits its limit at n times the base size.
+    bool CanScaleVideo(int nScale);
+    void FitVideoWindow();
+    // The main window back from an integrated full screen whose video window
+    // is going away.
+    void RestoreFromFullScreen();
+
+    // ----- menus 102 and 103, context menu (MainFrameMenus.cpp)
+    // The video-size menu at a screen point; the chosen command is carried
+    // out through OnCommand and returned (0: none).
+    int ShowVideoMenu(const QPoint& ptScreen, QWidget* pOwner);
+    // The menus as they are shown now: texts, marks and enable states; each
+    // item's data is its command id.
+    std::unique_ptr<QMenu> CreateVideoMenu(QWidget* pOwner);
+    std::unique_ptr<QMenu> CreateHelpMenu(QWidget* pOwner);
+    // The enable rule of a menu command; TRUE for commands without one.
+    bool IsMenuCommandEnabled(int nId);
+    // The video menu's own commands, 32773 to 32779.
+    void OnVideoSizeCommand(int nId);
 
     // ----- skin: layout, back buffer, painting, mouse and the strip's own
     // commands (MainFrameSkin.cpp, MainFrameLayout.cpp, MainFrameMouse.cpp,
@@ -314,6 +343,7 @@ private:
     void SetWatchThread(std::shared_ptr<CWatchThread> p);
 
     std::unique_ptr<CCapturePanel> m_pCapturePanel;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
     std::unique_ptr<CInputAdjustPanel> m_pInputAdjust;
     std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
@@ -323,6 +353,11 @@ private:
     bool m_bCaptureFilterWithPcm = false;
 
     // The 20 persisted values, each with its name and built-in default.
+    // The main window's part of an integrated full screen.
+    void EnterIntegratedFullScreen();
+    void LeaveIntegratedFullScreen();
+    // The video window's remembered rectangle into the video rectangles.
+    void StoreVideoRect(const COverlayFrame& wnd);
     struct PersistedInt {
         CIntSetting setting;
         SettingsSection section;
@@ -341,3 +376,5 @@ private:
 
 // The one main window; set while it exists. Read by callbacks and panels.
 extern std::atomic<CMainFrame*> g_pMainFrame;
+    // The main window's placement that an integrated full screen replaced.
+    QRect m_rcMainBeforeFullScreen;

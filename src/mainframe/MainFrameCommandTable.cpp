@@ -79,7 +79,17 @@ bool CMainFrame::OnCommand(int nId)
         OnInputMode();
         return true;
     case ID_APP_ABOUT:
+    case ID_ABOUT:
         OnAbout();
+        return true;
+    case ID_VIDEO_SOURCE_SIZE:
+    case ID_VIDEO_BASE_SIZE:
+    case ID_VIDEO_SCALE_X1:
+    case ID_VIDEO_SCALE_X2:
+    case ID_VIDEO_SCALE_X3:
+    case ID_VIDEO_FIX_ASPECT:
+    case ID_VIDEO_FULL_SCREEN:
+        OnVideoSizeCommand(nId);
         return true;
     case ID_CONTEXT_HELP:
         OnContextHelp();

@@ -8,6 +8,7 @@
 #include "device/VideoAdjust.h"
 #include "res/ResourceIds.h"
 #include "video/OverlayFrame.h"
+#include "video/ScreenNearest.h"
 
 #include "VeltaApi.h"
 
@@ -15,21 +16,6 @@
 #include <QScreen>
 
 namespace {
-
-QScreen* ScreenNearest(const QRect& rect)
-{
-    QScreen* best = QGuiApplication::primaryScreen();
-    qint64 bestArea = -1;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect overlap = screen->geometry().intersected(rect);
-        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
-        if (area > bestArea) {
-            best = screen;
-            bestArea = area;
-        }
-    }
-    return best;
-}
 
 bool PointOnAnyScreen(const QPoint& point)
 {
@@ -118,19 +104,8 @@ void CMainFrame::CloseVideo()
 
 bool CMainFrame::OnVideoWindowGone()
 {
-    if (COverlayFrame* pWnd = m_pVideoWnd) {
-        if (pWnd->IsIntegrated()) {
-            m_nIntegratedOverlayX = pWnd->m_nLeft;
-            m_nIntegratedOverlayY = pWnd->m_nTop;
-            m_nIntegratedOverlayWidth = pWnd->m_nWidth - 4;
-            m_nIntegratedOverlayHeight = pWnd->m_nHeight - 4;
-        } else {
-            m_nOverlayPosX = pWnd->m_nLeft;
-            m_nOverlayPosY = pWnd->m_nTop;
-            m_nOverlayWidth = pWnd->m_nWidth;
-            m_nOverlayHeight = pWnd->m_nHeight;
-        }
-    }
+    if (m_pVideoWnd)
+        StoreVideoRect(*m_pVideoWnd);
     const bool bDestroyed = OverlayControl().Destroy(m_nMode);
     m_bFullScreen = false;
     m_bVideoWindowOpen = false;
@@ -201,7 +176,3 @@ bool CMainFrame::GetVideoClientSize(QSize* pSize) const
     *pSize = m_pVideoWnd->size();
     return true;
 }
-
-// TODO(video size): base size, scaling and full screen come with the video-size work.
-void CMainFrame::SetVideoScale(int) {}
-void CMainFrame::ToggleFullScreen() {}

@@ -12,17 +12,19 @@
 #include "VeltaApi.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 
 COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
     : QWidget(bIntegrated ? static_cast<QWidget*>(pMainFrame) : nullptr,
-              bIntegrated ? Qt::Widget
-                          : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+              bIntegrated ? Qt::Widget : kSeparateWindowFlags),
       m_pMainFrame(pMainFrame), m_bIntegrated(bIntegrated)
 {
     // The overlay key: magenta on palette displays, a near-black otherwise.
@@ -32,6 +34,15 @@ COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
     setWindowIcon(QIcon(QStringLiteral(":/icons/101.png")));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("OverlayFrame"));
+    if (!m_bIntegrated) {
+        // The main window's keys do not reach a window of its own: full
+        // screen is left from here too.
+        for (const QKeyCombination key : {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), this);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this] { m_pMainFrame->OnCommand(ID_VIDEO_FULL_SCREEN); });
+        }
+    }
 }
 
 COverlayFrame::~COverlayFrame()
@@ -39,6 +50,8 @@ COverlayFrame::~COverlayFrame()
     if (m_pAnimation)
         m_pAnimation->stop();
     if (m_pMainFrame && m_pMainFrame->m_pVideoWnd == this) {
+        // Gone while full screen: the main window gets its strip back.
+        m_pMainFrame->RestoreFromFullScreen();
         m_pMainFrame->OnVideoWindowGone();
         ShowAnimated(false, !m_bIntegrated);
     }
@@ -119,7 +132,20 @@ void COverlayFrame::PlaceOverlay(int cx, int cy)
 {
     QPoint topLeft = mapToGlobal(QPoint(0, 0));
     int w = cx, h = cy;
-    // TODO(video size): full screen with a fixed aspect centres the picture.
+    if (m_pMainFrame->m_bFullScreen && m_pMainFrame->m_bFixAspect) {
+        int bw = 0, bh = 0;
+        m_pMainFrame->GetVideoBaseSize(&bw, &bh);
+        const bool bByHeight = bw < bh;
+        ApplyAspect(&w, &h, bByHeight);
+        // A picture that would run off the screen is fitted the other way:
+        // the whole picture stays in view, with bars at the sides.
+        if (w > cx || h > cy) {
+            w = cx;
+            h = cy;
+            ApplyAspect(&w, &h, !bByHeight);
+        }
+        topLeft += QPoint((cx - w) / 2, (cy - h) / 2);
+    }
     OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
     OverlayControl().Resize(m_pMainFrame->m_nMode, w, h);
     if (QWidget* overlay = OverlayControl().Window())
@@ -155,6 +181,8 @@ void COverlayFrame::paintEvent(QPaintEvent*)
 void COverlayFrame::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
+    if (!m_bIntegrated && isVisible() && !m_pMainFrame->m_bFullScreen)
+        MeasureFrame();
     if (m_bOverlayCreated) {
         const QPoint topLeft = mapToGlobal(QPoint(0, 0));
         OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
@@ -167,6 +195,7 @@ void COverlayFrame::moveEvent(QMoveEvent* e)
 void COverlayFrame::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    KeepAspectWhileSizing(e->oldSize());
     if (m_bOverlayCreated)
         PlaceOverlay(width(), height());
     if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
@@ -177,6 +206,9 @@ void COverlayFrame::resizeEvent(QResizeEvent* e)
 void COverlayFrame::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // The window manager's frame is known once the window is shown.
+    if (!m_bIntegrated && !m_pMainFrame->m_bFullScreen)
+        MeasureFrame();
     if (m_bOverlayCreated)
         OverlayControl().Show(m_pMainFrame->m_nMode, true);
 }
@@ -199,7 +231,7 @@ void COverlayFrame::closeEvent(QCloseEvent* e)
     deleteLater();
 }
 
-void COverlayFrame::contextMenuEvent(QContextMenuEvent*)
+void COverlayFrame::contextMenuEvent(QContextMenuEvent* e)
 {
-    // TODO(video size): the video-size menu comes with the video-size work.
+    m_pMainFrame->ShowVideoMenu(e->globalPos(), m_pMainFrame);
 }

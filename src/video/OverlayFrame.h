@@ -23,8 +23,21 @@ public:
     void UpdateTitle();
     void ShowAnimated(bool bShow, bool bAnimate);
     void PlaceOverlay(int cx, int cy);
-    // TODO(video size): the aspect rules come with the video-size work.
-    void FitToAspect() {}
+
+    // ----- size, aspect ratio and full screen (OverlayFrameSize.cpp)
+    // n times the picture's base size, kept to its aspect ratio; the
+    // integrated window is centred in the video area of the main window.
+    void SetScale(int nScale);
+    // Makes an outer size (*pnWidth, *pnHeight) follow the base size's aspect
+    // ratio, the width from the height (bByHeight) or the height from the
+    // width. Only with the fixed aspect ratio or the integrated layout.
+    void ApplyAspect(int* pnWidth, int* pnHeight, bool bByHeight) const;
+    // With the fixed aspect ratio: full screen re-centres the picture, the
+    // integrated window takes the picture's shape.
+    void FitToAspect();
+    // The window's own part of entering (bEnter) or leaving full screen: its
+    // frame and its rectangle. The main window's part is ToggleFullScreen.
+    void ApplyFullScreen(bool bEnter);
 
     bool IsIntegrated() const { return m_bIntegrated; }
     QColor KeyColour() const { return m_keyColour; }
@@ -40,6 +53,10 @@ public:
     int m_nFrameHeight = 0;
 
     static inline const QString kTitle = QStringLiteral("Ostrel Overlay Window");
+    // The separate window: caption, sizing frame, minimise and maximise
+    // boxes, no close box.
+    static constexpr Qt::WindowFlags kSeparateWindowFlags{Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                          | Qt::WindowMinMaxButtonsHint};
 
 protected:
     bool event(QEvent* e) override;
@@ -53,6 +70,8 @@ protected:
 
 private:
     void RememberRect();
+    // A size the user gave the separate window, fitted to the aspect ratio.
+    void KeepAspectWhileSizing(const QSize& oldSize);
     QRect PlaybackStripRect() const;
 
     CMainFrame* m_pMainFrame;
@@ -60,4 +79,11 @@ private:
     QColor m_keyColour;
     bool m_bLastShow = true;
     QPointer<QPropertyAnimation> m_pAnimation;
+    // The rectangle full screen replaced: main-window client coordinates for
+    // the integrated window, the outer rectangle on the screen for the
+    // separate one.
+    QRect m_rcBeforeFullScreen;
+    // Set while the program itself sizes the window, so that only sizes the
+    // user gives are fitted to the aspect ratio.
+    int m_nProgramSizing = 0;
 };

@@ -1,0 +1,184 @@
+// The main window's side of the video size: the base size, the scale steps
+// and their fit, and full screen for both layouts.
+#include "mainframe/MainFrame.h"
+
+#include "capture/CapturePanel.h"
+#include "deck/DeckPanel.h"
+#include "device/Sessions.h"
+#include "device/VideoAdjust.h"
+#include "playback/PlaybackPanel.h"
+#include "res/ResourceIds.h"
+#include "skin/AdjustPanels.h"
+#include "video/OverlayFrame.h"
+#include "video/ScreenNearest.h"
+
+#include "VeltaApi.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The integrated window is made 4 wider and higher than the area it keeps.
+constexpr int kIntegratedBorder = 4;
+
+// Lets the screen settle (a menu that just closed) before the window grows.
+constexpr std::chrono::milliseconds kFullScreenSettle{200};
+
+} // namespace
+
+bool CMainFrame::IsWidePicture()
+{
+    if (IsPlaybackMode(m_nMode)) {
+        DecodeParameter decode{};
+        DEC_Get_Decode_Parameter(g_nDecoderSession, &decode);
+        FileInfoRecord& info = PlaybackPanel().m_info;
+        if (PlaybackPanel().m_strFile.isEmpty())
+            info.nTvStandard = 1;
+        // 16:9 unless the decoder converts it for a 4:3 screen.
+        return info.nAspectRatio == 48 && decode.nWideConversion == 0;
+    }
+    VideoEncodeParameterEx video{};
+    ENC_Get_Video_Encode_Parameter_Ex(g_nEncoderSession, &video);
+    return video.nAspectRatio == 3;
+}
+
+void CMainFrame::GetVideoBaseSize(int* pnWidth, int* pnHeight)
+{
+    // A stored base size that means nothing counts as the source size, so
+    // that every caller gets a size.
+    if (m_nBaseSize == 1) {
+        const bool bWide = IsWidePicture();
+        *pnWidth = bWide ? 720 : 640;
+        *pnHeight = bWide ? 405 : 480;
+        return;
+    }
+    VideoAdjust().GetImageSize(m_nMode, pnWidth, pnHeight);
+}
+
+bool CMainFrame::CanScaleVideo(int nScale)
+{
+    int bw = 0, bh = 0;
+    GetVideoBaseSize(&bw, &bh);
+    int limitWidth = 0, limitHeight = 0;
+    int frameWidth = 0, frameHeight = 0;
+    if (m_bIntegrated) {
+        GetVideoAreaLimit(&limitWidth, &limitHeight);
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize desktop = screen ? screen->virtualGeometry().size() : QSize();
+        limitWidth = desktop.width();
+        limitHeight = desktop.height();
+        // The window manager's frame, as the video window measured it.
+        if (m_pVideoWnd && !m_pVideoWnd->IsIntegrated()) {
+            frameWidth = m_pVideoWnd->m_nFrameWidth;
+            frameHeight = m_pVideoWnd->m_nFrameHeight;
+        }
+    }
+    return frameWidth + nScale * bw <= limitWidth && frameHeight + nScale * bh <= limitHeight;
+}
+
+void CMainFrame::SetVideoScale(int nScale)
+{
+    if (!m_pVideoWnd)
+        return;
+    if (m_bFullScreen)
+        ToggleFullScreen();
+    m_pVideoWnd->SetScale(nScale);
+    StoreVideoRect(*m_pVideoWnd);
+}
+
+void CMainFrame::StoreVideoRect(const COverlayFrame& wnd)
+{
+    if (wnd.IsIntegrated()) {
+        m_nIntegratedOverlayX = wnd.m_nLeft;
+        m_nIntegratedOverlayY = wnd.m_nTop;
+        m_nIntegratedOverlayWidth = wnd.m_nWidth - kIntegratedBorder;
+        m_nIntegratedOverlayHeight = wnd.m_nHeight - kIntegratedBorder;
+    } else {
+        m_nOverlayPosX = wnd.m_nLeft;
+        m_nOverlayPosY = wnd.m_nTop;
+        m_nOverlayWidth = wnd.m_nWidth;
+        m_nOverlayHeight = wnd.m_nHeight;
+    }
+}
+
+void CMainFrame::FitVideoWindow()
+{
+    if (m_pVideoWnd)
+        m_pVideoWnd->FitToAspect();
+}
+
+void CMainFrame::ToggleFullScreen()
+{
+    m_bFullScreen = !m_bFullScreen;
+    if (!m_pVideoWnd)
+        return;
+    const bool bEnter = m_bFullScreen;
+    if (m_bIntegrated) {
+        if (bEnter)
+            EnterIntegratedFullScreen();
+        else
+            LeaveIntegratedFullScreen();
+    }
+    m_pVideoWnd->ApplyFullScreen(bEnter);
+    repaint();
+    if (bEnter && !m_bIntegrated)
+        m_pVideoWnd->raise();
+}
+
+void CMainFrame::EnterIntegratedFullScreen()
+{
+    m_rcMainBeforeFullScreen = QRect(m_nIntegratedMainPosX, m_nIntegratedMainPosY, m_nWindowWidth, m_nWindowHeight);
+    const QRect monitor = ScreenNearest(frameGeometry())->geometry();
+    std::this_thread::sleep_for(kFullScreenSettle);
+    setFixedSize(monitor.size());
+    move(monitor.topLeft());
+    for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)
+        if (QWidget* pControl = SkinControl(nId))
+            pControl->hide();
+    if (QWidget* pSlider = SkinControl(IDC_POSITION_SLIDER))
+        pSlider->hide();
+    for (QWidget* pPanel : std::initializer_list<QWidget*>{&CapturePanel(), &PlaybackPanel(), &InputAdjustPanel(),
+                                                           &PreviewAdjustPanel(), &ComponentAdjustPanel(), &DeckPanel()})
+        pPanel->hide();
+}
+
+void CMainFrame::LeaveIntegratedFullScreen()
+{
+    setFixedSize(m_rcMainBeforeFullScreen.size());
+    move(m_rcMainBeforeFullScreen.topLeft());
+    for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)
+        if (QWidget* pControl = SkinControl(nId))
+            pControl->show();
+    if (IsPlaybackMode(m_nMode)) {
+        PlaybackPanel().show();
+        if (QWidget* pSlider = SkinControl(IDC_POSITION_SLIDER))
+            pSlider->show();
+        PreviewAdjustPanel().show();
+        return;
+    }
+    CapturePanel().show();
+    switch (m_nMode & ModeAdjustMask) {
+    case ModeAdjustPreview:
+        PreviewAdjustPanel().show();
+        break;
+    case ModeAdjustComponent:
+        ComponentAdjustPanel().show();
+        break;
+    default:
+        InputAdjustPanel().show();
+        break;
+    }
+    if (m_bShowDeckControl)
+        DeckPanel().show();
+}
+
+void CMainFrame::RestoreFromFullScreen()
+{
+    if (m_bFullScreen && m_bIntegrated)
+        LeaveIntegratedFullScreen();
+}
