@@ -132,7 +132,9 @@ void CMainFrame::ToggleFullScreen()
 
 void CMainFrame::EnterIntegratedFullScreen()
 {
-    m_rcMainBeforeFullScreen = QRect(m_nIntegratedMainPosX, m_nIntegratedMainPosY, m_nWindowWidth, m_nWindowHeight);
+    // Where the window is now: the integrated position and size whenever the
+    // layout shows the picture, and right also while it does not.
+    m_rcMainBeforeFullScreen = QRect(pos(), size());
     const QRect monitor = ScreenNearest(frameGeometry())->geometry();
     std::this_thread::sleep_for(kFullScreenSettle);
     setFixedSize(monitor.size());
