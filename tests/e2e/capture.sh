@@ -10,22 +10,6 @@ command -v ffprobe >/dev/null || fail "ffprobe is needed"
 
 focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
 
-keys() {
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
-}
-
-wait_count() {
-  local name=$1 n=$2 seconds=$3
-  for _ in $(seq $((seconds * 10))); do
-    [ "$(xdotool search --onlyvisible --name "$name" 2>/dev/null | wc -l)" -ge "$n" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 probe() { ffprobe -v error "$@"; }
 
 LOG="$WORK/ostrel.log"

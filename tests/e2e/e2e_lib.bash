@@ -77,3 +77,31 @@ PY
 }
 
 shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
+
+# keys KEY...: one key stroke after another to the window with the focus.
+keys() {
+  for k in "$@"; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.3
+  done
+}
+
+# wait_count NAME N SECONDS: true once N visible windows match.
+wait_count() {
+  local name=$1 n=$2 seconds=$3
+  for _ in $(seq $((seconds * 10))); do
+    [ "$(xdotool search --onlyvisible --name "$name" 2>/dev/null | wc -l)" -ge "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_gone NAME SECONDS: true when no visible window matches any more.
+wait_gone() {
+  local name=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -6,34 +6,6 @@ source "$(dirname "$0")/e2e_lib.bash"
 
 command -v ffprobe >/dev/null || fail "ffprobe is needed"
 
-# keys KEY...: one key stroke after another to the window with the focus.
-keys() {
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
-}
-
-# wait_gone NAME SECONDS: true when no visible window matches any more.
-wait_gone() {
-  local name=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
-    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# wait_count NAME N SECONDS: true once N visible windows match.
-wait_count() {
-  local name=$1 n=$2 seconds=$3
-  for _ in $(seq $((seconds * 10))); do
-    [ "$(xdotool search --onlyvisible --name "$name" 2>/dev/null | wc -l)" -ge "$n" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The capture panel's picture: its 298 x 48 area of the main window
 # (integrated NTSC layout, lower strip at 486).
 panel_sum() {
