@@ -114,6 +114,8 @@ bool CStudioApp::InitInstance(const QStringList& args)
     }
 
     m_bScreenSaverWasActive = m_screenSaver.Inhibit();
+    // A screen saver that starts (or restarts) later is held off as well.
+    m_screenSaver.KeepOff();
 
     SettingsProfileConfig profile;
     profile.strCompanyKey = m_szCompanyKey;

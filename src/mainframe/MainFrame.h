@@ -251,6 +251,14 @@ public:
     void OnDropFile(const QString& path);
     bool m_bSeeking = false;
 
+    // ----- user manual and dropped files (MainFrameHelp.cpp, MainFrameDrop.cpp)
+    // Opens ostrel.pdf with the desktop's PDF application; without one, the
+    // "install a viewer" message and false.
+    bool OpenUserManual();
+    static QString UserManualPath();
+    // The first local file of a drop, or empty.
+    static QString FirstDroppedFile(const class QMimeData* pData);
+
     // ----- commands: true when the id is handled (MainFrameCommandTable.cpp)
     bool OnCommand(int nId);
     // Accelerator table 100 (MainFrameAccelerators.cpp).
@@ -329,6 +337,9 @@ public:
     bool HasWatchThread() const { return WatchThread() != nullptr; }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -94,6 +94,9 @@ bool CMainFrame::OnCommand(int nId)
     case ID_CONTEXT_HELP:
         OnContextHelp();
         return true;
+    case ID_USER_MANUAL:
+        OpenUserManual();
+        return true;
     default:
         return false;
     }

@@ -269,7 +269,8 @@ void CMainFrame::OnDropFile(const QString& path)
             Play(false);
         return;
     }
-    if (path.compare(m_pPlaybackPanel->m_strFile, Qt::CaseInsensitive) == 0)
+    // Paths compare exactly: on this system two spellings are two files.
+    if (path == m_pPlaybackPanel->m_strFile)
         return;
     if (!IsPlayableFile(path)) {
         ShowUnsupportedFileMessage(path);
