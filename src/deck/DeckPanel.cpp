@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 struct CDeckPanel::ButtonDef {
     int nId;
@@ -84,6 +85,12 @@ CDeckPanel::CDeckPanel(QWidget* pParent, CDeckControl& deck) : CPanelWnd(pParent
         if (def.command)
             button.setEnabled(false);
     }
+    // Copies what the poller drew into the back buffer onto the window.
+    m_repaintTimer.setInterval(kPollMilliseconds);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        if (m_bRepaintDue.exchange(0))
+            update(kTimecodeRect);
+    });
     // The Option buttons reach the dialog through the binding.
     static std::once_flag s_installed;
     std::call_once(s_installed, [] { CDeckControl::SetSetupDialog(&CCommSetupDlg::RunModal); });
@@ -268,6 +275,7 @@ void CDeckPanel::StartPoller()
         return;
     m_bPollerRunning.store(1);
     m_poller = std::thread(&CDeckPanel::PollerProcedure, this, MainFrame());
+    m_repaintTimer.start();
 }
 
 void CDeckPanel::StopPoller()
@@ -276,6 +284,10 @@ void CDeckPanel::StopPoller()
         return;
     m_bPollerRunning.store(0);
     m_poller.join();
+    m_repaintTimer.stop();
+    // The last drawing reaches the window too.
+    if (m_bRepaintDue.exchange(0))
+        update(kTimecodeRect);
 }
 
 void CDeckPanel::PollerProcedure(CMainFrame* pMain)
@@ -296,15 +308,8 @@ void CDeckPanel::PollerProcedure(CMainFrame* pMain)
                     bDrawn = true;
                 }
             }
-            if (bDrawn && !m_bRepaintQueued.exchange(1)) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_bRepaintQueued.store(0);
-                        update(kTimecodeRect);
-                    },
-                    Qt::QueuedConnection);
-            }
+            if (bDrawn)
+                m_bRepaintDue.store(1);
         }
         const bool bRecording = pMain && pMain->m_bRecording.load();
         const auto pause = milliseconds(bRecording ? kRecordingPollMilliseconds : kPollMilliseconds);

@@ -5,8 +5,9 @@
 //
 // Threads: everything here belongs to the UI thread except the poller. The
 // poller reads the deck's time code through the binding, draws it into the
-// main window's back buffer under the buffer's lock and asks the UI thread to
-// repaint the display; it never touches a widget itself.
+// main window's back buffer under the buffer's lock and raises a flag; a
+// timer of the UI thread repaints the display when it finds the flag set.
+// The poller never touches a widget, nor posts anything to the UI thread.
 #pragma once
 
 #include "deck/DeckControl.h"
@@ -15,11 +16,11 @@
 #include "skin/SkinToolTip.h"
 
 #include <QRect>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <thread>
 
 class CDeckPanel : public CPanelWnd {
@@ -104,9 +105,10 @@ private:
     std::atomic<int32_t> m_bShown{0};
     // Written by the UI thread, read by the poller.
     std::atomic<int32_t> m_bPollerRunning{0};
-    // A repaint of the display is queued and not yet done: the poller asks
-    // again only after it, so the UI thread never falls behind.
-    std::atomic<int32_t> m_bRepaintQueued{0};
+    // The poller drew a new time code that the panel's window does not show
+    // yet; the repaint timer (UI thread) takes it.
+    std::atomic<int32_t> m_bRepaintDue{0};
+    QTimer m_repaintTimer;
     // Started and joined by the UI thread only.
     std::thread m_poller;
 };

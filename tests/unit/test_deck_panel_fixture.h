@@ -21,6 +21,25 @@
 #include <sstream>
 #include <string>
 
+// Under ThreadSanitizer (a build with OSTREL_SANITIZE_THREAD): Qt and the
+// GLib event loop under it are not instrumented. Qt's painting hands image
+// work to pooled threads, its event queue and D-Bus thread pass objects
+// between threads, and a message raised on a library thread waits for the UI
+// thread, all through synchronisation TSan cannot see; what Qt's own code
+// does to memory is invisible to it anyway. So calls into the sanitizer's
+// interceptors from inside those libraries are not checked, and hand-overs
+// through a blocking queued call are suppressed. The program's own code (the
+// panel, the poller, the binding) stays checked. Only a ThreadSanitizer
+// runtime calls this.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "race:QMetaObject::invokeMethodImpl\n"
+           "race:QtPrivate::QFunctorSlotObject*::impl\n";
+}
+
 // The scripted fake library's test controls, through a handle of its own on
 // the same file (so the same loaded library as the binding's).
 class CFakeDeck {
