@@ -21,7 +21,10 @@ mkdir -p "$MACHINE/PELMORA" "$(dirname "$SETTINGS")"
 export XDG_CONFIG_DIRS="$MACHINE"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings]\r\n"ShowDeckControl"=dword:00000001\r\n' >"$SETTINGS"
 
+# keys KEY...: to the main window (the start screen going away can take the
+# focus with it), one after another.
 keys() {
+  xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
   for k in "$@"; do
     xdotool key --clearmodifiers "$k"
     sleep 0.3
@@ -131,11 +134,21 @@ tc=$(read_strip timecode "$WORK/nolib.png")
 [ "$tc" = "00:00:00:00" ] || fail "the display reads '$tc' without a deck"
 pass "no library: every transport button disabled, display 00:00:00:00"
 
+# The Mute button's picture: keys that change it prove the window hears keys.
+mute_sum() {
+  screen "$WORK/mute.png"
+  convert "$WORK/mute.png" -crop "49x26+$((STRIP_X + 166))+$((STRIP_Y - 130 + 88))" +repage ppm:- | md5sum
+}
+unmuted=$(mute_sum)
 keys ctrl+alt+o
 sleep 2
 if xdotool search --onlyvisible --name "^Setup communication$" >/dev/null 2>&1; then
   fail "Ctrl+Alt+O opened the set-up without a library"
 fi
+keys alt+m
+sleep 0.5
+[ "$(mute_sum)" != "$unmuted" ] || fail "the main window does not hear keys: Alt+M changed nothing"
+keys alt+m
 keys ctrl+alt+p
 sleep 1
 [ "$(timecode)" = "00:00:00:00" ] || fail "Ctrl+Alt+P changed the display without a deck"
@@ -163,15 +176,14 @@ keys ctrl+alt+o
 DLG=$(wait_window "^Setup communication$" 10) || fail "Ctrl+Alt+O did not open \"Setup communication\""
 xdotool windowfocus --sync "$DLG" 2>/dev/null || true
 sleep 0.5
-keys Down alt+1
+for k in Down alt+1; do xdotool key --clearmodifiers "$k"; sleep 0.3; done
 shot deck-setup-communication
-keys Return
+xdotool key --clearmodifiers Return
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name "^Setup communication$" >/dev/null 2>&1 || break
   sleep 0.1
 done
 xdotool search --onlyvisible --name "^Setup communication$" >/dev/null 2>&1 && fail "the dialog did not close on Return"
-xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
 sleep 1
 tc0=$(timecode)
 echo "virtual VTR chosen: display $tc0"
