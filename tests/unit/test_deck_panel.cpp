@@ -305,6 +305,43 @@ TEST_F(DeckPanelTest, APollerDrawingBesideFullRepaintsLeavesAWholeDisplay)
     EXPECT_TRUE(ShowsTimecode(frame->BackBuffer(), QPoint(611, panel.y() + 15), DeckTimecode{1, 2, 3, 4}));
 }
 
+TEST_F(DeckPanelTest, TheOptionsAndTheVideoLayoutHideAndShowItAgain)
+{
+    CFakeDeck fake = UseFakeLibrary();
+    auto frame = MakeFrame(/*bShowDeck=*/true);
+    CDeckPanel& panel = frame->DeckPanel();
+    ASSERT_TRUE(panel.IsPollerRunning());
+    EXPECT_EQ(panel.y(), 130) << "under the strip of the separate layout";
+
+    // "ShowDeckControl" turned off in the options: hidden and disconnected.
+    fake.Reset();
+    frame->m_bShowDeckControl = false;
+    frame->SetIntegrated(frame->m_bIntegrated);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_FALSE(panel.IsPollerRunning());
+    EXPECT_FALSE(g_DeckControl.IsConnected());
+    EXPECT_NE(fake.Calls().find("CloseConnection 1\nTerminate 1\n"), std::string::npos);
+
+    // On again, with the video inside the window: the panel moves below the
+    // picture, connects again and the poller draws at the new place.
+    frame->m_bShowDeckControl = true;
+    frame->SetIntegrated(true);
+    ASSERT_FALSE(panel.isHidden());
+    EXPECT_TRUE(g_DeckControl.IsConnected());
+    EXPECT_TRUE(panel.IsPollerRunning());
+    EXPECT_EQ(panel.y(), frame->LowerSkinOffset() + 130);
+    EXPECT_GT(frame->LowerSkinOffset(), 0);
+    {
+        auto lock = frame->LockBackBuffer();
+        QPainter dc(&frame->BackBuffer());
+        dc.fillRect(QRect(611, panel.y() + 15, 88, 11), Qt::black);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        auto lock = frame->LockBackBuffer();
+        return ShowsTimecode(frame->BackBuffer(), QPoint(611, panel.y() + 15), DeckTimecode{1, 2, 3, 4});
+    }));
+}
+
 // ------------------------------------------------------------------ Option
 
 TEST_F(DeckPanelTest, OptionAfterOkConnectsAgainWithTheChosenValues)
