@@ -274,7 +274,7 @@ void CDeckPanel::StartPoller()
     if (m_poller.joinable())
         return;
     m_bPollerRunning.store(1);
-    m_poller = std::thread(&CDeckPanel::PollerProcedure, this, MainFrame());
+    m_poller = std::thread(&CDeckPanel::StatusPoller, this, MainFrame());
     m_repaintTimer.start();
 }
 
@@ -290,7 +290,7 @@ void CDeckPanel::StopPoller()
         update(kTimecodeRect);
 }
 
-void CDeckPanel::PollerProcedure(CMainFrame* pMain)
+void CDeckPanel::StatusPoller(CMainFrame* pMain)
 {
     using namespace std::chrono;
     while (m_bPollerRunning.load()) {

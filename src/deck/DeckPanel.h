@@ -80,9 +80,12 @@ private:
     static const std::array<ButtonDef, 10> kButtons;
     static const ButtonDef* FindButton(int nId);
 
+    // Starts the poller unless one runs; stops it and waits for its end.
     void StartPoller();
     void StopPoller();
-    void PollerProcedure(CMainFrame* pMain);
+    // The poller thread: every 10 ms (every second while recording) the
+    // deck's time code into the back buffer while connected and shown.
+    void StatusPoller(CMainFrame* pMain);
     // Refreshes the shown time code from the deck, then draws it at base
     // nBase (the panel's top in the back buffer). The caller holds the back
     // buffer's lock.
