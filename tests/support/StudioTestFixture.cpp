@@ -63,3 +63,15 @@ void PumpEvents(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     while (timer.elapsed() < milliseconds);
 }
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= timeoutMilliseconds)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}

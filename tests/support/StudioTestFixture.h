@@ -43,3 +43,7 @@ private:
 void RunOnLibraryThread(const std::function<void()>& fn);
 // Handles posted events for a while.
 void PumpEvents(int milliseconds = 50);
+
+// Runs the event loop until done() holds or the time is up; done()'s last answer.
+// For waits on other threads or processes, whose speed the test does not control.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 10000);

@@ -85,7 +85,7 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
     QString sent;
     ASSERT_TRUE(CanonicalizePath(media.filePath(QStringLiteral("./my clip.mpg")), &sent));
     EXPECT_TRUE(SendHandOff(first.m_szWindowClass, sent));
-    PumpEvents(200);
+    PumpUntil([&] { return frame->m_strCurrentFile == clip; });
     EXPECT_EQ(frame->m_strCurrentFile, clip);
 
     // Raw messages: too long, not UTF-8, with a NUL, unknown kind.
