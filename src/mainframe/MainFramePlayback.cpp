@@ -55,6 +55,8 @@ void CMainFrame::Play(bool bFromPosition)
     const int nState = GetPlayState();
     if (nState == VELTA_STATUS_PAUSED) {
         TogglePause();
+        // The panel would go on showing "Pause" while the file plays.
+        m_pPlaybackPanel->RefreshPlayState();
         return;
     }
     if (nState == VELTA_STATUS_RUNNING)
@@ -122,6 +124,10 @@ void CMainFrame::TogglePause()
             m_pPlaybackPanel->PcmResume();
         else
             DEC_Resume(g_nDecoderSession);
+    } else if (nState == VELTA_STATUS_STOPPED && m_nPlayState == 1) {
+        // Paused by a seek: the player holds the picture there with its
+        // decoder stopped, so resuming plays on from that position.
+        StartDecoder(true);
     }
 }
 
