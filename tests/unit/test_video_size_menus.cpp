@@ -313,3 +313,22 @@ TEST_F(VideoSizeMenus, VideoWindowMenuCarriesOutTheChosenSize)
     EXPECT_EQ(wnd.size(), QSize(704, 480));
     EXPECT_EQ(frame->m_nOverlayWidth, wnd.frameGeometry().width());
 }
+
+TEST_F(VideoSizeMenus, ScaleChosenOnTheFullScreenWindowBringsItsFrameBack)
+{
+    auto frame = MakeFrame(false);
+    SetEncoderPicture(352, 240);
+    frame->m_nBaseSize = 0;
+    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
+    ASSERT_TRUE(wnd.windowFlags() & Qt::FramelessWindowHint);
+    std::vector<std::string> seen;
+    AnswerNextPopup(&seen, QStringLiteral("x &1"));
+    // The window changes its frame while its own menu event is running.
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), wnd.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&wnd, &e);
+    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(wnd.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(wnd.isVisible());
+    EXPECT_EQ(wnd.size(), QSize(352, 240));
+}
