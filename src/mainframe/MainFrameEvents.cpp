@@ -118,8 +118,14 @@ void CMainFrame::WatchProcedure()
     const bool bFullScreen = m_bFullScreen;
     SetWatchThread(nullptr);
     if (bFullScreen) {
-        // Windows belong to the UI thread: hand it the toggle.
-        QMetaObject::invokeMethod(this, [this] { ToggleFullScreen(); }, Qt::QueuedConnection);
+        // Windows belong to the UI thread: hand it the toggle. The user may
+        // have left full screen before it runs; it must not bring it back.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (m_bFullScreen)
+                    ToggleFullScreen();
+            },
+            Qt::QueuedConnection);
         UpdateCaptureTime(false);
     }
 }
