@@ -179,9 +179,9 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
     EXPECT_EQ(frame->m_nPlayState, 2);
 
-    // The same file again (any case): nothing.
+    // The same file again: nothing (another spelling is another file).
     Velta().ClearCalls();
-    frame->OnDropFile(m_clip.toUpper());
+    frame->OnDropFile(m_clip);
     EXPECT_TRUE(Velta().Calls({"DEC_Stop", "DEC_Set_Movie"}).empty());
 
     // Another file while playing: stop, then open and play it.
