@@ -31,6 +31,20 @@ keys() {
   done
 }
 focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
+# dismiss_box: Return in the message box (the other window named Ostrel).
+dismiss_box() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null); do
+    [ "$w" = "$MAIN" ] && continue
+    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    xdotool key --clearmodifiers Return
+  done
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null | wc -l)" -le 1 ] && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
 
 wait_count() {
   local name=$1 n=$2 seconds=$3
@@ -73,6 +87,9 @@ ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001" -f lavfi -i "sine=frequenc
 ff -f lavfi -i "smptebars=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=660:sample_rate=44100" -t 12 \
   -c:v mpeg1video -b:v 1150k -g 15 -c:a mp2 -b:a 224k -ac 2 -f mpeg "$MEDIA/other.mpg"
 LONG_MS=30000
+ff -f lavfi -i "sine=frequency=523:sample_rate=44100" -t 20 -ac 2 -c:a pcm_s16le "$MEDIA/tone.wav"
+ff -f lavfi -i "testsrc=size=320x240:rate=25" -t 2 -c:v mpeg4 "$MEDIA/clip.mp4"
+echo "not a film" >"$MEDIA/notes.txt"
 
 # --- reading the playback panel from the screen
 # The skin bitmaps the panel's cells come from, as raw RGB, once.
@@ -225,11 +242,12 @@ wait_state stop 10 || fail "Stop did not return to capture mode"
 pass "Repeat: the file started again without changing the window; Stop returned to capture mode"
 
 # ===== drops: a file on the window in capture mode, another while playing
-# drop FILE: drags FILE onto the playback panel of the main window (XDND).
+# drop FILE: drags FILE onto the display panel of the main window (XDND); the
+# strip is the window's lowest 130 pixels, with or without a picture above.
 drop() {
-  local file=$1 X Y
+  local file=$1 X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-  "$DRAG" "$file" $((X + 237 + 150)) $((Y + 486 + 27 + 24)) >"$WORK/drag.out" 2>&1 \
+  "$DRAG" "$file" $((X + 237 + 150)) $((Y + HEIGHT - 130 + 27 + 24)) >"$WORK/drag.out" 2>&1 \
     || fail "the main window refused the drop of $file ($(cat "$WORK/drag.out"))"
   focus_main
 }
@@ -322,11 +340,45 @@ wait_state stop 5 || fail "Stop did not return to capture mode"
 shot playback-stopped
 pass "Stop while playing returned to capture mode"
 
+# ===== a WAV file through the sound server, and its file information
+drop "$MEDIA/tone.wav"
+wait_state play 10 || fail "the dropped WAV file does not play (panel: $STATE $TIME)"
+sound_playing || fail "the WAV file's sound does not reach the sound server"
+moving 4 || fail "the WAV file's time does not move"
+shot playback-wav-playing
+keys alt+o
+SHEET=$(wait_window "^File information$" 10) || fail "Alt+O did not open the file information of the WAV file"
+sleep 0.5
+shot playback-wav-fileinfo
+xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
+keys Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name "^File information$" >/dev/null 2>&1 || break; sleep 0.1; done
+pass "a WAV file plays through the sound server; its file information opens"
+
+# ===== files the program cannot play, dropped while playing
+for name in clip.mp4 notes.txt; do
+  focus_main
+  drop "$MEDIA/$name"
+  wait_count "^Ostrel$" 2 10 || fail "no message for $name"
+  grep -qF "$MEDIA/$name" "$LOG" && grep -qF "This file is not an MPEG file, or the file format is not supported." "$LOG" \
+    || fail "the message for $name is not the path and string 268 ($(tail -3 "$LOG"))"
+  shot "playback-unsupported-${name%.*}"
+  dismiss_box
+  : >"$LOG"
+done
+panel
+[ "$STATE" = play ] || fail "the WAV file stopped after the unsupported drops (panel: $STATE $TIME)"
+pass "an MP4 and a text file are refused with the path and \"This file is not an MPEG file ...\""
+focus_main
+keys alt+s
+wait_state stop 5 || fail "Stop did not end the WAV file"
+
 # ===== the user manual, without and then with a PDF viewer
 # manual_command: the User Manual item of the right-click menu.
 manual_command() {
+  local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-  xdotool mousemove $((X + 237 + 150)) $((Y + 486 + 27 + 24)) && sleep 0.2
+  xdotool mousemove $((X + 237 + 150)) $((Y + HEIGHT - 130 + 27 + 24)) && sleep 0.2
   xdotool click 3 && sleep 0.8
   shot "playback-manual-menu-$1"
   keys u
@@ -337,9 +389,7 @@ wait_count "^Ostrel$" 2 10 || fail "no message without a PDF viewer"
 grep -qF "You need to install Adobe Acrobat to read the Ostrel user manual." "$LOG" \
   || fail "the message without a PDF viewer is not string 281 ($(tail -5 "$LOG"))"
 shot playback-manual-no-viewer
-keys Return
-wait_count "^Ostrel$" 1 5 || true
-sleep 0.5
+dismiss_box
 pass "without a PDF viewer the user manual command says so"
 
 STARTED="$WORK/viewer-args"
