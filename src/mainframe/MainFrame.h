@@ -343,6 +343,7 @@ protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void LoadSettings();
@@ -352,9 +353,13 @@ private:
     void OnReinitialize();
     void WatchProcedure();
     void SetWatchThread(std::shared_ptr<CWatchThread> p);
+    // The main window's part of an integrated full screen.
+    void EnterIntegratedFullScreen();
+    void LeaveIntegratedFullScreen();
+    // The video window's remembered rectangle into the video rectangles.
+    void StoreVideoRect(const COverlayFrame& wnd);
 
     std::unique_ptr<CCapturePanel> m_pCapturePanel;
-    void contextMenuEvent(QContextMenuEvent* e) override;
     std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
     std::unique_ptr<CInputAdjustPanel> m_pInputAdjust;
     std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
@@ -364,11 +369,6 @@ private:
     bool m_bCaptureFilterWithPcm = false;
 
     // The 20 persisted values, each with its name and built-in default.
-    // The main window's part of an integrated full screen.
-    void EnterIntegratedFullScreen();
-    void LeaveIntegratedFullScreen();
-    // The video window's remembered rectangle into the video rectangles.
-    void StoreVideoRect(const COverlayFrame& wnd);
     struct PersistedInt {
         CIntSetting setting;
         SettingsSection section;
@@ -383,9 +383,9 @@ private:
     bool m_bDestroyed = false;
     bool m_bSeparatePlacementChecked = false;
     QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
+    // The main window's placement that an integrated full screen replaced.
+    QRect m_rcMainBeforeFullScreen;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.
 extern std::atomic<CMainFrame*> g_pMainFrame;
-    // The main window's placement that an integrated full screen replaced.
-    QRect m_rcMainBeforeFullScreen;
