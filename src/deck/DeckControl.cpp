@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -47,7 +48,7 @@ bool Resolve(void* hLibrary, const char* pszName, T& pfn)
 
 // Deck messages go through the main window; before it exists or after it is
 // gone there is nobody to tell but the application, if any.
-void ShowDeckMessage(const QString& text)
+void ShowDeckMessageNow(const QString& text)
 {
     if (CMainFrame* pMainFrame = g_pMainFrame.load()) {
         pMainFrame->ShowMessage(text, QMessageBox::Warning);
@@ -55,6 +56,18 @@ void ShowDeckMessage(const QString& text)
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         ShowAppMessageBox(nullptr, text, QMessageBox::Warning);
+}
+
+// The library's report thread does not wait for the answer: the UI thread may
+// at that moment be closing the connection, which waits for that thread.
+void ShowDeckMessage(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        ShowDeckMessageNow(text);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [text] { ShowDeckMessageNow(text); }, Qt::QueuedConnection);
 }
 
 } // namespace
