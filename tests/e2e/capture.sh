@@ -8,8 +8,6 @@ source "$(dirname "$0")/e2e_lib.bash"
 
 command -v ffprobe >/dev/null || fail "ffprobe is needed"
 
-focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
-
 probe() { ffprobe -v error "$@"; }
 
 LOG="$WORK/ostrel.log"

@@ -21,14 +21,11 @@ mkdir -p "$MACHINE/PELMORA" "$(dirname "$SETTINGS")"
 export XDG_CONFIG_DIRS="$MACHINE"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings]\r\n"ShowDeckControl"=dword:00000001\r\n' >"$SETTINGS"
 
-# keys KEY...: to the main window (the start screen going away can take the
+# main_keys KEY...: to the main window (the start screen going away can take the
 # focus with it), one after another.
-keys() {
-  xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
+main_keys() {
+  focus_main
+  keys "$@"
 }
 
 # The deck strip's top in the screen: the window's bottom 40 rows.
@@ -140,16 +137,16 @@ mute_sum() {
   convert "$WORK/mute.png" -crop "49x26+$((STRIP_X + 166))+$((STRIP_Y - 130 + 88))" +repage ppm:- | md5sum
 }
 unmuted=$(mute_sum)
-keys ctrl+alt+o
+main_keys ctrl+alt+o
 sleep 2
 if xdotool search --onlyvisible --name "^Setup communication$" >/dev/null 2>&1; then
   fail "Ctrl+Alt+O opened the set-up without a library"
 fi
-keys alt+m
+main_keys alt+m
 sleep 0.5
 [ "$(mute_sum)" != "$unmuted" ] || fail "the main window does not hear keys: Alt+M changed nothing"
-keys alt+m
-keys ctrl+alt+p
+main_keys alt+m
+main_keys ctrl+alt+p
 sleep 1
 [ "$(timecode)" = "00:00:00:00" ] || fail "Ctrl+Alt+P changed the display without a deck"
 kill -0 "$pid" || fail "the program ended"
@@ -172,7 +169,7 @@ faces=$(read_strip faces "$WORK/now.png")
 [ "$faces" = "0 0 0 0 0 0 0 0 0" ] || fail "a connected stopped deck shows faces '$faces'"
 pass "9-pin deck: connected, buttons enabled, display 00:10:00:00"
 
-keys ctrl+alt+o
+main_keys ctrl+alt+o
 DLG=$(wait_window "^Setup communication$" 10) || fail "Ctrl+Alt+O did not open \"Setup communication\""
 xdotool windowfocus --sync "$DLG" 2>/dev/null || true
 sleep 0.5
@@ -190,7 +187,7 @@ echo "virtual VTR chosen: display $tc0"
 [ "$(frames "$tc0")" -lt "$(frames 00:01:00:00)" ] 2>/dev/null || fail "the display reads '$tc0', not the virtual tape's start"
 pass "Setup communication: the virtual VTR replaced the 9-pin deck"
 
-keys ctrl+alt+p
+main_keys ctrl+alt+p
 sleep 1.5
 tc1=$(timecode)
 sleep 1
@@ -203,7 +200,7 @@ echo "playing: $tc1 then $tc2"
 [ "$(frames "$tc2")" -gt "$(frames "$tc1")" ] || fail "in play the display stood at $tc1"
 pass "Ctrl+Alt+P: the time code runs ($tc0 -> $tc1 -> $tc2)"
 
-keys ctrl+alt+s
+main_keys ctrl+alt+s
 sleep 1
 tc3=$(timecode)
 sleep 1

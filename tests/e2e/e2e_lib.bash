@@ -86,6 +86,9 @@ keys() {
   done
 }
 
+# focus_main: the keyboard focus to the main window ($MAIN).
+focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
+
 # wait_count NAME N SECONDS: true once N visible windows match.
 wait_count() {
   local name=$1 n=$2 seconds=$3

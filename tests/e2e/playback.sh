@@ -24,13 +24,6 @@ export XDG_DATA_HOME="$WORK/data" XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS"
 unset XDG_CURRENT_DESKTOP
 
-keys() {
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
-}
-focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
 # dismiss_box: Return in the message box (the other window named Ostrel).
 dismiss_box() {
   local w
@@ -44,15 +37,6 @@ dismiss_box() {
     sleep 0.1
   done
   sleep 0.3
-}
-
-wait_count() {
-  local name=$1 n=$2 seconds=$3
-  for _ in $(seq $((seconds * 10))); do
-    [ "$(xdotool search --onlyvisible --name "$name" 2>/dev/null | wc -l)" -ge "$n" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # --- a sound server with a null output, so that sound really plays
