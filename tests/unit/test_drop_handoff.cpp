@@ -1,7 +1,7 @@
 // Files dropped on the main window and files handed over by a later start:
 // one table of situations, each run through both doors (a real drop event
 // and the hand-off), which must behave alike.
-#include "StudioTestFixture.h"
+#include "PlaybackTestFixture.h"
 
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
@@ -52,7 +52,7 @@ const DropCase kCases[] = {
     {"OtherFileWhileStoppedOpensIt", Start::PlaybackStopped, Dropped::Other, nullptr, true, 0, false, true, false},
 };
 
-class DropFixture : public StudioTestFixture {
+class DropFixture : public PlaybackTestFixture {
 protected:
     void SetUp() override
     {
@@ -61,36 +61,11 @@ protected:
             m_boxes.emplace_back(text.toStdString(), icon);
             return QMessageBox::Ok;
         });
-        ASSERT_TRUE(m_media.isValid());
-        qputenv("XDG_VIDEOS_DIR", m_media.path().toUtf8());
-        m_clip = File(QStringLiteral("clip.m2p"));
+        PrepareClip();
         m_other = File(QStringLiteral("other.mpg"));
-        Velta().board.fileInfo.nStreamType = 6;
-        Velta().board.fileInfo.nPictureWidth = 720;
-        Velta().board.fileInfo.nPictureHeight = 480;
-        Velta().board.playbackMs = 10000;
-        Velta().Ignore("DEC_Get_Status");
         Velta().Ignore("ENC_Get_Status");
-        Velta().Ignore("DEC_Get_Time");
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->Create());
+        CreateFrameWithClip();
         frame->setAcceptDrops(true); // as the application shows it
-        frame->m_strCurrentFile = m_clip;
-        frame->PlaybackPanel().m_strFile = m_clip;
-        frame->PlaybackPanel().SavePlaybackSettings();
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        StudioTestFixture::TearDown();
-    }
-    QString File(const QString& name)
-    {
-        const QString path = m_media.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("x");
-        return path;
     }
     void Begin(Start start)
     {
@@ -158,11 +133,8 @@ protected:
         return "DEC_Set_Movie_File_Ex(2,\"" + path.toStdString() + "\")";
     }
 
-    QTemporaryDir m_media;
-    QString m_clip;
     QString m_other;
     std::vector<std::pair<std::string, QMessageBox::Icon>> m_boxes;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 class DropHandOff : public DropFixture, public ::testing::WithParamInterface<std::tuple<DropCase, Door>> {};

@@ -1,47 +1,16 @@
-#include "StudioTestFixture.h"
-
-#include "mainframe/MainFrame.h"
-#include "playback/PlaybackPanel.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "PlaybackTestFixture.h"
 
 using Calls = std::vector<std::string>;
 
-class PlaybackControl : public StudioTestFixture {
+class PlaybackControl : public PlaybackTestFixture {
 protected:
     void SetUp() override
     {
         StudioTestFixture::SetUp();
-        ASSERT_TRUE(m_media.isValid());
-        qputenv("XDG_VIDEOS_DIR", m_media.path().toUtf8());
-        m_clip = File(QStringLiteral("clip.m2p"));
-        Velta().board.fileInfo.nStreamType = 6;
+        PrepareClip();
         Velta().board.fileInfo.nTvStandard = 1;
-        Velta().board.fileInfo.nPictureWidth = 720;
-        Velta().board.fileInfo.nPictureHeight = 480;
-        Velta().board.playbackMs = 10000;
-        Velta().Ignore("DEC_Get_Status");
-        Velta().Ignore("DEC_Get_Time");
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->Create());
-        frame->m_strCurrentFile = m_clip;
-        frame->PlaybackPanel().m_strFile = m_clip;
-        frame->PlaybackPanel().SavePlaybackSettings();
+        CreateFrameWithClip();
         Velta().ClearCalls();
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        StudioTestFixture::TearDown();
-    }
-    QString File(const QString& name)
-    {
-        const QString path = m_media.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("x");
-        return path;
     }
     // The decoder reports the end of the file (or of a stop) on its thread.
     void DecoderEnds()
@@ -50,9 +19,6 @@ protected:
         RunOnLibraryThread([] { Velta().board.decEvent(2, VELTA_EVENT_END); });
         PumpEvents(100);
     }
-    QTemporaryDir m_media;
-    QString m_clip;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(PlaybackControl, PlayFromCaptureOpensTheFilePlaysAndReturnsAtTheEnd)

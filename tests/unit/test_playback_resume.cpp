@@ -1,15 +1,12 @@
 // Going on after a pause, as a person does it: Pause or Play after a plain
 // pause and after a seek made while paused (the board then holds the picture
 // with its decoder stopped). The panel's state cell must say what happens.
-#include "StudioTestFixture.h"
+#include "PlaybackTestFixture.h"
 
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 using Calls = std::vector<std::string>;
 
@@ -17,36 +14,15 @@ namespace {
 
 enum class Cell { Play, Pause, Other };
 
-class PlaybackResume : public StudioTestFixture {
+class PlaybackResume : public PlaybackTestFixture {
 protected:
     void SetUp() override
     {
         StudioTestFixture::SetUp();
-        ASSERT_TRUE(m_media.isValid());
-        qputenv("XDG_VIDEOS_DIR", m_media.path().toUtf8());
-        const QString clip = m_media.filePath(QStringLiteral("clip.m2p"));
-        QFile file(clip);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-        file.close();
-        Velta().board.fileInfo.nStreamType = 6;
-        Velta().board.fileInfo.nPictureWidth = 720;
-        Velta().board.fileInfo.nPictureHeight = 480;
-        Velta().board.playbackMs = 10000;
-        Velta().Ignore("DEC_Get_Status");
-        Velta().Ignore("DEC_Get_Time");
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->Create());
-        frame->m_strCurrentFile = clip;
-        frame->PlaybackPanel().m_strFile = clip;
-        frame->PlaybackPanel().SavePlaybackSettings();
+        PrepareClip();
+        CreateFrameWithClip();
         frame->OnCommand(1103);
         ASSERT_EQ(frame->m_nPlayState, 2);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        StudioTestFixture::TearDown();
     }
     void DecoderEnds()
     {
@@ -70,8 +46,6 @@ protected:
             return Cell::Pause;
         return Cell::Other;
     }
-    QTemporaryDir m_media;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(PlaybackResume, AfterAPlainPauseBothCommandsResume)
