@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -142,10 +143,10 @@ bool BenchFileInformation(const fs::path& dir, const fs::path& part)
     return rc == 0;
 }
 
-// CPU seconds of each thread of this process, by thread name, as a line.
-std::string ThreadCpu()
+// CPU seconds of each thread of this process, by thread id and name.
+std::map<std::string, double> ThreadCpu()
 {
-    std::string out;
+    std::map<std::string, double> threads;
     const double dTick = static_cast<double>(sysconf(_SC_CLK_TCK));
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::ifstream stat(task.path() / "stat");
@@ -164,8 +165,22 @@ std::string ThreadCpu()
             if (i == 15)
                 stime = std::atol(field.c_str());
         }
+        threads[name + "/" + task.path().filename().string()] = (utime + stime) / dTick;
+    }
+    return threads;
+}
+
+// What each thread spent between two readings, as a line.
+std::string ThreadCpuSince(const std::map<std::string, double>& before)
+{
+    std::string out;
+    for (const auto& [key, seconds] : ThreadCpu()) {
+        const auto it = before.find(key);
+        const double spent = seconds - (it == before.end() ? 0.0 : it->second);
+        if (spent < 0.005)
+            continue;
         char buf[96];
-        std::snprintf(buf, sizeof buf, " %s %.2f", name.c_str(), (utime + stime) / dTick);
+        std::snprintf(buf, sizeof buf, " %s %.2f", key.substr(0, key.rfind('/')).c_str(), spent);
         out += buf;
     }
     return out;
@@ -225,7 +240,7 @@ int main(int argc, char** argv)
     parent.show();
     VeltaWindow overlay = nullptr;
     bDisplay = DEC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS &&
-               DEC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
+               DEC_Show_Overlay_Window(kSession, getenv("HIDE") ? 0 : 1) == VELTA_SUCCESS;
 #endif
     FileInfoRecord info{};
     if (int rc = DEC_Set_Movie_File_Ex(kSession, file.c_str(), &info)) {
@@ -233,6 +248,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double dMedia = info.nDurationMs / 1000.0;
+    const auto threadsBefore = ThreadCpu();
     const double dSelfBefore = CpuSeconds(RUSAGE_SELF);
     const auto t0 = SteadyClock::now();
     DEC_Play(kSession);
@@ -255,7 +271,7 @@ int main(int argc, char** argv)
 #endif
     const double dWall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     const double dBoardCpu = CpuSeconds(RUSAGE_SELF) - dSelfBefore;
-    const std::string strThreads = ThreadCpu();
+    const std::string strThreads = ThreadCpuSince(threadsBefore);
     DEC_Terminate(kSession);
 
     const double dBoard = dBoardCpu / dMedia;
@@ -265,7 +281,7 @@ int main(int argc, char** argv)
                 dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall,
                 dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
     std::printf("  ffmpeg runs (CPU s): %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1], ffmpegRuns[2]);
-    std::printf("  CPU seconds by thread since start:%s\n", strThreads.c_str());
+    std::printf("  CPU seconds by thread while playing:%s\n", strThreads.c_str());
     if (strKeep.empty())
         fs::remove_all(dir);
     return 0;

@@ -1,6 +1,7 @@
 #include "core/FramePresenter.h"
 
 #include "core/OverlayHost.h"
+#include "core/X11ShmOutput.h"
 
 #include <algorithm>
 
@@ -12,17 +13,21 @@ extern "C" {
 
 namespace velta {
 
+FramePresenter::FramePresenter() = default;
+
 FramePresenter::~FramePresenter() {
     sws_freeContext(m_sws);
 }
 
-QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRect& sourceRect,
-                              const OverlayParameter& adjust) {
-    if (!frame || size.isEmpty() || frame->width <= 0 || frame->height <= 0)
-        return {};
+bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayRect& sourceRect,
+                            const OverlayParameter& adjust) {
+    const QSize size = target.size();
+    if (!frame || size.isEmpty() || frame->width <= 0 || frame->height <= 0 ||
+        target.format() != QImage::Format_RGB32)
+        return false;
     const auto* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     if (!desc)
-        return {};
+        return false;
 
     // The source rectangle, clipped to the picture and aligned to the chroma
     // grid so that the plane offsets stay exact.
@@ -62,7 +67,7 @@ QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRec
                                  nullptr, nullptr, nullptr);
     if (!m_sws) {
         m_adjustedKey.reset();
-        return {};
+        return false;
     }
 
     // Overlay values: brightness 0..255 around 128, contrast and saturation
@@ -76,11 +81,31 @@ QImage FramePresenter::Render(const AVFrame* frame, QSize size, const OverlayRec
         m_adjustedKey = key;
     }
 
-    QImage image(size, QImage::Format_RGB32);
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStrides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    // Drawn while only its owner holds it, so bits() does not copy.
+    uint8_t* dst[4] = {target.bits(), nullptr, nullptr, nullptr};
+    int dstStrides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
     sws_scale(m_sws, planes, strides, 0, height, dst, dstStrides);
-    return image;
+    return true;
+}
+
+QImage* FramePresenter::TakeImage(QSize size) {
+    for (QImage& image : m_images) {
+        // Only this pool holds it: nobody reads it any more.
+        if (image.size() == size && image.isDetached())
+            return &image;
+    }
+    QImage& slot = m_images[m_nNextImage];
+    m_nNextImage = (m_nNextImage + 1) % m_images.size();
+    slot = QImage(size, QImage::Format_RGB32);
+    return slot.isNull() ? nullptr : &slot;
+}
+
+X11ShmOutput* FramePresenter::DirectOutput(const std::string& strDisplay) {
+    if (!m_direct || strDisplay != m_strDirectDisplay) {
+        m_direct = std::make_unique<X11ShmOutput>(strDisplay);
+        m_strDirectDisplay = strDisplay;
+    }
+    return m_direct->Usable() ? m_direct.get() : nullptr;
 }
 
 void FramePresenter::ApplyAdjust(const OverlayParameter& adjust) {
@@ -97,12 +122,23 @@ void FramePresenter::ApplyAdjust(const OverlayParameter& adjust) {
 }
 
 void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust) {
-    const QSize size = host.Size();
-    if (size.isEmpty())
+    const OverlayHost::Target target = host.CurrentTarget();
+    if (target.size.isEmpty())
         return;
-    QImage image = Render(frame, size, host.SourceRect(), adjust);
-    if (!image.isNull())
-        host.Present(std::move(image));
+    if (target.nWindow != 0) {
+        if (X11ShmOutput* direct = DirectOutput(target.strDisplay)) {
+            QImage* canvas = direct->Acquire(target.size);
+            if (canvas && Render(frame, *canvas, target.sourceRect, adjust) &&
+                direct->Put(target.nWindow, *canvas)) {
+                // Kept for repainting only: the window already shows it.
+                host.Present(*canvas, false);
+                return;
+            }
+        }
+    }
+    QImage* canvas = TakeImage(target.size);
+    if (canvas && Render(frame, *canvas, target.sourceRect, adjust))
+        host.Present(*canvas, true);
 }
 
 }  // namespace velta

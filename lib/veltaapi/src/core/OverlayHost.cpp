@@ -2,7 +2,7 @@
 
 #include "core/OverlayWidget.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace velta {
 
@@ -24,6 +24,7 @@ int OverlayHost::Create(QWidget* parent, int x, int y, int width, int height, QW
         m_mailbox->size = QSize(width, height);
     }
     widget->show();
+    widget->UseOwnWindow(QGuiApplication::platformName() == QLatin1String("xcb"));
     m_widget = widget;
     *window = widget;
     return VELTA_SUCCESS;
@@ -73,17 +74,24 @@ OverlayRect OverlayHost::SourceRect() const {
     return m_mailbox->sourceRect;
 }
 
-void OverlayHost::Present(QImage image) {
+void OverlayHost::Present(QImage image, bool bRepaint) {
     std::lock_guard lock(m_mailbox->mutex);
     if (!m_mailbox->target)
         return;
     m_mailbox->latest = std::move(image);
-    if (!m_mailbox->posted) {
+    if (bRepaint && !m_mailbox->posted) {
         m_mailbox->posted = true;
         // Posting is thread-safe; the widget cannot go away meanwhile because
         // its destructor takes the same lock first.
         QCoreApplication::postEvent(m_mailbox->target, new QEvent(OverlayWidget::kFrameEvent));
     }
+}
+
+OverlayHost::Target OverlayHost::CurrentTarget() const {
+    std::lock_guard lock(m_mailbox->mutex);
+    if (!m_mailbox->target)
+        return {};
+    return {m_mailbox->size, m_mailbox->sourceRect, m_mailbox->window, m_mailbox->display};
 }
 
 QSize OverlayHost::Size() const {

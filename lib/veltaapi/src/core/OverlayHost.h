@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class QWidget;
 
@@ -31,6 +33,10 @@ struct FrameMailbox {
     bool posted = false;
     QSize size;
     OverlayRect sourceRect{0, 0, 0, 0};
+    // The widget's own X window and the display it is on, when pictures may
+    // go into it directly; 0 elsewhere.
+    uint32_t window = 0;
+    std::string display;
 };
 
 class OverlayHost {
@@ -51,8 +57,18 @@ public:
     void SetSourceRect(const OverlayRect& rect);
     OverlayRect SourceRect() const;
     // Any thread: the picture to show next; a picture not yet shown is
-    // replaced, so a slow GUI never queues frames up.
-    void Present(QImage image);
+    // replaced, so a slow GUI never queues frames up. Without bRepaint it is
+    // only kept for the widget's next repaint (the window shows it already).
+    void Present(QImage image, bool bRepaint = true);
+
+    // Any thread: where pictures go now, read in one go.
+    struct Target {
+        QSize size;                 // empty when there is no overlay window
+        OverlayRect sourceRect{0, 0, 0, 0};
+        uint32_t nWindow = 0;       // X window to put pictures into, or 0
+        std::string strDisplay;
+    };
+    Target CurrentTarget() const;
     // Any thread: the widget's size, empty when there is no overlay window.
     QSize Size() const;
     bool Exists() const { return !Size().isEmpty(); }

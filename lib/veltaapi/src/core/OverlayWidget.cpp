@@ -23,7 +23,27 @@ OverlayWidget::~OverlayWidget() {
         m_mailbox->target = nullptr;
         m_mailbox->size = QSize();
         m_mailbox->latest = QImage();
+        m_mailbox->window = 0;
     }
+}
+
+void OverlayWidget::UseOwnWindow(bool bUse) {
+    m_bOwnWindow = bUse;
+    if (bUse) {
+        // Only this widget: a native window for the host or the skin around
+        // it would change how they are painted.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+    }
+    PublishWindow();
+}
+
+void OverlayWidget::PublishWindow() {
+    const uint32_t window = m_bOwnWindow ? static_cast<uint32_t>(internalWinId()) : 0;
+    const std::string display = m_bOwnWindow ? qEnvironmentVariable("DISPLAY").toStdString() : std::string();
+    std::lock_guard lock(m_mailbox->mutex);
+    m_mailbox->window = window;
+    m_mailbox->display = display;
 }
 
 bool OverlayWidget::event(QEvent* e) {
@@ -34,8 +54,6 @@ bool OverlayWidget::event(QEvent* e) {
         std::lock_guard lock(m_mailbox->mutex);
         if (e->type() == kFrameEvent) {
             frame = true;
-            m_image = std::move(m_mailbox->latest);
-            m_mailbox->latest = QImage();
             m_mailbox->posted = false;
         }
     }
@@ -43,19 +61,27 @@ bool OverlayWidget::event(QEvent* e) {
         update();
         return true;
     }
+    // Re-parenting or leaving full screen can give the widget a new window.
+    if (e->type() == QEvent::WinIdChange)
+        PublishWindow();
     return QWidget::event(e);
 }
 
 void OverlayWidget::paintEvent(QPaintEvent*) {
+    QImage image;
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        image = m_mailbox->latest;
+    }
     QPainter painter(this);
-    if (m_image.isNull()) {
+    if (image.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    if (m_image.size() == size())
-        painter.drawImage(0, 0, m_image);
+    if (image.size() == size())
+        painter.drawImage(0, 0, image);
     else
-        painter.drawImage(rect(), m_image);
+        painter.drawImage(rect(), image);
 }
 
 void OverlayWidget::resizeEvent(QResizeEvent* e) {

@@ -17,14 +17,20 @@ public:
     OverlayWidget(std::shared_ptr<FrameMailbox> mailbox, QWidget* parent);
     ~OverlayWidget() override;
 
+    // On an X display: give the widget an X window of its own and let the
+    // producing threads put pictures into it directly.
+    void UseOwnWindow(bool bUse);
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void PublishWindow();
+
     std::shared_ptr<FrameMailbox> m_mailbox;
-    QImage m_image;
+    bool m_bOwnWindow = false;
 };
 
 }  // namespace velta

@@ -1,0 +1,72 @@
+// X11ShmOutput - puts pictures straight into an X window through shared
+// memory, from the thread that makes them. The board's overlay is a window
+// the hardware fills without the host's help; this is the nearest a software
+// board gets: no copy into the toolkit's back buffer and no work for the GUI
+// thread per frame. The server copies each picture once, from memory it
+// shares with us.
+//
+// One per producing thread, with its own connection, so that neither the
+// replies nor the errors it causes reach the toolkit's connection (a window
+// that goes away under a picture only costs an ignored error here).
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace velta {
+
+class X11ShmOutput {
+public:
+    // Connects to the display named as DISPLAY would name it.
+    explicit X11ShmOutput(const std::string& strDisplay);
+    ~X11ShmOutput();
+    X11ShmOutput(const X11ShmOutput&) = delete;
+    X11ShmOutput& operator=(const X11ShmOutput&) = delete;
+
+    // The server is reachable and shares memory with us.
+    bool Usable() const;
+
+    // A 32-bit picture of this size in shared memory that neither the server
+    // nor anyone else reads any more, to draw into; nullptr when none can be
+    // had (the connection then stops being usable).
+    QImage* Acquire(QSize size);
+
+    // Shows a picture from Acquire at the window's top-left corner. False
+    // when the window cannot take it (not on this display, or not a 24-bit
+    // true-colour window): the caller shows it some other way.
+    bool Put(uint32_t nWindow, const QImage& image);
+
+private:
+    struct Buffer {
+        QImage image;
+        uint32_t nSegment = 0;
+        // A request sent after the picture's last put: once its reply is in,
+        // the server has finished reading the memory.
+        std::optional<unsigned int> fence;
+    };
+
+    bool AddBuffer(QSize size);
+    void DropBuffers();
+    bool FenceArrived(Buffer& buffer);
+    void WaitFence(Buffer& buffer);
+    bool CheckWindow(uint32_t nWindow);
+    void DiscardEvents();
+
+    xcb_connection_t* m_pConnection = nullptr;
+    bool m_bUsable = false;
+    std::vector<Buffer> m_buffers;
+    QSize m_bufferSize;
+    // The window last checked, and whether it takes our pictures.
+    uint32_t m_nWindow = 0;
+    bool m_bWindowFits = false;
+    uint32_t m_nGc = 0;
+};
+
+}  // namespace velta
