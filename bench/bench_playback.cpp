@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     parent.show();
     VeltaWindow overlay = nullptr;
     bDisplay = DEC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS &&
-               DEC_Show_Overlay_Window(kSession, getenv("HIDE") ? 0 : 1) == VELTA_SUCCESS;
+               DEC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
 #endif
     FileInfoRecord info{};
     if (int rc = DEC_Set_Movie_File_Ex(kSession, file.c_str(), &info)) {
