@@ -143,10 +143,14 @@ bool BenchFileInformation(const fs::path& dir, const fs::path& part)
     return rc == 0;
 }
 
+struct Cpu {
+    double dUser = 0, dSystem = 0;
+};
+
 // CPU seconds of each thread of this process, by thread id and name.
-std::map<std::string, double> ThreadCpu()
+std::map<std::string, Cpu> ThreadCpu()
 {
-    std::map<std::string, double> threads;
+    std::map<std::string, Cpu> threads;
     const double dTick = static_cast<double>(sysconf(_SC_CLK_TCK));
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::ifstream stat(task.path() / "stat");
@@ -165,22 +169,24 @@ std::map<std::string, double> ThreadCpu()
             if (i == 15)
                 stime = std::atol(field.c_str());
         }
-        threads[name + "/" + task.path().filename().string()] = (utime + stime) / dTick;
+        threads[name + "/" + task.path().filename().string()] = {utime / dTick, stime / dTick};
     }
     return threads;
 }
 
 // What each thread spent between two readings, as a line.
-std::string ThreadCpuSince(const std::map<std::string, double>& before)
+std::string ThreadCpuSince(const std::map<std::string, Cpu>& before)
 {
     std::string out;
-    for (const auto& [key, seconds] : ThreadCpu()) {
+    for (const auto& [key, cpu] : ThreadCpu()) {
         const auto it = before.find(key);
-        const double spent = seconds - (it == before.end() ? 0.0 : it->second);
-        if (spent < 0.005)
+        const Cpu was = it == before.end() ? Cpu{} : it->second;
+        const double user = cpu.dUser - was.dUser, system = cpu.dSystem - was.dSystem;
+        if (user + system < 0.005)
             continue;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, " %s %.2f", key.substr(0, key.rfind('/')).c_str(), spent);
+        char buf[128];
+        std::snprintf(buf, sizeof buf, " %s %.2f (system %.2f)", key.substr(0, key.rfind('/')).c_str(),
+                      user + system, system);
         out += buf;
     }
     return out;
