@@ -11,6 +11,12 @@
 // 2. File information on a 2 GB program stream, read cold (the file's pages
 //    are dropped from the cache first): targets under 20 ms and under 16 MB.
 //
+//    For reference it also prints what decoding the same file costs with
+//    libavcodec alone (one thread, no display, no sound) flat out and paced
+//    at the frame rate: on machines whose idle cores are given to others
+//    (virtual machines), work done in small steps between sleeps costs more
+//    than the same work done in one go, and ffmpeg -f null never sleeps.
+//
 //   bench_playback [--seconds N] [--keep DIR]
 #include "VeltaApi.h"
 
@@ -21,7 +27,13 @@
 #define BENCH_HAVE_DISPLAY 1
 #endif
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <fcntl.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -146,6 +158,56 @@ bool BenchFileInformation(const fs::path& dir, const fs::path& part)
 struct Cpu {
     double dUser = 0, dSystem = 0;
 };
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// CPU seconds this thread spends decoding the file's video with libavcodec
+// alone, one picture per dPeriod seconds (0: flat out); -1 on failure.
+double DecodeCpu(const fs::path& file, double dPeriod)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    double dCpu = -1;
+    const int nStream = avformat_find_stream_info(format, nullptr) >= 0
+        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    const AVCodec* codec = nStream >= 0 ? avcodec_find_decoder(format->streams[nStream]->codecpar->codec_id) : nullptr;
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (context && packet && frame) {
+        context->thread_count = 1;
+        if (avcodec_parameters_to_context(context, format->streams[nStream]->codecpar) >= 0 &&
+            avcodec_open2(context, codec, nullptr) >= 0) {
+            const double dStart = ThreadCpuSeconds();
+            auto due = SteadyClock::now();
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == nStream && avcodec_send_packet(context, packet) >= 0) {
+                    while (avcodec_receive_frame(context, frame) == 0) {
+                        av_frame_unref(frame);
+                        if (dPeriod > 0) {
+                            due += std::chrono::duration_cast<SteadyClock::duration>(
+                                std::chrono::duration<double>(dPeriod));
+                            std::this_thread::sleep_until(due);
+                        }
+                    }
+                }
+                av_packet_unref(packet);
+            }
+            dCpu = ThreadCpuSeconds() - dStart;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return dCpu;
+}
 
 // CPU seconds of each thread of this process, by thread id and name.
 std::map<std::string, Cpu> ThreadCpu()
@@ -288,6 +350,11 @@ int main(int argc, char** argv)
                 dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
     std::printf("  ffmpeg runs (CPU s): %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1], ffmpegRuns[2]);
     std::printf("  CPU seconds by thread while playing:%s\n", strThreads.c_str());
+    const double dFlat = DecodeCpu(file, 0);
+    const double dPaced = DecodeCpu(file, 1001.0 / 30000);
+    std::printf("  reference, libavcodec video decoding alone (one thread): flat out %.3f CPU s, "
+                "paced at the frame rate %.3f CPU s (x%.2f)\n",
+                dFlat, dPaced, dFlat > 0 ? dPaced / dFlat : 0.0);
     if (strKeep.empty())
         fs::remove_all(dir);
     return 0;
