@@ -126,7 +126,8 @@ void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const Over
     if (target.size.isEmpty())
         return;
     if (target.nWindow != 0) {
-        if (X11ShmOutput* direct = DirectOutput(target.strDisplay)) {
+        X11ShmOutput* direct = DirectOutput(target.strDisplay);
+        if (direct && direct->CanShowIn(target.nWindow)) {
             QImage* canvas = direct->Acquire(target.size);
             if (canvas && Render(frame, *canvas, target.sourceRect, adjust) &&
                 direct->Put(target.nWindow, *canvas)) {

@@ -84,14 +84,18 @@ QImage* X11ShmOutput::Acquire(QSize size) {
     return nullptr;
 }
 
-bool X11ShmOutput::Put(uint32_t nWindow, const QImage& image) {
+bool X11ShmOutput::CanShowIn(uint32_t nWindow) {
     if (!Usable() || nWindow == 0)
         return false;
     if (nWindow != m_nWindow) {
         m_nWindow = nWindow;
         m_bWindowFits = CheckWindow(nWindow);
     }
-    if (!m_bWindowFits)
+    return m_bWindowFits;
+}
+
+bool X11ShmOutput::Put(uint32_t nWindow, const QImage& image) {
+    if (!CanShowIn(nWindow))
         return false;
     for (Buffer& buffer : m_buffers) {
         if (buffer.image.constBits() != image.constBits())
@@ -174,7 +178,13 @@ bool X11ShmOutput::CheckWindow(uint32_t nWindow) {
         xcb_get_geometry_reply(m_pConnection, xcb_get_geometry(m_pConnection, nWindow), nullptr));
     XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         m_pConnection, xcb_get_window_attributes(m_pConnection, nWindow), nullptr));
-    if (!geometry || !attributes || geometry->depth != 24)
+    if (!geometry || !attributes) {
+        // Not there (yet: the toolkit may not have sent its creation); ask
+        // again next time rather than settle on the other way for good.
+        m_nWindow = 0;
+        return false;
+    }
+    if (geometry->depth != 24)
         return false;
 
     // Our pictures are 32-bit words 0x00RRGGBB, least significant byte first.

@@ -38,9 +38,12 @@ public:
     // had (the connection then stops being usable).
     QImage* Acquire(QSize size);
 
-    // Shows a picture from Acquire at the window's top-left corner. False
-    // when the window cannot take it (not on this display, or not a 24-bit
-    // true-colour window): the caller shows it some other way.
+    // Whether the window can take our pictures: it is on this display and a
+    // 24-bit true-colour window. Asked of the server once per window.
+    bool CanShowIn(uint32_t nWindow);
+
+    // Shows a picture from Acquire at the window's top-left corner; false
+    // when it could not be sent (the caller shows it some other way).
     bool Put(uint32_t nWindow, const QImage& image);
 
 private:
