@@ -51,15 +51,19 @@ wait_window() {
   return 1
 }
 
-# wait_exit PID SECONDS: true when the process ended in time.
-wait_exit() {
-  local pid=$1 seconds=$2
+# poll_until SECONDS COMMAND...: true once the command succeeds, tried every 0.1 s.
+poll_until() {
+  local seconds=$1; shift
   for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    "$@" && return 0
     sleep 0.1
   done
   return 1
 }
+
+# wait_exit PID SECONDS: true when the process ended in time.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+wait_exit() { poll_until "$2" process_gone "$1"; }
 
 # reg_value KEY_SUFFIX NAME: the raw right-hand side of a value in the settings file.
 reg_value() {
@@ -89,22 +93,12 @@ keys() {
 # focus_main: the keyboard focus to the main window ($MAIN).
 focus_main() { xdotool windowfocus --sync "$MAIN" 2>/dev/null || true; }
 
+# at_least_visible NAME N: N or more visible windows match.
+at_least_visible() { [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -ge "$2" ]; }
+
 # wait_count NAME N SECONDS: true once N visible windows match.
-wait_count() {
-  local name=$1 n=$2 seconds=$3
-  for _ in $(seq $((seconds * 10))); do
-    [ "$(xdotool search --onlyvisible --name "$name" 2>/dev/null | wc -l)" -ge "$n" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_count() { poll_until "$3" at_least_visible "$1" "$2"; }
 
 # wait_gone NAME SECONDS: true when no visible window matches any more.
-wait_gone() {
-  local name=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
-    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+none_visible() { ! at_least_visible "$1" 1; }
+wait_gone() { poll_until "$2" none_visible "$1"; }

@@ -87,6 +87,16 @@ public:
         f(board);
     }
 
+    // The picture the encoder reports: its size and MPEG aspect ratio code.
+    void SetEncoderPicture(int nWidth, int nHeight, int nAspectCode = 2)
+    {
+        With([&](Board& b) {
+            b.encodeEx.nImageWidth = static_cast<int16_t>(nWidth);
+            b.encodeEx.nImageHeight = static_cast<int16_t>(nHeight);
+            b.encodeEx.nAspectRatio = static_cast<int16_t>(nAspectCode);
+        });
+    }
+
     // Used by the C entry points.
     int Call(const char* name, std::vector<long long> args, const std::string& text = {});
     std::recursive_mutex& Mutex() { return m_mutex; }

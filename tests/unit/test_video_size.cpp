@@ -60,16 +60,6 @@ protected:
         EXPECT_NE(frame->m_pVideoWnd, nullptr);
         return frame;
     }
-
-    // The picture the encoder reports: its size and MPEG aspect ratio code.
-    static void SetEncoderPicture(int nWidth, int nHeight, int nAspectCode = 2)
-    {
-        Velta().With([&](FakeVelta::Board& b) {
-            b.encodeEx.nImageWidth = static_cast<int16_t>(nWidth);
-            b.encodeEx.nImageHeight = static_cast<int16_t>(nHeight);
-            b.encodeEx.nAspectRatio = static_cast<int16_t>(nAspectCode);
-        });
-    }
 };
 
 // ------------------------------------------------------------- base size
@@ -84,7 +74,7 @@ TEST_F(VideoSize, BaseSizeBySourceOrByShape)
         {1, 352, 240, 3, 720, 405}, {7, 352, 288, 2, 352, 288}, // a size that means nothing: the source
     };
     for (const auto& c : cases) {
-        SetEncoderPicture(c.srcW, c.srcH, c.aspect);
+        Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
         frame->m_nBaseSize = c.nBaseSize;
         int w = -1, h = -1;
         frame->GetVideoBaseSize(&w, &h);
@@ -133,7 +123,7 @@ TEST_F(VideoSize, ScaleStepsFitTheIntegratedArea)
     };
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
-        SetEncoderPicture(c.srcW, c.srcH);
+        Velta().SetEncoderPicture(c.srcW, c.srcH);
         frame->m_nBaseSize = c.nBaseSize;
         EXPECT_TRUE(frame->CanScaleVideo(1));
         EXPECT_EQ(frame->CanScaleVideo(2), c.x2) << c.srcW << "x" << c.srcH << " pal " << c.pal;
@@ -150,7 +140,7 @@ TEST_F(VideoSize, ScaleStepsOfTheSeparateWindowFitTheDesktopWithTheFrame)
     // A picture that fills the desktop exactly at x2, then one pixel more.
     ASSERT_EQ(desktop.width() % 2, 0);
     ASSERT_EQ(desktop.height() % 2, 0);
-    SetEncoderPicture(desktop.width() / 2, desktop.height() / 2);
+    Velta().SetEncoderPicture(desktop.width() / 2, desktop.height() / 2);
     frame->m_nBaseSize = 0;
     frame->m_pVideoWnd->m_nFrameWidth = 0;
     frame->m_pVideoWnd->m_nFrameHeight = 0;
@@ -181,7 +171,7 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
     };
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
-        SetEncoderPicture(c.srcW, c.srcH, c.aspect);
+        Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
         frame->m_nBaseSize = c.nBaseSize;
         frame->SetVideoScale(c.nScale);
         EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected) << c.nBaseSize << " x" << c.nScale;
@@ -199,7 +189,7 @@ TEST_F(VideoSize, SeparateWindowScalesItsSizeAndKeepsItsPlace)
     wnd.move(40, 30);
     PumpEvents(20);
     const QPoint place = wnd.pos();
-    SetEncoderPicture(352, 240);
+    Velta().SetEncoderPicture(352, 240);
     frame->m_nBaseSize = 1;
     frame->SetVideoScale(1);
     EXPECT_EQ(wnd.size(), QSize(640, 480));
@@ -215,7 +205,7 @@ TEST_F(VideoSize, SoundOnlyPictureLeavesTheWindowAlone)
 {
     auto frame = MakeFrame(true);
     const QRect before = frame->m_pVideoWnd->geometry();
-    SetEncoderPicture(0, 0);
+    Velta().SetEncoderPicture(0, 0);
     frame->m_nBaseSize = 0;
     frame->SetVideoScale(2);
     EXPECT_EQ(frame->m_pVideoWnd->geometry(), before);
@@ -248,7 +238,7 @@ TEST_F(VideoSize, AspectRuleRoundsAndKeepsTheFrameOutOfIt)
         {640, 480, false, true, false, {0, 0}, {500, 500}, false, {500, 375}},  // integrated always keeps it
     };
     for (const auto& c : cases) {
-        SetEncoderPicture(c.srcW, c.srcH);
+        Velta().SetEncoderPicture(c.srcW, c.srcH);
         frame->m_nBaseSize = 0;
         frame->m_bFixAspect = c.fix;
         frame->m_bIntegrated = c.integrated;
@@ -268,7 +258,7 @@ TEST_F(VideoSize, DraggingAnEdgeOfTheSeparateWindowKeepsThePictureShape)
 {
     auto frame = MakeFrame(false);
     COverlayFrame& wnd = *frame->m_pVideoWnd;
-    SetEncoderPicture(720, 480, 3);
+    Velta().SetEncoderPicture(720, 480, 3);
     frame->m_nBaseSize = 1; // 720 x 405
     frame->m_bFixAspect = true;
     frame->SetVideoScale(1);
@@ -290,11 +280,11 @@ TEST_F(VideoSize, FittingTakesThePictureShapeOnlyInsideTheMainWindow)
     for (const bool bIntegrated : {true, false}) {
         auto frame = MakeFrame(bIntegrated);
         COverlayFrame& wnd = *frame->m_pVideoWnd;
-        SetEncoderPicture(720, 480);
+        Velta().SetEncoderPicture(720, 480);
         frame->m_nBaseSize = 0;
         frame->SetVideoScale(1);
         const QSize before = wnd.size();
-        SetEncoderPicture(720, 480, 3);
+        Velta().SetEncoderPicture(720, 480, 3);
         frame->m_nBaseSize = 1;
         frame->m_bFixAspect = false;
         frame->FitVideoWindow();
@@ -391,7 +381,7 @@ TEST_F(VideoSize, SeparateFullScreenDropsTheFrameAndComesBackToItsPlace)
 TEST_F(VideoSize, FullScreenPictureKeepsItsShapeInsideTheMonitor)
 {
     auto frame = MakeFrame(false);
-    SetEncoderPicture(720, 480);
+    Velta().SetEncoderPicture(720, 480);
     frame->m_nBaseSize = 1; // 640 x 480
     frame->m_bFixAspect = true;
     // Where the overlay was put last, in the video window's client area.

@@ -131,21 +131,12 @@ protected:
         PumpEvents(20);
         return frame;
     }
-
-    static void SetEncoderPicture(int nWidth, int nHeight, int nAspectCode = 2)
-    {
-        Velta().With([&](FakeVelta::Board& b) {
-            b.encodeEx.nImageWidth = static_cast<int16_t>(nWidth);
-            b.encodeEx.nImageHeight = static_cast<int16_t>(nHeight);
-            b.encodeEx.nAspectRatio = static_cast<int16_t>(nAspectCode);
-        });
-    }
 };
 
 TEST_F(VideoSizeMenus, VideoMenuAsTheIntegratedPictureShowsIt)
 {
     auto frame = MakeFrame(true);
-    SetEncoderPicture(720, 480);
+    Velta().SetEncoderPicture(720, 480);
     const auto menu = frame->CreateVideoMenu(frame.get());
     EXPECT_EQ(Describe(*menu), (std::vector<std::string>{
                                    "Base &size >",
@@ -198,7 +189,7 @@ TEST_F(VideoSizeMenus, MarksAndEnableStatesFollowTheState)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto frame = MakeFrame(c.integrated);
-        SetEncoderPicture(c.srcW, c.srcH);
+        Velta().SetEncoderPicture(c.srcW, c.srcH);
         frame->m_nBaseSize = c.nBaseSize;
         frame->m_bFixAspect = c.fixAspect;
         frame->m_bShowVideo = c.showVideo;
@@ -221,7 +212,7 @@ TEST_F(VideoSizeMenus, FixedBaseSizeItemIsNamedByThePictureShape)
 {
     auto frame = MakeFrame(true);
     for (const auto& [aspect, text] : {std::pair{2, "&640 x 480"}, std::pair{3, "&720 x 405"}}) {
-        SetEncoderPicture(720, 480, aspect);
+        Velta().SetEncoderPicture(720, 480, aspect);
         const auto menu = frame->CreateVideoMenu(frame.get());
         EXPECT_EQ(FindItem(*menu, ID_VIDEO_BASE_SIZE)->text().toStdString(), text) << aspect;
     }
@@ -241,7 +232,7 @@ TEST_F(VideoSizeMenus, BaseSizeCommandsMarkANeededResizeOnlyOnAChange)
     };
     for (const auto& c : cases) {
         auto frame = MakeFrame(true);
-        SetEncoderPicture(352, 240);
+        Velta().SetEncoderPicture(352, 240);
         frame->m_nBaseSize = c.nBaseBefore;
         frame->m_bNeedResize = false;
         frame->SetVideoScale(c.nBaseBefore == 0 ? 2 : 1);
@@ -266,7 +257,7 @@ TEST_F(VideoSizeMenus, BaseSizeInFullScreenStaysFullScreen)
 TEST_F(VideoSizeMenus, GreyedCommandsAreRefusedFromAnywhere)
 {
     auto frame = MakeFrame(true);
-    SetEncoderPicture(720, 480);
+    Velta().SetEncoderPicture(720, 480);
     const QRect before = frame->m_pVideoWnd->geometry();
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_SCALE_X2));
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FIX_ASPECT));
@@ -303,7 +294,7 @@ TEST_F(VideoSizeMenus, RightClickWithThePictureShownOffersTheVideoMenu)
 TEST_F(VideoSizeMenus, VideoWindowMenuCarriesOutTheChosenSize)
 {
     auto frame = MakeFrame(false);
-    SetEncoderPicture(352, 240);
+    Velta().SetEncoderPicture(352, 240);
     frame->m_nBaseSize = 0;
     COverlayFrame& wnd = *frame->m_pVideoWnd;
     std::vector<std::string> seen;
@@ -317,7 +308,7 @@ TEST_F(VideoSizeMenus, VideoWindowMenuCarriesOutTheChosenSize)
 TEST_F(VideoSizeMenus, ScaleChosenOnTheFullScreenWindowBringsItsFrameBack)
 {
     auto frame = MakeFrame(false);
-    SetEncoderPicture(352, 240);
+    Velta().SetEncoderPicture(352, 240);
     frame->m_nBaseSize = 0;
     COverlayFrame& wnd = *frame->m_pVideoWnd;
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));

@@ -1,6 +1,7 @@
 // Playback through the DEC_ functions with real files: statuses, position,
 // seeking to the right picture, pause and resume, the end report.
 // Runs without a sound server, so the system clock paces playback.
+#include "PumpUntil.h"
 #include "VeltaApi.h"
 
 #include <QApplication>
@@ -139,18 +140,6 @@ protected:
         std::lock_guard lock(g_reports.mutex);
         return g_reports.events.size();
     }
-    // Waits (pumping the GUI) until pred holds or the time is up.
-    static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 8000ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
     QWidget* MakeOverlay()
     {
         m_parent = std::make_unique<QWidget>();
@@ -257,7 +246,7 @@ TEST_F(DecPlayback, PauseHoldsThePositionAndResumeGoesOn)
     ASSERT_EQ(DEC_Pause(kSession), VELTA_ERROR_INVALID_STATE);
     ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_RUNNING);
-    ASSERT_TRUE(WaitFor([] { return Time() > 0.2; }));
+    ASSERT_TRUE(PumpUntil([] { return Time() > 0.2; }));
     ASSERT_EQ(DEC_Resume(kSession), VELTA_ERROR_INVALID_STATE);
     ASSERT_EQ(DEC_Pause(kSession), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_PAUSED);
@@ -267,14 +256,14 @@ TEST_F(DecPlayback, PauseHoldsThePositionAndResumeGoesOn)
     EXPECT_EQ(Status(), VELTA_STATUS_PAUSED);
     ASSERT_EQ(DEC_Resume(kSession), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_RUNNING);
-    EXPECT_TRUE(WaitFor([&] { return Time() > dPaused + 0.1; }));
+    EXPECT_TRUE(PumpUntil([&] { return Time() > dPaused + 0.1; }));
     // Seeking while paused moves the position and stays paused.
     ASSERT_EQ(DEC_Pause(kSession), VELTA_SUCCESS);
     ASSERT_EQ(DEC_Seek(kSession, 300), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_PAUSED);
     EXPECT_DOUBLE_EQ(Time(), 0.3);
     ASSERT_EQ(DEC_Resume(kSession), VELTA_SUCCESS);
-    EXPECT_TRUE(WaitFor([&] { return Time() > 0.35; }));
+    EXPECT_TRUE(PumpUntil([&] { return Time() > 0.35; }));
     EXPECT_EQ(Events(), 0u);
 }
 
@@ -286,7 +275,7 @@ TEST_F(DecPlayback, EndOfFileIsReportedOnTheLibrarysThread)
     EXPECT_GE(Time(), 1.7);
     // The end comes after the last picture, not when reading ran out.
     double dLatest = 0;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         if (Events() == 1)
             return true;
         dLatest = std::max(dLatest, Time());
@@ -304,7 +293,7 @@ TEST_F(DecPlayback, EndOfFileIsReportedOnTheLibrarysThread)
     // Playing again starts from the beginning.
     ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
     EXPECT_LT(Time(), 0.5);
-    EXPECT_TRUE(WaitFor([&] { return IsRed(Shown(overlay)); }));
+    EXPECT_TRUE(PumpUntil([&] { return IsRed(Shown(overlay)); }));
 }
 
 TEST_F(DecPlayback, StopReportsTheEndOnceFromPlayingOrPaused)
@@ -314,11 +303,11 @@ TEST_F(DecPlayback, StopReportsTheEndOnceFromPlayingOrPaused)
     ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
     ASSERT_EQ(DEC_Stop(kSession), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);
-    ASSERT_TRUE(WaitFor([] { return Events() == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return Events() == 1; }));
     ASSERT_EQ(DEC_Play_From(kSession, 400), VELTA_SUCCESS);
     ASSERT_EQ(DEC_Pause(kSession), VELTA_SUCCESS);
     ASSERT_EQ(DEC_Stop(kSession), VELTA_SUCCESS);
-    ASSERT_TRUE(WaitFor([] { return Events() == 2; }));
+    ASSERT_TRUE(PumpUntil([] { return Events() == 2; }));
     EXPECT_EQ(DEC_Stop(kSession), VELTA_SUCCESS);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(Events(), 2u);
@@ -335,9 +324,9 @@ TEST_F(DecPlayback, SoundOnlyFilePlaysOnTheSystemClock)
     EXPECT_EQ(nHeight, 0);
     ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
     // Played in time, not read through at once.
-    EXPECT_TRUE(WaitFor([] { return Time() > 0.1 && Time() < 0.9; }));
+    EXPECT_TRUE(PumpUntil([] { return Time() > 0.1 && Time() < 0.9; }));
     EXPECT_EQ(Events(), 0u);
-    ASSERT_TRUE(WaitFor([] { return Events() == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return Events() == 1; }));
     EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);
 }
 

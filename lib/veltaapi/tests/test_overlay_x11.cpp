@@ -3,6 +3,7 @@
 // nothing per frame; a repaint still shows the last picture. Runs under
 // xvfb-run with the xcb platform (skipped on any other).
 #include "BoardFixture.h"
+#include "PumpUntil.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -76,17 +77,6 @@ protected:
         BoardTest::SetUp();
     }
 
-    static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 8000ms) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
-
     void MakeClip(const std::string& name) {
         // One second of red, then one of blue.
         const std::string cmd =
@@ -110,7 +100,7 @@ TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow) {
     VeltaWindow handle = nullptr;
     ASSERT_EQ(DEC_Create_Overlay_Window(2, host, &handle, 0, 0, 352, 288), VELTA_SUCCESS);
     auto* overlay = static_cast<QWidget*>(handle);
-    ASSERT_TRUE(WaitFor([&] { return overlay->isVisible() && overlay->internalWinId() != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return overlay->isVisible() && overlay->internalWinId() != 0; }));
     // Only the overlay has a window of its own: the host and what surrounds
     // it are painted as before.
     EXPECT_EQ(host->internalWinId(), 0u);
@@ -122,15 +112,15 @@ TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow) {
     overlay->installEventFilter(&paints);
     ScreenReader screen;
     ASSERT_EQ(DEC_Play(2), VELTA_SUCCESS);
-    EXPECT_TRUE(WaitFor([&] { return IsRed(screen.Pixel(window, 176, 144)); }));
+    EXPECT_TRUE(PumpUntil([&] { return IsRed(screen.Pixel(window, 176, 144)); }));
 
     // A bigger overlay gets pictures of its new size.
     ASSERT_EQ(DEC_Resize_Overlay_Window(2, 500, 400), VELTA_SUCCESS);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         const long c = screen.Pixel(window, 490, 390);
         return IsRed(c) || IsBlue(c);
     }));
-    EXPECT_TRUE(WaitFor([&] { return IsBlue(screen.Pixel(window, 250, 200)); }));
+    EXPECT_TRUE(PumpUntil([&] { return IsBlue(screen.Pixel(window, 250, 200)); }));
     EXPECT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, 8s));
 
     // About 50 pictures were shown; the GUI thread painted only for the
@@ -151,11 +141,11 @@ TEST_F(OverlayX11, LiveMonitorGoesStraightIntoTheOverlaysOwnWindow) {
     VeltaWindow handle = nullptr;
     ASSERT_EQ(ENC_Create_Overlay_Window(1, &top, &handle, 0, 0, 360, 240), VELTA_SUCCESS);
     auto* overlay = static_cast<QWidget*>(handle);
-    ASSERT_TRUE(WaitFor([&] { return overlay->isVisible() && overlay->internalWinId() != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return overlay->isVisible() && overlay->internalWinId() != 0; }));
     const auto window = static_cast<uint32_t>(overlay->internalWinId());
     ScreenReader screen;
     // The test signal's first colour bar is a light grey in the top-left corner.
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         const long c = screen.Pixel(window, 10, 10);
         return c >= 0 && ((c >> 8) & 0xff) > 150;
     }));
