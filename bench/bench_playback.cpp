@@ -4,7 +4,8 @@
 //    MPEG-2 at 6 Mbit/s CBR, layer II at 224 kbit/s) is played through the
 //    DEC_ functions from start to end; its CPU seconds (user + system) per
 //    second of media are compared with `ffmpeg -i FILE -f null -` on the same
-//    file. Target: a ratio of at most 1.5, display included. The pictures go
+//    file, both taken three times in turns and compared by their medians.
+//    Target: a ratio of at most 1.5, display included. The pictures go
 //    to an overlay window when this program is built with Qt Widgets; without
 //    them the ratio leaves out the display, and says so. Sound is decoded and
 //    played only when a sound server is there (ffmpeg always decodes it).
@@ -71,8 +72,9 @@ void OnEvent(int32_t, int32_t code)
     g_ended = true;
     g_wake.notify_all();
 #if defined(BENCH_HAVE_DISPLAY)
-    // The application's event loop runs the display; end it as a program would.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    // The application's event loop runs the display; leave it for the next
+    // run (quit() would also close the window).
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 #endif
 }
 
@@ -284,18 +286,6 @@ int main(int argc, char** argv)
     if (!BenchFileInformation(dir, file))
         return 1;
 
-    // ffmpeg decoding the same file, as fast as it can; the median of three
-    // runs, so that one run slowed by a neighbour does not decide the ratio.
-    std::vector<double> ffmpegRuns;
-    for (int i = 0; i < 3; ++i) {
-        const double dChildBefore = CpuSeconds(RUSAGE_CHILDREN);
-        if (!Run("ffmpeg -nostdin -v error -i " + file.string() + " -f null -"))
-            return 1;
-        ffmpegRuns.push_back(CpuSeconds(RUSAGE_CHILDREN) - dChildBefore);
-    }
-    std::sort(ffmpegRuns.begin(), ffmpegRuns.end());
-    const double dFfmpegCpu = ffmpegRuns[1];
-
     DEC_Set_Callback(kSession, OnEvent, nullptr);
     if (int rc = DEC_Initialize(kSession)) {
         std::fprintf(stderr, "bench_playback: DEC_Initialize: %d\n", rc);
@@ -316,40 +306,66 @@ int main(int argc, char** argv)
         return 1;
     }
     const double dMedia = info.nDurationMs / 1000.0;
-    const auto threadsBefore = ThreadCpu();
-    const double dSelfBefore = CpuSeconds(RUSAGE_SELF);
-    const auto t0 = SteadyClock::now();
-    DEC_Play(kSession);
-    const auto limit = std::chrono::seconds(nSeconds * 3 + 10);
+
+    // ffmpeg decoding the same file as fast as it can, and the board playing
+    // it, taken in turns three times; the medians are compared, so that a
+    // moment when a neighbour slows the machine does not decide the ratio.
+    std::vector<double> ffmpegRuns, boardRuns;
+    std::vector<std::string> threadLines;
+    double dWall = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double dChildBefore = CpuSeconds(RUSAGE_CHILDREN);
+        if (!Run("ffmpeg -nostdin -v error -i " + file.string() + " -f null -"))
+            return 1;
+        ffmpegRuns.push_back(CpuSeconds(RUSAGE_CHILDREN) - dChildBefore);
+
+        {
+            std::lock_guard lock(g_mutex);
+            g_ended = false;
+        }
+        const auto threadsBefore = ThreadCpu();
+        const double dSelfBefore = CpuSeconds(RUSAGE_SELF);
+        const auto t0 = SteadyClock::now();
+        DEC_Play(kSession);
+        const auto limit = std::chrono::seconds(nSeconds * 3 + 10);
 #if defined(BENCH_HAVE_DISPLAY)
-    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(limit), &app,
-                       [] { QCoreApplication::exit(2); });
-    if (app.exec() == 2) {
-        std::fprintf(stderr, "bench_playback: playback did not end\n");
-        return 1;
-    }
-#else
-    {
-        std::unique_lock lock(g_mutex);
-        if (!g_wake.wait_for(lock, limit, [] { return g_ended; })) {
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &app, [] { QCoreApplication::exit(2); });
+        timeout.start(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+        if (app.exec() == 2) {
             std::fprintf(stderr, "bench_playback: playback did not end\n");
             return 1;
         }
-    }
+#else
+        {
+            std::unique_lock lock(g_mutex);
+            if (!g_wake.wait_for(lock, limit, [] { return g_ended; })) {
+                std::fprintf(stderr, "bench_playback: playback did not end\n");
+                return 1;
+            }
+        }
 #endif
-    const double dWall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    const double dBoardCpu = CpuSeconds(RUSAGE_SELF) - dSelfBefore;
-    const std::string strThreads = ThreadCpuSince(threadsBefore);
+        dWall = std::max(dWall, std::chrono::duration<double>(SteadyClock::now() - t0).count());
+        boardRuns.push_back(CpuSeconds(RUSAGE_SELF) - dSelfBefore);
+        threadLines.push_back(ThreadCpuSince(threadsBefore));
+    }
     DEC_Terminate(kSession);
 
-    const double dBoard = dBoardCpu / dMedia;
-    const double dFfmpeg = dFfmpegCpu / dMedia;
-    std::printf("playback of %.1f s (%s, played in %.1f s): board %.4f CPU s per s, "
+    auto median = [](std::vector<double> runs) {
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    };
+    const double dBoard = median(boardRuns) / dMedia;
+    const double dFfmpeg = median(ffmpegRuns) / dMedia;
+    std::printf("playback of %.1f s (%s, longest played in %.1f s): board %.4f CPU s per s, "
                 "ffmpeg -f null %.4f, ratio %.2f (target <= 1.5)%s\n",
                 dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall,
                 dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
-    std::printf("  ffmpeg runs (CPU s): %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1], ffmpegRuns[2]);
-    std::printf("  CPU seconds by thread while playing:%s\n", strThreads.c_str());
+    std::printf("  runs (CPU s): ffmpeg %.3f %.3f %.3f, board %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1],
+                ffmpegRuns[2], boardRuns[0], boardRuns[1], boardRuns[2]);
+    for (const std::string& line : threadLines)
+        std::printf("  CPU seconds by thread while playing:%s\n", line.c_str());
     const double dFlat = DecodeCpu(file, 0);
     const double dPaced = DecodeCpu(file, 1001.0 / 30000);
     std::printf("  reference, libavcodec video decoding alone (one thread): flat out %.3f CPU s, "

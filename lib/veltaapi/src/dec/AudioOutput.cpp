@@ -4,16 +4,12 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
-#include <mutex>
 #include <vector>
 
 namespace velta::dec {
@@ -58,14 +54,22 @@ private:
 
 } // namespace
 
-struct AudioOutput::Shared {
-    mutable std::mutex mutex;
-    // Under mutex.
+struct AudioOutput::State {
+    QAudioDevice device;
+    QAudioFormat format;
+    std::unique_ptr<QAudioSink> sink;
+    QIODevice* pOut = nullptr;              // the sink's, valid while it runs
+    // Gives this thread the event dispatcher the sink's timers need; the
+    // sink's events are handled when it is fed.
+    std::unique_ptr<QEventLoop> loop;
+    SteadyClock::time_point tFed{};
+    std::vector<int16_t> scratch;
+
     SampleQueue samples;
     double dFrontPts = 0;          // media time of samples.front()
     double dHandedEndPts = 0;      // media time just after the last sample the device took
     // What the device reports as played since Start (its own clock), sampled
-    // on the sound thread at tPlayed; a sample of 0 means it tells nothing yet.
+    // when fed at tPlayed; a sample of 0 means it tells nothing yet.
     double dStartPts = 0;
     double dPlayed = 0;
     SteadyClock::time_point tPlayed{};
@@ -74,15 +78,34 @@ struct AudioOutput::Shared {
     bool bEndOfStream = false;
     SteadyClock::time_point tPaused{};
     double dPausedClock = 0;
-    mutable double dLastClock = 0;
-    // Set once at creation.
+    double dLastClock = 0;
     int nRate = 0;
     int nChannels = 0;
-    // Atomic, shared: gains in 1/256.
-    std::atomic<int> nGainLeft{kUnityGain};
-    std::atomic<int> nGainRight{kUnityGain};
+    // Gains in 1/256.
+    int nGainLeft = kUnityGain;
+    int nGainRight = kUnityGain;
 
-    double ClockLocked(SteadyClock::time_point now) const
+    bool Open(int nSourceRate, int nSourceChannels)
+    {
+        device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return false;
+        format.setSampleFormat(QAudioFormat::Int16);
+        format.setSampleRate(nSourceRate);
+        format.setChannelCount(std::min(nSourceChannels, 2));
+        if (!device.isFormatSupported(format)) {
+            const QAudioFormat preferred = device.preferredFormat();
+            format.setSampleRate(preferred.sampleRate());
+            format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
+            if (!device.isFormatSupported(format))
+                return false;
+        }
+        nRate = format.sampleRate();
+        nChannels = format.channelCount();
+        return true;
+    }
+
+    double Clock(SteadyClock::time_point now)
     {
         if (!bStarted)
             return dLastClock;
@@ -95,254 +118,159 @@ struct AudioOutput::Shared {
         dLastClock = std::max(dClock, dLastClock);
         return dLastClock;
     }
-};
-
-// Owns the sound thread and what lives on it. The sink is fed in push mode
-// from a short timer: the queue may run dry for a moment (a slow disk, the
-// end of the file) without the sink giving up on its source.
-class AudioOutput::Worker {
-public:
-    explicit Worker(std::shared_ptr<Shared> shared) : m_shared(std::move(shared))
-    {
-        m_thread.setObjectName(QStringLiteral("velta-sound"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-    }
-    ~Worker()
-    {
-        Run([this] {
-            StopSink();
-            m_timer.reset();
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    // Runs fn on the sound thread and waits for it. The wait is a standard
-    // future rather than a blocking queued call, so that what fn wrote is
-    // ordered before the caller reads it for every tool that checks threads.
-    template <class F> void Run(F&& fn)
-    {
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [&] {
-                fn();
-                done.set_value();
-            },
-            Qt::QueuedConnection);
-        finished.wait();
-    }
-
-    // Sound thread from here on.
-    bool Open(int nRate, int nChannels)
-    {
-        m_device = QMediaDevices::defaultAudioOutput();
-        if (m_device.isNull())
-            return false;
-        m_format.setSampleFormat(QAudioFormat::Int16);
-        m_format.setSampleRate(nRate);
-        m_format.setChannelCount(std::min(nChannels, 2));
-        if (!m_device.isFormatSupported(m_format)) {
-            const QAudioFormat preferred = m_device.preferredFormat();
-            m_format.setSampleRate(preferred.sampleRate());
-            m_format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
-            if (!m_device.isFormatSupported(m_format))
-                return false;
-        }
-        m_timer = std::make_unique<QTimer>();
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] { Feed(); });
-        return true;
-    }
-
-    const QAudioFormat& Format() const { return m_format; }
 
     void StartSink()
     {
         StopSink();
-        m_sink = std::make_unique<QAudioSink>(m_device, m_format);
-        m_sink->setBufferSize(m_format.bytesForDuration(kDeviceBufferMs * 1000));
-        m_out = m_sink->start();
-        Feed();
-        m_timer->start(kFeedIntervalMs);
+        // Pushed, not pulled: the queue may run dry for a moment (a slow
+        // disk, the end of the file) without the sink giving up on it.
+        sink = std::make_unique<QAudioSink>(device, format);
+        sink->setBufferSize(format.bytesForDuration(kDeviceBufferMs * 1000));
+        pOut = sink->start();
+        Feed(true);
     }
 
     void StopSink()
     {
-        if (m_timer)
-            m_timer->stop();
-        if (m_sink)
-            m_sink->stop();
-        m_out = nullptr;
-        m_sink.reset();
+        if (sink)
+            sink->stop();
+        pOut = nullptr;
+        sink.reset();
     }
 
-    void Suspend() { if (m_sink) m_sink->suspend(); }
-    void Resume() { if (m_sink) m_sink->resume(); }
-
-private:
-    void Feed()
+    void Feed(bool bNow)
     {
-        if (!m_sink || !m_out)
+        const auto now = SteadyClock::now();
+        if (!sink || !pOut || (!bNow && now - tFed < std::chrono::milliseconds(kFeedIntervalMs)))
             return;
-        Shared& s = *m_shared;
-        const double dPlayed = m_sink->processedUSecs() / 1e6;
-        const size_t nChannels = static_cast<size_t>(s.nChannels);
-        const size_t nRoom = static_cast<size_t>(std::max<qint64>(0, m_sink->bytesFree())) / (2 * nChannels);
-        const int nLeft = s.nGainLeft.load();
-        const int nRight = s.nGainRight.load();
-        const int nMono = (nLeft + nRight) / 2;
-        {
-            std::lock_guard lock(s.mutex);
-            if (dPlayed > 0 && !s.bPaused) {
-                s.dPlayed = dPlayed;
-                s.tPlayed = SteadyClock::now();
-            }
-            const size_t nFrames = std::min(nRoom, s.samples.size() / nChannels);
-            m_scratch.assign(s.samples.data(), s.samples.data() + nFrames * nChannels);
-            s.samples.pop(m_scratch.size());
-            if (nLeft != kUnityGain || nRight != kUnityGain) {
-                for (size_t i = 0; i < m_scratch.size(); ++i) {
-                    const int nGain = nChannels == 1 ? nMono : ((i & 1) ? nRight : nLeft);
-                    m_scratch[i] = static_cast<int16_t>(m_scratch[i] * nGain / kUnityGain);
-                }
-            }
-            s.dFrontPts += static_cast<double>(nFrames) / s.nRate;
-            if (nFrames > 0)
-                s.dHandedEndPts = s.dFrontPts;
+        tFed = now;
+        loop->processEvents();
+        const double dDevicePlayed = sink->processedUSecs() / 1e6;
+        if (dDevicePlayed > 0 && !bPaused) {
+            dPlayed = dDevicePlayed;
+            tPlayed = now;
         }
-        if (!m_scratch.empty())
-            m_out->write(reinterpret_cast<const char*>(m_scratch.data()),
-                         static_cast<qint64>(m_scratch.size() * sizeof(int16_t)));
+        const size_t nPerFrame = static_cast<size_t>(nChannels);
+        const size_t nRoom = static_cast<size_t>(std::max<qint64>(0, sink->bytesFree())) / (2 * nPerFrame);
+        const size_t nFrames = std::min(nRoom, samples.size() / nPerFrame);
+        if (nFrames == 0)
+            return;
+        scratch.assign(samples.data(), samples.data() + nFrames * nPerFrame);
+        samples.pop(scratch.size());
+        if (nGainLeft != kUnityGain || nGainRight != kUnityGain) {
+            const int nMono = (nGainLeft + nGainRight) / 2;
+            for (size_t i = 0; i < scratch.size(); ++i) {
+                const int nGain = nPerFrame == 1 ? nMono : ((i & 1) ? nGainRight : nGainLeft);
+                scratch[i] = static_cast<int16_t>(scratch[i] * nGain / kUnityGain);
+            }
+        }
+        dFrontPts += static_cast<double>(nFrames) / nRate;
+        dHandedEndPts = dFrontPts;
+        pOut->write(reinterpret_cast<const char*>(scratch.data()),
+                    static_cast<qint64>(scratch.size() * sizeof(int16_t)));
     }
-
-    std::shared_ptr<Shared> m_shared;
-    QThread m_thread;
-    QObject m_context;
-    // Sound thread only.
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_out = nullptr;            // the sink's, valid while it runs
-    std::unique_ptr<QTimer> m_timer;
-    std::vector<int16_t> m_scratch;
 };
 
-AudioOutput::AudioOutput()
-    : m_shared(std::make_shared<Shared>()), m_worker(std::make_unique<Worker>(m_shared))
-{
-}
+AudioOutput::AudioOutput() : m_state(std::make_unique<State>()) {}
 
-AudioOutput::~AudioOutput() = default;
+AudioOutput::~AudioOutput()
+{
+    m_state->StopSink();
+}
 
 std::unique_ptr<AudioOutput> AudioOutput::Create(int nRate, int nChannels)
 {
     if (!QCoreApplication::instance() || nRate <= 0 || nChannels <= 0)
         return nullptr;
     std::unique_ptr<AudioOutput> output(new AudioOutput);
-    bool bReady = false;
-    output->m_worker->Run([&] { bReady = output->m_worker->Open(nRate, nChannels); });
-    if (!bReady)
+    output->m_state->loop = std::make_unique<QEventLoop>();
+    if (!output->m_state->Open(nRate, nChannels))
         return nullptr;
-    output->m_shared->nRate = output->m_worker->Format().sampleRate();
-    output->m_shared->nChannels = output->m_worker->Format().channelCount();
     return output;
 }
 
-int AudioOutput::Rate() const { return m_shared->nRate; }
+int AudioOutput::Rate() const { return m_state->nRate; }
 
-int AudioOutput::Channels() const { return m_shared->nChannels; }
+int AudioOutput::Channels() const { return m_state->nChannels; }
 
 void AudioOutput::Queue(const std::vector<int16_t>& samples, double dPts)
 {
-    std::lock_guard lock(m_shared->mutex);
-    if (m_shared->samples.empty() && !m_shared->bStarted)
-        m_shared->dFrontPts = dPts;
-    m_shared->samples.append(samples);
+    if (m_state->samples.empty() && !m_state->bStarted)
+        m_state->dFrontPts = dPts;
+    m_state->samples.append(samples);
 }
 
 double AudioOutput::QueuedSeconds() const
 {
-    std::lock_guard lock(m_shared->mutex);
-    return static_cast<double>(m_shared->samples.size()) / (m_shared->nChannels * m_shared->nRate);
+    return static_cast<double>(m_state->samples.size()) / (m_state->nChannels * m_state->nRate);
 }
 
 void AudioOutput::Start(double dPts)
 {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->dLastClock = dPts;
-        m_shared->dHandedEndPts = m_shared->samples.empty() ? dPts : m_shared->dFrontPts;
-        m_shared->dStartPts = m_shared->dHandedEndPts;
-        m_shared->dPlayed = 0;
-        m_shared->bStarted = true;
-        m_shared->bPaused = false;
-    }
-    m_worker->Run([this] { m_worker->StartSink(); });
+    State& s = *m_state;
+    s.dLastClock = dPts;
+    s.dHandedEndPts = s.samples.empty() ? dPts : s.dFrontPts;
+    s.dStartPts = s.dHandedEndPts;
+    s.dPlayed = 0;
+    s.bStarted = true;
+    s.bPaused = false;
+    s.StartSink();
 }
+
+void AudioOutput::Feed() { m_state->Feed(false); }
 
 void AudioOutput::Pause()
 {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        const auto now = SteadyClock::now();
-        m_shared->dPausedClock = m_shared->ClockLocked(now);
-        m_shared->bPaused = true;
-        m_shared->tPaused = now;
-    }
-    m_worker->Run([this] { m_worker->Suspend(); });
+    State& s = *m_state;
+    const auto now = SteadyClock::now();
+    s.dPausedClock = s.Clock(now);
+    s.bPaused = true;
+    s.tPaused = now;
+    if (s.sink)
+        s.sink->suspend();
 }
 
 void AudioOutput::Resume()
 {
-    m_worker->Run([this] { m_worker->Resume(); });
-    std::lock_guard lock(m_shared->mutex);
-    if (m_shared->bPaused) {
+    State& s = *m_state;
+    if (s.sink)
+        s.sink->resume();
+    if (s.bPaused) {
         // What the device held before the pause is still to be heard.
-        m_shared->tPlayed += SteadyClock::now() - m_shared->tPaused;
-        m_shared->bPaused = false;
+        s.tPlayed += SteadyClock::now() - s.tPaused;
+        s.bPaused = false;
     }
 }
 
 void AudioOutput::Reset(double dPts)
 {
-    m_worker->Run([this] { m_worker->StopSink(); });
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->samples.clear();
-    m_shared->dFrontPts = m_shared->dHandedEndPts = dPts;
-    m_shared->dLastClock = dPts;
-    m_shared->dPlayed = 0;
-    m_shared->bStarted = m_shared->bPaused = m_shared->bEndOfStream = false;
+    State& s = *m_state;
+    s.StopSink();
+    s.samples.clear();
+    s.dFrontPts = s.dHandedEndPts = dPts;
+    s.dLastClock = dPts;
+    s.dPlayed = 0;
+    s.bStarted = s.bPaused = s.bEndOfStream = false;
 }
 
-void AudioOutput::SetEndOfStream()
-{
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->bEndOfStream = true;
-}
+void AudioOutput::SetEndOfStream() { m_state->bEndOfStream = true; }
 
 bool AudioOutput::Drained() const
 {
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->bEndOfStream && m_shared->samples.empty() && !m_shared->bPaused &&
-           m_shared->ClockLocked(SteadyClock::now()) >= m_shared->dHandedEndPts - 1e-3;
+    State& s = *m_state;
+    return s.bEndOfStream && s.samples.empty() && !s.bPaused &&
+           s.Clock(SteadyClock::now()) >= s.dHandedEndPts - 1e-3;
 }
 
-double AudioOutput::Clock() const
-{
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->ClockLocked(SteadyClock::now());
-}
+double AudioOutput::Clock() const { return m_state->Clock(SteadyClock::now()); }
 
 void AudioOutput::SetLevels(const DecAudioParameter& levels)
 {
     auto gain = [&](int nLevel) {
         return levels.nMute ? 0 : std::clamp(nLevel, 0, 255) * kUnityGain / 255;
     };
-    m_shared->nGainLeft.store(gain(levels.nLeftLevel));
-    m_shared->nGainRight.store(gain(levels.nRightLevel));
+    m_state->nGainLeft = gain(levels.nLeftLevel);
+    m_state->nGainRight = gain(levels.nRightLevel);
 }
 
 } // namespace velta::dec

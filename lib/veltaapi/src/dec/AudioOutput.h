@@ -1,7 +1,10 @@
-// Sound of the player through Qt Multimedia: a QAudioSink on a thread of its
-// own pulls samples from a queue the player fills, with the decoder's levels
-// and mute applied. It is also the playback clock: Clock() is the media time
-// of the sample being heard.
+// Sound of the player through Qt Multimedia: a QAudioSink fed from a queue the
+// player fills, with the decoder's levels and mute applied. It is also the
+// playback clock: Clock() is the media time of the sample being heard.
+//
+// It lives on the player thread and is fed from there (Feed), between
+// pictures: a thread of its own would wake the machine some fifty times a
+// second for the sink's timer alone, which costs more than the sound.
 #pragma once
 
 #include "VeltaApi.h"
@@ -25,13 +28,16 @@ public:
     int Rate() const;
     int Channels() const;
 
-    // Player thread. Samples are interleaved 16-bit at Rate()/Channels(),
+    // All calls on the thread that created it. Samples are interleaved 16-bit at Rate()/Channels(),
     // dPts the media time of the first one; gaps and overlaps are taken as
     // they come (MPEG audio frames follow each other).
     void Queue(const std::vector<int16_t>& samples, double dPts);
     double QueuedSeconds() const;
     // Starts the device with what is queued; the clock starts at dPts.
     void Start(double dPts);
+    // Hands the device what it has room for; to be called at least every
+    // 100 ms while playing (more often costs nothing).
+    void Feed();
     void Pause();
     void Resume();
     // Drops everything queued and stops the device; the clock holds dPts.
@@ -43,12 +49,10 @@ public:
 
     void SetLevels(const DecAudioParameter& levels);
 
-    struct Shared;
 private:
+    struct State;
     AudioOutput();
-    class Worker;
-    std::shared_ptr<Shared> m_shared;
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace velta::dec

@@ -20,9 +20,9 @@ constexpr size_t kPicturesMax = 30;
 constexpr double kSoundAhead = 0.5;
 constexpr double kSoundBeforeStart = 0.15;
 constexpr auto kDecodeSlice = 10ms;
-// The player sleeps until the next picture is due; without one (sound only,
-// or the queue ran empty) it looks again this often. Control calls wake it
-// at once.
+// The player sleeps until the next picture is due; when the picture queue ran
+// empty it looks again after kIdleSleep, with sound only after kMaxSleep (the
+// sound device holds far more). Control calls wake it at once.
 constexpr double kIdleSleep = 0.020;
 constexpr double kMaxSleep = 0.050;
 // The sound clock standing still this long while playing means the sound ran
@@ -340,6 +340,8 @@ void PlaybackEngine::Run()
                 break;
             decodeOne();
         }
+        if (p.bSoundStarted)
+            p.audio->Feed();
         dNow = clockNow();
         m_dPosition.store(clampTime(dNow));
         while (!p.pictures.empty() && p.pictures.front().dPts <= dNow + 0.002) {
@@ -359,7 +361,9 @@ void PlaybackEngine::Run()
                 return 0;
             }
         }
-        const double dNext = p.pictures.empty() ? kIdleSleep : p.pictures.front().dPts - dNow;
+        const double dNext = !p.pictures.empty()     ? p.pictures.front().dPts - dNow
+                             : p.decoder.HasVideo() ? kIdleSleep
+                                                    : kMaxSleep;
         return std::clamp(dNext, 0.001, kMaxSleep);
     };
 
