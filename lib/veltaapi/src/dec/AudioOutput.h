@@ -28,9 +28,9 @@ public:
     int Rate() const;
     int Channels() const;
 
-    // All calls on the thread that created it. Samples are interleaved 16-bit at Rate()/Channels(),
-    // dPts the media time of the first one; gaps and overlaps are taken as
-    // they come (MPEG audio frames follow each other).
+    // All calls on the thread that created it. Samples are interleaved
+    // 16-bit at Rate()/Channels(), dPts the media time of the first one; gaps
+    // and overlaps are taken as they come (MPEG audio frames follow each other).
     void Queue(const std::vector<int16_t>& samples, double dPts);
     double QueuedSeconds() const;
     // Starts the device with what is queued; the clock starts at dPts.
