@@ -61,7 +61,7 @@ struct AudioOutput::State {
     QIODevice* pOut = nullptr;              // the sink's, valid while it runs
     // Gives this thread the event dispatcher the sink's timers need; the
     // sink's events are handled when it is fed.
-    std::unique_ptr<QEventLoop> loop;
+    QEventLoop loop;
     SteadyClock::time_point tFed{};
     std::vector<int16_t> scratch;
 
@@ -144,7 +144,7 @@ struct AudioOutput::State {
         if (!sink || !pOut || (!bNow && now - tFed < std::chrono::milliseconds(kFeedIntervalMs)))
             return;
         tFed = now;
-        loop->processEvents();
+        loop.processEvents();
         const double dDevicePlayed = sink->processedUSecs() / 1e6;
         if (dDevicePlayed > 0 && !bPaused) {
             dPlayed = dDevicePlayed;
@@ -183,7 +183,6 @@ std::unique_ptr<AudioOutput> AudioOutput::Create(int nRate, int nChannels)
     if (!QCoreApplication::instance() || nRate <= 0 || nChannels <= 0)
         return nullptr;
     std::unique_ptr<AudioOutput> output(new AudioOutput);
-    output->m_state->loop = std::make_unique<QEventLoop>();
     if (!output->m_state->Open(nRate, nChannels))
         return nullptr;
     return output;
