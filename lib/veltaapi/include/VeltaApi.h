@@ -340,6 +340,25 @@ VELTA_API int ENC_Get_Frame_Count(int nSession, uint32_t* pnFrames);
  * encoded in time and are missing from the file; the first loss is also
  * reported as VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE. */
 VELTA_API int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames);
+/* Board extension: deck time code of the first picture of the next recording.
+ * The time code is packed as the deck library packs it (hours in the least
+ * significant byte, then minutes, seconds, and frames in the most significant
+ * byte; binary, non-drop, frames counted at 30 for 525-line and 25 for 625-line
+ * TV systems). The video encoder writes it into the first GOP header and counts
+ * on picture by picture in every later GOP header (drop-frame flag clear).
+ * When the bound input carries tape time code of its own (the `tape` input),
+ * the recording begins with the input picture of exactly that time code: one
+ * that has already passed is taken from the pictures of the last second the
+ * board keeps, one still to come is waited for. -1 clears it: recordings then
+ * keep the board's own GOP time codes (from 00:00:00:00). The value applies to
+ * every later ENC_Record_Movie until it is changed; VELTA_ERROR_BAD_PARAM for
+ * a time code outside 0..23:59:59 or a frame count beyond the TV system's. */
+VELTA_API int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode);
+VELTA_API int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode);
+/* The input's own time code (packed as above) of the first picture of the
+ * recording in progress or of the last one; -1 when the input carries no tape
+ * time code or nothing has been recorded yet. */
+VELTA_API int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode);
 /* A file of "Name=value" lines that overrides VideoEncodeParameterEx fields
  * (the field names of the record without the n prefix). */
 VELTA_API int ENC_Set_Video_Encode_File(int nSession, const char* pszPath);
