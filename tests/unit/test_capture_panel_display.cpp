@@ -87,6 +87,51 @@ TEST(CapturePanelRules, TimeCells)
         EXPECT_EQ(CCapturePanel::TimeCells(c.hundredths), c.expected) << c.hundredths;
 }
 
+// The number of separate strokes in a glyph cell: lit pixels (the bright
+// amber core, not the halo) joined through their eight neighbours.
+int Strokes(const QImage& cell)
+{
+    const auto lit = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < cell.width() && y < cell.height() && qRed(cell.pixel(x, y)) >= 0xc0;
+    };
+    std::vector<bool> seen(static_cast<size_t>(cell.width() * cell.height()));
+    int strokes = 0;
+    for (int y0 = 0; y0 < cell.height(); ++y0)
+        for (int x0 = 0; x0 < cell.width(); ++x0) {
+            if (!lit(x0, y0) || seen[y0 * cell.width() + x0])
+                continue;
+            ++strokes;
+            std::vector<QPoint> todo{{x0, y0}};
+            seen[y0 * cell.width() + x0] = true;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x() + dx, y = p.y() + dy;
+                        if (lit(x, y) && !seen[y * cell.width() + x]) {
+                            seen[y * cell.width() + x] = true;
+                            todo.push_back({x, y});
+                        }
+                    }
+            }
+        }
+    return strokes;
+}
+
+// The small digits are one pixel thin: a digit whose bars do not join reads
+// as dots, and the 1 of a Video CD's 1.1 Mbps as nothing at all.
+TEST(CapturePanelRules, SmallDigitsAreOneStrokeEach)
+{
+    const struct {
+        int nBitmap, nCellWidth, nHeight;
+    } fonts[] = {{IDB_PANEL_BITRATE, 7, 11}, {IDB_DECK_TIMECODE_DIGITS, 8, 11}};
+    for (const auto& f : fonts)
+        for (int d = 0; d <= 9; ++d)
+            EXPECT_EQ(Strokes(SkinBitmap().Bitmap(f.nBitmap).copy(f.nCellWidth * d, 0, f.nCellWidth, f.nHeight)), 1)
+                << "bitmap " << f.nBitmap << " digit " << d;
+}
+
 class CapturePanelDisplay : public StudioTestFixture {
 protected:
     FramePtr MakeFrame()

@@ -65,6 +65,10 @@ QPainterPath PixelDigit(int mask, int x, int y, int w, int h)
     if (mask & 16) rect(0, mid + 1, 1, h - mid - 2);
     if (mask & 32) rect(0, 1, 1, mid - 1);
     if (mask & 64) rect(1, mid, w - 2, 1);
+    // One pixel wide, two bars of a side meet only through the middle row:
+    // without it a 1 reads as two dots and a 0 or 7 falls apart.
+    if ((mask & 2) && (mask & 4)) rect(w - 1, mid, 1, 1);
+    if ((mask & 16) && (mask & 32)) rect(0, mid, 1, 1);
     return path;
 }
 
