@@ -8,6 +8,7 @@
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
+#include "skin/SmallClock.h"
 
 #include "VeltaApi.h"
 
@@ -43,6 +44,13 @@ constexpr int kBitRateUnitWidth = 29;
 int g_nShownHours = -1;
 int g_nShownMinutes = -1;
 int g_nShownSeconds = -1;
+
+bool EncoderRecording()
+{
+    int nStatus = 0;
+    ENC_Get_Status(g_nEncoderSession, &nStatus);
+    return nStatus == VELTA_STATUS_RUNNING;
+}
 
 VideoEncodeParameter EncodeParameter()
 {
@@ -180,6 +188,17 @@ void CCapturePanel::DrawBitRate(QPainter& dc, const QPoint& o)
 
 void CCapturePanel::DrawInputSource(QPainter& dc, const QPoint& o)
 {
+    // While a recording with an armed duration runs, the input cannot
+    // change: its place counts down what is left of the duration.
+    int nLimit = 0;
+    int bEnabled = 0;
+    if (EncoderRecording() && ENC_Get_Record_Time(g_nEncoderSession, &nLimit, &bEnabled) == 0 && bEnabled) {
+        const int nElapsed = std::max(MainFrame()->m_nCaptureTime.load(), 0) / 100;
+        dc.fillRect(kInputSource.translated(o), Qt::black);
+        SmallClock::Draw(dc, o.x() + kInputSource.x(), o.y() + kInputSource.y(),
+                         static_cast<uint32_t>(std::max(nLimit - nElapsed, 0)));
+        return;
+    }
     const int row = VideoAdjust().GetInputSource() == 1 ? 11 : 0;
     SkinBitmap().DrawCell(IDB_PANEL_INPUT, dc, o.x() + kInputSource.x(), o.y() + kInputSource.y(),
                           kInputSource.width(), kInputSource.height(), 0, row);
@@ -241,9 +260,14 @@ void CCapturePanel::RefreshTime()
     if (!pMain || pMain->m_bFullScreen)
         return;
     RefreshElement(kTime, &CCapturePanel::DrawTime);
+    RefreshInputSource(); // the countdown
 }
 
-void CCapturePanel::RefreshRecordState() { RefreshElement(kRecordState, &CCapturePanel::DrawRecordState); }
+void CCapturePanel::RefreshRecordState()
+{
+    RefreshElement(kRecordState, &CCapturePanel::DrawRecordState);
+    RefreshInputSource(); // the countdown starts or ends
+}
 void CCapturePanel::RefreshStreamKind() { RefreshElement(kStreamKind, &CCapturePanel::DrawStreamKind); }
 void CCapturePanel::RefreshProfileLevel() { RefreshElement(kProfileLevel, &CCapturePanel::DrawProfileLevel); }
 void CCapturePanel::RefreshBitRate() { RefreshElement(kBitRate, &CCapturePanel::DrawBitRate); }

@@ -9,7 +9,7 @@
 
 #include "VeltaApi.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 
 namespace {
@@ -21,6 +21,7 @@ const HelpListEntry kHelpList[] = {
     {IDC_GENERAL_VIDEO_OUTPUT, HelpTopicOfControl(IDC_GENERAL_VIDEO_OUTPUT)},
     {IDC_GENERAL_ENABLE_DURATION, HelpTopicOfControl(IDC_GENERAL_ENABLE_DURATION)},
     {IDC_GENERAL_INTEGRATED, HelpTopicOfControl(IDC_GENERAL_INTEGRATED)},
+    {IDC_GENERAL_SEPARATE, HelpTopicOfControl(IDC_GENERAL_SEPARATE)},
     {IDC_GENERAL_NO_VIDEO, HelpTopicOfControl(IDC_GENERAL_NO_VIDEO)},
     {IDC_GENERAL_BATCH_CAPTURE, HelpTopicOfControl(IDC_GENERAL_BATCH_CAPTURE)},
     {IDC_GENERAL_SHOW_DECK_CONTROL, HelpTopicOfControl(IDC_GENERAL_SHOW_DECK_CONTROL)},
@@ -64,19 +65,24 @@ void CPageGeneral::BuildControls()
     AddCheckBox(IDC_GENERAL_ENABLE_DURATION, tr("Enable &capture duration"), QRect(14, 47, 200, 10));
 
     AddGroupBox(IDC_STATIC, QString(), QRect(7, 72, 224, 96));
-    AddCheckBox(IDC_GENERAL_VIDEO_OUTPUT, tr("Enable &video output"), QRect(14, 81, 200, 10));
-    AddCheckBox(IDC_GENERAL_INTEGRATED, tr("&Integrated video window"), QRect(14, 97, 200, 10));
-    AddCheckBox(IDC_GENERAL_NO_VIDEO, tr("Do &not display video"), QRect(14, 113, 200, 10));
-    AddCheckBox(IDC_GENERAL_BATCH_CAPTURE, tr("Use &batch capture"), QRect(14, 129, 200, 10));
-    AddCheckBox(IDC_GENERAL_SHOW_DECK_CONTROL, tr("Show deck &control"), QRect(14, 145, 200, 10));
+    AddCheckBox(IDC_GENERAL_VIDEO_OUTPUT, tr("Enable &video output"), QRect(14, 80, 200, 10));
+    // One choice of three: two check boxes let "integrated" and "no video"
+    // be ticked together.
+    constexpr int kVideoChoice = 1;
+    AddRadio(IDC_GENERAL_INTEGRATED, tr("&Integrated video window"), QRect(14, 94, 200, 10), kVideoChoice);
+    AddRadio(IDC_GENERAL_SEPARATE, tr("Se&parate video window"), QRect(14, 107, 200, 10), kVideoChoice);
+    AddRadio(IDC_GENERAL_NO_VIDEO, tr("Do &not display video"), QRect(14, 120, 200, 10), kVideoChoice);
+    AddCheckBox(IDC_GENERAL_BATCH_CAPTURE, tr("Use &batch capture"), QRect(14, 136, 200, 10));
+    AddCheckBox(IDC_GENERAL_SHOW_DECK_CONTROL, tr("Show deck &control"), QRect(14, 150, 200, 10));
     AddDefaultsAndRestore(178);
 
     const auto onClick = [this](int nId, void (CPageGeneral::*handler)()) {
-        connect(qobject_cast<QCheckBox*>(GetDlgItem(nId)), &QCheckBox::clicked, this, handler);
+        connect(qobject_cast<QAbstractButton*>(GetDlgItem(nId)), &QAbstractButton::clicked, this, handler);
     };
     onClick(IDC_GENERAL_ENABLE_DURATION, &CPageGeneral::OnEnableDuration);
     onClick(IDC_GENERAL_VIDEO_OUTPUT, &CPageGeneral::OnVideoOutput);
     onClick(IDC_GENERAL_INTEGRATED, &CPageGeneral::OnIntegrated);
+    onClick(IDC_GENERAL_SEPARATE, &CPageGeneral::OnSeparate);
     onClick(IDC_GENERAL_NO_VIDEO, &CPageGeneral::OnNoVideo);
     onClick(IDC_GENERAL_BATCH_CAPTURE, &CPageGeneral::OnBatchCapture);
     onClick(IDC_GENERAL_SHOW_DECK_CONTROL, &CPageGeneral::OnShowDeckControl);
@@ -115,8 +121,8 @@ void CPageGeneral::RefreshPage(bool bReEnable)
     NormalizeDuration();
     CheckDlgButton(IDC_GENERAL_ENABLE_DURATION, m_nTimeEnabled != 0);
     CheckDlgButton(IDC_GENERAL_VIDEO_OUTPUT, m_nVideoOut != 0);
-    CheckDlgButton(IDC_GENERAL_INTEGRATED, m_bIntegrated != 0);
-    CheckDlgButton(IDC_GENERAL_NO_VIDEO, m_bShowVideo == 0);
+    CheckDlgButton(!m_bShowVideo ? IDC_GENERAL_NO_VIDEO : m_bIntegrated ? IDC_GENERAL_INTEGRATED : IDC_GENERAL_SEPARATE,
+                   true);
     CheckDlgButton(IDC_GENERAL_BATCH_CAPTURE, m_bBatchCapture != 0);
     CheckDlgButton(IDC_GENERAL_SHOW_DECK_CONTROL, m_bShowDeckControl != 0);
     if (bReEnable)
@@ -163,9 +169,21 @@ void CPageGeneral::OnBatchCapture()
 
 void CPageGeneral::OnVideoOutput() { m_nVideoOut = IsDlgButtonChecked(IDC_GENERAL_VIDEO_OUTPUT) ? 1 : 0; }
 
-void CPageGeneral::OnIntegrated() { m_bIntegrated = IsDlgButtonChecked(IDC_GENERAL_INTEGRATED) ? 1 : 0; }
+// The choice is kept in the two values it always had: integrated and show
+// video. "No video" leaves the layout the video had, for when it comes back.
+void CPageGeneral::OnIntegrated()
+{
+    m_bIntegrated = 1;
+    m_bShowVideo = 1;
+}
 
-void CPageGeneral::OnNoVideo() { m_bShowVideo = IsDlgButtonChecked(IDC_GENERAL_NO_VIDEO) ? 0 : 1; }
+void CPageGeneral::OnSeparate()
+{
+    m_bIntegrated = 0;
+    m_bShowVideo = 1;
+}
+
+void CPageGeneral::OnNoVideo() { m_bShowVideo = 0; }
 
 void CPageGeneral::OnShowDeckControl()
 {

@@ -30,6 +30,7 @@ public:
     void OnEnableDuration();   // 1089
     void OnVideoOutput();      // 1090
     void OnIntegrated();       // 1091
+    void OnSeparate();         // 1123
     void OnNoVideo();          // 1092
     void OnBatchCapture();     // 1093
     void OnShowDeckControl();  // 1000

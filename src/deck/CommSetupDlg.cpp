@@ -48,6 +48,7 @@ CCommSetupDlg::CCommSetupDlg(QWidget* pParent, CDeckControl& deck) : QDialog(pPa
     const QRect list = units(kTypeList);
     m_pDeckType->setGeometry(list.x(), list.y(), list.width(), m_pDeckType->sizeHint().height());
     m_pDeckType->setMaxVisibleItems(std::max(1, list.height() / std::max(1, m_pDeckType->sizeHint().height())));
+    connect(m_pDeckType, &QComboBox::currentIndexChanged, this, &CCommSetupDlg::EnablePorts);
 
     auto* portGroup = new QGroupBox(QStringLiteral("Port"), this);
     portGroup->setGeometry(units(kPortGroup));
@@ -101,7 +102,7 @@ void CCommSetupDlg::OnInitDialog()
         char name[kDeckConfigNameBytes] = {};
         m_deck.GetConfig(&nIndex, &nType, name);
         name[kDeckConfigNameBytes - 1] = '\0';
-        m_pDeckType->addItem(QString::fromUtf8(name));
+        m_pDeckType->addItem(QString::fromUtf8(name), nType);
         if (nType == m_nDeckType)
             nSelect = i - 1;
     }
@@ -112,7 +113,17 @@ void CCommSetupDlg::OnInitDialog()
     // it so.
     if (QRadioButton* button = PortButton(m_nPort))
         button->setChecked(true);
+    EnablePorts();
     m_pDeckType->setFocus();
+}
+
+// The virtual deck is reached through no port: choosing one would suggest
+// otherwise. The port stays as it was for when a real deck is chosen again.
+void CCommSetupDlg::EnablePorts()
+{
+    const bool bVirtual = m_pDeckType->currentData().toInt() == kDeckTypeVirtual;
+    for (QRadioButton* button : m_pPorts)
+        button->setEnabled(!bVirtual);
 }
 
 void CCommSetupDlg::OnOK()

@@ -28,6 +28,8 @@ public:
     void OnInitDialog();
     // Takes the selected deck type and the checked port, then closes with OK.
     void OnOK();
+    // The port choice, disabled while the virtual deck is chosen.
+    void EnablePorts();
 
     // Runs the dialog modally: 1 OK, 2 Cancel.
     int DoModal();

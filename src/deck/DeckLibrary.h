@@ -66,6 +66,7 @@ inline constexpr int32_t kDeckErrorText = 20;
 // Deck type 1: a VTR on an RS-422 "9-pin" line, shuttled with speed 5; any
 // other type (2, the built-in virtual VTR) with speed 48.
 inline constexpr int32_t kDeckTypeNinePin = 1;
+inline constexpr int32_t kDeckTypeVirtual = 2; // needs no port
 inline constexpr int32_t kDeckSpeedNinePin = 5;
 inline constexpr int32_t kDeckSpeedOther = 48;
 

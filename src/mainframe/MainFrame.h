@@ -91,6 +91,10 @@ public:
     void StopRecording();
     // "File Settings": a new current file and, in capture mode, capture files.
     bool ChooseCaptureFile();
+    // The files the running (or last) recording writes, one a line: what the
+    // result and disk-full messages name and the display's tool tip shows.
+    // Any thread.
+    QString RecordingFilesText() const;
     // For the batch sequencer's thread.
     void BeginBatchRecord();
     void EndBatchRecord();
@@ -148,6 +152,10 @@ public:
     bool IsMenuCommandEnabled(int nId);
     // The video menu's own commands, 32773 to 32779.
     void OnVideoSizeCommand(int nId);
+    // Open... (Ctrl+O): the playback file dialog, then the file plays as a
+    // dropped one would. A recent file (32781 + n) plays the same way.
+    void OnFileOpen();
+    void OnRecentFile(int nId);
 
     // ----- skin: layout, back buffer, painting, mouse and the strip's own
     // commands (MainFrameSkin.cpp, MainFrameLayout.cpp, MainFrameMouse.cpp,
@@ -187,6 +195,9 @@ public:
     QWidget* SkinControl(int nId) const;
     // The tool-tip text of a strip control; empty for none.
     QString SkinToolTipText(int nId) const;
+    // The position slider's tip: its own text, and in playback the elapsed
+    // and the total time below it.
+    void RefreshSliderToolTip();
     // The strip's commands (1095, 1097, 1100, 1101, 1108, 1109, 57664, 32772).
     void OnPower();
     void OnLockVolume();
@@ -365,7 +376,8 @@ private:
     std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
     std::unique_ptr<CComponentAdjustPanel> m_pComponentAdjust;
     std::unique_ptr<CDeckPanel> m_pDeckPanel;
-    std::unique_ptr<QFileDialog> m_pCaptureFileDialog;
+    // The File dialog's filter list, fixed when it is first shown.
+    bool m_bCaptureFilterFixed = false;
     bool m_bCaptureFilterWithPcm = false;
 
     // The 20 persisted values, each with its name and built-in default.
@@ -380,6 +392,10 @@ private:
     // thread when it ends; read by joins on any thread.
     mutable std::mutex m_watchMutex;
     std::shared_ptr<CWatchThread> m_pWatchThread;
+    // Written by the UI thread as a recording starts; read by the library's
+    // callback threads for their messages.
+    mutable std::mutex m_recordingFilesMutex;
+    QString m_strRecordingFiles;
     bool m_bDestroyed = false;
     bool m_bSeparatePlacementChecked = false;
     QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing

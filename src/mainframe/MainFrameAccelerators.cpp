@@ -26,6 +26,8 @@ void CMainFrame::CreateAccelerators()
         {Qt::CTRL | Qt::ALT | Qt::Key_P, 1128}, {Qt::ALT | Qt::Key_R, 1107}, {Qt::ALT | Qt::Key_S, 1105},
         {Qt::CTRL | Qt::ALT | Qt::Key_S, 1127}, {QKeyCombination(Qt::Key_F1), 57671},
         {Qt::SHIFT | Qt::Key_F1, 32772}, {Qt::ALT | Qt::Key_Return, 32779}, {Qt::ALT | Qt::Key_Enter, 32779},
+        // Ours: the key every program opens a file with.
+        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
     };
     for (const Accelerator& a : table) {
         auto* shortcut = new QShortcut(QKeySequence(a.key), this);

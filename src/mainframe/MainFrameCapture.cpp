@@ -62,8 +62,23 @@ void CMainFrame::OnRecord()
     }
 }
 
+QString CMainFrame::RecordingFilesText() const
+{
+    std::lock_guard<std::mutex> lock(m_recordingFilesMutex);
+    return m_strRecordingFiles;
+}
+
 void CMainFrame::StartRecording()
 {
+    {
+        // Audio and video as two files name both; every other mode one.
+        QString file;
+        m_pCapturePanel->CurrentCaptureFile(&file);
+        if (m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO_VIDEO)
+            file += u'\n' + m_pCapturePanel->m_strAudioFile;
+        std::lock_guard<std::mutex> lock(m_recordingFilesMutex);
+        m_strRecordingFiles = file;
+    }
     m_nCaptureTime = 0;
     m_bRecording = true;
     EnableTransport(true);
@@ -74,6 +89,9 @@ void CMainFrame::StartRecording()
         EnableTransport(false);
         return;
     }
+    // Where the recording goes stays in sight while it runs, also in the
+    // integrated layout, whose video has no title bar.
+    m_pCapturePanel->setToolTip(RecordingFilesText());
     StartWatchThread();
 }
 
@@ -91,25 +109,32 @@ void CMainFrame::OnStopCapture()
 
 bool CMainFrame::ChooseCaptureFile()
 {
-    if (!m_pCaptureFileDialog) {
+    if (!m_bCaptureFilterFixed) {
         m_bCaptureFilterWithPcm = WaveOutputAvailable();
-        m_pCaptureFileDialog = std::make_unique<QFileDialog>(this);
-        m_pCaptureFileDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_pCaptureFileDialog->setOption(QFileDialog::DontConfirmOverwrite);
-        m_pCaptureFileDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_pCaptureFileDialog->setFileMode(QFileDialog::AnyFile);
-        m_pCaptureFileDialog->setNameFilters(FileDialogNameFilters(
-            LoadStringId(m_bCaptureFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
+        m_bCaptureFilterFixed = true;
     }
-    QFileDialog& dialog = *m_pCaptureFileDialog;
+    // A dialog of its own each time: a kept one goes on listing the folder as
+    // it first read it (a finished recording as 0 bytes, at its start time).
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(
+        FileDialogNameFilters(LoadStringId(m_bCaptureFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
     dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
 
     const QFileInfo current(QFileInfo(m_strCurrentFile).isAbsolute() ? m_strCurrentFile
                                                                      : QDir(VideosFolder()).filePath(m_strCurrentFile));
     dialog.setDirectory(current.absolutePath());
     dialog.selectFile(current.completeBaseName());
-    // The filter follows the current extension (compared with its case).
-    const QString suffix = current.suffix();
+    // The filter follows the extension (compared with its case) of the file
+    // the next recording writes: with MPEG-1 or Video CD that is not the
+    // ".m2p" a current file may still carry.
+    QString recording;
+    if (!IsPlaybackMode(m_nMode))
+        m_pCapturePanel->CurrentCaptureFile(&recording);
+    const QString suffix = recording.isEmpty() ? current.suffix() : QFileInfo(recording).suffix();
     int index = 7;
     for (int i = 0; i < 6; ++i)
         if (suffix == QLatin1String(kFilterExtensions[i]))

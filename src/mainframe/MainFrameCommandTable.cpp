@@ -97,7 +97,14 @@ bool CMainFrame::OnCommand(int nId)
     case ID_USER_MANUAL:
         OpenUserManual();
         return true;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
     default:
+        if (nId >= ID_RECENT_FILE_FIRST && nId <= ID_RECENT_FILE_LAST) {
+            OnRecentFile(nId);
+            return true;
+        }
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "capture/CapturePanel.h"
 #include "device/Sessions.h"
 #include "mainframe/MessageBox.h"
+#include "mainframe/RecentFiles.h"
 #include "mainframe/StudioEvent.h"
 #include "playback/PlaybackPanel.h"
 #include "video/OverlayFrame.h"
@@ -81,7 +82,11 @@ void CMainFrame::OnError(int32_t nCode)
     // "No video input." alone does not make the device start over.
     m_bReinitAfterStop = nCode != VELTA_ERROR_NO_VIDEO_SOURCE;
     const int nStringId = ErrorMessageStringId(nCode);
-    if (nStringId != 0)
+    const QString files = RecordingFilesText();
+    if (nCode == VELTA_ERROR_DISK_FULL && !files.isEmpty())
+        // The recording so far is kept: say which file holds it.
+        ShowMessage(FormatStringId(IDS_FMT_TEXT_AND_FILE, LoadStringId(nStringId), files), QMessageBox::Warning);
+    else if (nStringId != 0)
         ShowMessageId(nStringId, QMessageBox::Warning);
     else
         ShowMessage(FormatString(QStringLiteral("%s (%d)"), LoadStringId(IDS_ERR_EVENT_WARNING), nCode), QMessageBox::Warning);
@@ -172,7 +177,10 @@ void CMainFrame::OnCaptureFinished()
     UpdateCaptureTime(false);
 
     if (!m_bCloseAfterStop && !m_bCaptureSilent) {
-        const QString text = LoadStringId(IDS_FINISHED_CAPTURE);
+        // The text stays the first line; where the file went is the second.
+        QString text = LoadStringId(IDS_FINISHED_CAPTURE);
+        if (const QString files = RecordingFilesText(); !files.isEmpty())
+            text = FormatStringId(IDS_FMT_TEXT_AND_FILE, text, files);
         double t = 0.0;
         uint32_t frames = 0;
         ENC_Get_Time(g_nEncoderSession, &t);
@@ -193,8 +201,10 @@ void CMainFrame::OnCaptureFinished()
         m_strCurrentFile = file;
         m_pPlaybackPanel->m_strFile = file;
         m_pPlaybackPanel->SavePlaybackSettings();
+        RecentFiles::Add(file);
         EnableTransport(false);
         m_pCapturePanel->RefreshRecordState();
+        m_pCapturePanel->setToolTip(QString());
     });
 
     if (m_bCloseAfterStop)
@@ -219,6 +229,7 @@ bool CMainFrame::event(QEvent* e)
         break;
     case WM_RETURN_TO_CAPTURE:
         SwitchMode(m_nMode & ModeAdjustMask);
+        RefreshSliderToolTip();
         break;
     case WM_DECODER_STOPPED:
         OnDecoderStopped();

@@ -33,7 +33,8 @@ bool CMainFrame::OpenUserManual()
     // A viewer that is registered but cannot be started is no viewer either.
     if (!FindDefaultApplication(QStringLiteral("application/pdf"), manual, &viewer)
         || !QProcess::startDetached(viewer.strProgram, viewer.args)) {
-        ShowMessage(LoadStringId(IDS_NO_PDF_VIEWER), QMessageBox::Warning);
+        // The manual is there all the same: say where, so it can be opened by hand.
+        ShowMessage(FormatStringId(IDS_FMT_MANUAL_PATH, LoadStringId(IDS_NO_PDF_VIEWER), manual), QMessageBox::Warning);
         return false;
     }
     return true;

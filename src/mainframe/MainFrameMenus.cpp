@@ -4,6 +4,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "device/VideoAdjust.h"
+#include "mainframe/RecentFiles.h"
 #include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -29,6 +30,22 @@ void MarkItem(QAction* pAction, bool bChecked)
     pAction->setChecked(bChecked);
 }
 
+// Open... and the recent files, first in both context menus: the answers to
+// "play another file" that a right click should give.
+void AddFileItems(QMenu& menu, bool bEnabled)
+{
+    AddItem(menu, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), bEnabled);
+    QMenu* pRecent = menu.addMenu(QStringLiteral("&Recent files"));
+    const QStringList files = RecentFiles::Existing();
+    for (int i = 0; i < files.size(); ++i) {
+        // The number is the key for the first nine.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+        AddItem(*pRecent, ID_RECENT_FILE_FIRST + i, number + QStringLiteral("  ") + files[i], bEnabled);
+    }
+    pRecent->setEnabled(bEnabled && !files.isEmpty());
+    menu.addSeparator();
+}
+
 // Runs a menu at a point; the command id of the chosen item, or 0.
 int TrackMenu(std::unique_ptr<QMenu> menu, const QPoint& ptScreen)
 {
@@ -51,6 +68,9 @@ bool CMainFrame::IsMenuCommandEnabled(int nId)
         return CanScaleVideo(3);
     case ID_VIDEO_FIX_ASPECT:
         return !m_bIntegrated || m_bFullScreen;
+    case ID_FILE_OPEN:
+        // A file opened now would stop nothing: a recording refuses it.
+        return !m_bRecording;
     default:
         return true;
     }
@@ -62,6 +82,7 @@ std::unique_ptr<QMenu> CMainFrame::CreateVideoMenu(QWidget* pOwner)
     const auto item = [this, &menu](int nId, const QString& text) {
         return AddItem(*menu, nId, text, IsMenuCommandEnabled(nId));
     };
+    AddFileItems(*menu, IsMenuCommandEnabled(ID_FILE_OPEN));
 
     QMenu* pBase = menu->addMenu(QStringLiteral("Base &size"));
     auto* pGroup = new QActionGroup(pBase);
@@ -95,6 +116,7 @@ std::unique_ptr<QMenu> CMainFrame::CreateVideoMenu(QWidget* pOwner)
 std::unique_ptr<QMenu> CMainFrame::CreateHelpMenu(QWidget* pOwner)
 {
     auto menu = std::make_unique<QMenu>(pOwner);
+    AddFileItems(*menu, IsMenuCommandEnabled(ID_FILE_OPEN));
     AddItem(*menu, ID_USER_MANUAL, QStringLiteral("&User Manual"), IsMenuCommandEnabled(ID_USER_MANUAL));
     AddItem(*menu, ID_CONTEXT_HELP, QStringLiteral("&Context Help\tShift+F1"), IsMenuCommandEnabled(ID_CONTEXT_HELP));
     menu->addSeparator();
@@ -120,6 +142,24 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent* e)
     }
     if (const int nId = TrackMenu(CreateHelpMenu(this), e->globalPos()))
         OnCommand(nId);
+}
+
+void CMainFrame::OnFileOpen()
+{
+    if (!IsMenuCommandEnabled(ID_FILE_OPEN))
+        return;
+    QString path;
+    if (m_pPlaybackPanel->ChooseFile(&path))
+        OnDropFile(path);
+}
+
+void CMainFrame::OnRecentFile(int nId)
+{
+    if (!IsMenuCommandEnabled(ID_FILE_OPEN))
+        return;
+    const QString path = RecentFiles::Existing().value(nId - ID_RECENT_FILE_FIRST);
+    if (!path.isEmpty())
+        OnDropFile(path);
 }
 
 void CMainFrame::OnVideoSizeCommand(int nId)

@@ -173,6 +173,7 @@ void CMainFrame::UpdatePosition(bool bOnlyIfChanged)
     }
     m_pPlaybackPanel->RefreshTime();
     RedrawSlider(IDC_POSITION_SLIDER, false);
+    RefreshSliderToolTip();
 }
 
 void CMainFrame::SeekTo(bool bPause)

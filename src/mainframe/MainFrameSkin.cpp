@@ -8,6 +8,7 @@
 #include "playback/PlaybackPanel.h"
 #include "res/HelpTopics.h"
 #include "res/ResourceIds.h"
+#include "res/StringTable.h"
 #include "skin/AdjustPanels.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinGeometry.h"
@@ -174,6 +175,24 @@ QString CMainFrame::SkinToolTipText(int nId) const
 {
     const QWidget* pControl = SkinControl(nId);
     return pControl ? m_pSkin->toolTip.ToolText(pControl, QPoint(0, 0)) : QString();
+}
+
+void CMainFrame::RefreshSliderToolTip()
+{
+    const QWidget* pSlider = SkinControl(IDC_POSITION_SLIDER);
+    if (!pSlider)
+        return;
+    QString text = LoadStringId(IDC_POSITION_SLIDER);
+    const uint32_t nDuration = m_nDuration;
+    if (IsPlaybackMode(m_nMode) && nDuration != 0) {
+        // Rounded as the display rounds its time.
+        const auto clock = [](uint32_t ms) {
+            const uint32_t s = (ms + 500) / 1000;
+            return FormatString(QStringLiteral("%02d:%02d:%02d"), s / 3600, s % 3600 / 60, s % 60);
+        };
+        text += u'\n' + clock(std::min(m_nPosition.load(), nDuration)) + QStringLiteral(" / ") + clock(nDuration);
+    }
+    m_pSkin->toolTip.UpdateToolText(pSlider, text);
 }
 
 // ------------------------------------------------------------- back buffer

@@ -4,6 +4,7 @@
 #include "device/Sessions.h"
 #include "device/Settings.h"
 #include "device/VideoAdjust.h"
+#include "mainframe/RecentFiles.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/WaitCursor.h"
 #include "res/ResourceIds.h"
@@ -121,28 +122,45 @@ bool CPlaybackPanel::OpenFile(const QString& path)
     RefreshProfileLevel();
     RefreshBitRate();
     RefreshSamplingRate();
+    RecentFiles::Add(path);
+    Refresh(&CPlaybackPanel::DrawTotalTime, QRect(158, 34, 57, 11));
+    if (pFrame)
+        pFrame->RefreshSliderToolTip();
     return true;
 }
 
 bool CPlaybackPanel::BrowseFile()
 {
-    if (!m_pFileDialog) {
+    QString path;
+    return ChooseFile(&path) && OpenFile(path);
+}
+
+bool CPlaybackPanel::ChooseFile(QString* pPath)
+{
+    if (!m_bFilterFixed) {
         m_bFilterWithPcm = CMainFrame::WaveOutputAvailable();
-        m_pFileDialog = std::make_unique<QFileDialog>(this);
-        m_pFileDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_pFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        m_pFileDialog->setFileMode(QFileDialog::ExistingFile);
-        m_pFileDialog->setNameFilters(
-            FileDialogNameFilters(LoadStringId(m_bFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
+        m_bFilterFixed = true;
     }
-    QFileDialog& dialog = *m_pFileDialog;
+    // A dialog of its own each time, so that it lists the folder as it is now.
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        FileDialogNameFilters(LoadStringId(m_bFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
     const QFileInfo current(m_strFile);
     if (!m_strFile.isEmpty()) {
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
+    } else {
+        dialog.setDirectory(VideosFolder());
     }
+    CMainFrame* pFrame = MainFrame();
     int index = 1;
-    if (!m_bPcm) {
+    if (pFrame && !IsPlaybackMode(pFrame->m_nMode)) {
+        // Capture mode has no decoder to ask: Open... offers every file.
+        index = 8;
+    } else if (!m_bPcm) {
         int32_t type = 0;
         DEC_Get_Type(g_nDecoderSession, &type);
         index = (type >= 1 && type <= 5) ? type + 1 : 7;
@@ -153,13 +171,15 @@ bool CPlaybackPanel::BrowseFile()
     dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
     dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
 
-    CMainFrame* pFrame = MainFrame();
     if (pFrame)
         pFrame->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (pFrame)
         pFrame->EnableVideoWindow(true);
-    return bAccepted && OpenFile(dialog.selectedFiles().constFirst());
+    if (!bAccepted)
+        return false;
+    *pPath = dialog.selectedFiles().constFirst();
+    return true;
 }
 
 void CPlaybackPanel::mousePressEvent(QMouseEvent* e)

@@ -30,6 +30,8 @@ public:
     bool OpenFile(const QString& path);
     // The file dialog, then OpenFile.
     bool BrowseFile();
+    // The file dialog alone: the chosen file, or false when cancelled.
+    bool ChooseFile(QString* pPath);
     // The modal file-information sheet for m_strFile.
     void ShowFileInformation();
     // A PCM file is open in the PCM player.
@@ -82,6 +84,8 @@ private:
     void DrawProfileLevel(QPainter& dc, int x0, int y0);
     void DrawBitRate(QPainter& dc, int x0, int y0);
     void DrawInputSource(QPainter& dc, int x0, int y0);
+    // The file's length, where capture mode shows the input source.
+    void DrawTotalTime(QPainter& dc, int x0, int y0);
     void DrawSamplingRate(QPainter& dc, int x0, int y0);
     void DrawMute(QPainter& dc, int x0, int y0);
     void DrawRepeat(QPainter& dc, int x0, int y0);
@@ -90,6 +94,6 @@ private:
     bool OpenPcmPlayer(const QString& path, uint32_t* pnLengthMs);
     void ClosePcmPlayer();
 
-    std::unique_ptr<QFileDialog> m_pFileDialog;
+    bool m_bFilterFixed = false;
     bool m_bFilterWithPcm = false;
 };

@@ -5,6 +5,7 @@
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
+#include "skin/SmallClock.h"
 
 #include <QPainter>
 
@@ -65,7 +66,7 @@ void CPlaybackPanel::DrawPanel(QPainter& dc, int x0, int y0)
     DrawStreamKind(dc, x0, y0);
     DrawProfileLevel(dc, x0, y0);
     DrawBitRate(dc, x0, y0);
-    DrawInputSource(dc, x0, y0);
+    DrawTotalTime(dc, x0, y0);
     DrawSamplingRate(dc, x0, y0);
     DrawMute(dc, x0, y0);
     DrawRepeat(dc, x0, y0);
@@ -123,6 +124,20 @@ void CPlaybackPanel::DrawInputSource(QPainter& dc, int x0, int y0)
 {
     SkinBitmap().DrawCell(IDB_PANEL_INPUT, dc, x0 + kInputSource.x(), y0 + kInputSource.y(), 57, 11, 57,
                           m_nInputSource == 1 ? 11 : 0);
+}
+
+// The input source means nothing to a file being played: its place shows
+// how long the file is, beside the elapsed time above.
+void CPlaybackPanel::DrawTotalTime(QPainter& dc, int x0, int y0)
+{
+    CMainFrame* pFrame = MainFrame();
+    const uint32_t duration = pFrame ? pFrame->m_nDuration.load() : 0;
+    if (duration == 0) {
+        DrawInputSource(dc, x0, y0);
+        return;
+    }
+    dc.fillRect(kInputSource.translated(x0, y0), Qt::black);
+    SmallClock::Draw(dc, x0 + kInputSource.x(), y0 + kInputSource.y(), (duration + 500) / 1000);
 }
 
 void CPlaybackPanel::DrawSamplingRate(QPainter& dc, int x0, int y0)

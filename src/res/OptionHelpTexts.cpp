@@ -26,9 +26,9 @@ const OptionHelpText kTexts[] = {
     {IDD_OPTIONS_GENERAL, IDC_GENERAL_ENABLE_DURATION,
      "When checked, a recording stops by itself after the capture duration."},
     {IDD_OPTIONS_GENERAL, IDC_GENERAL_VIDEO_OUTPUT, "Sends the video input to the video output of the board."},
-    {IDD_OPTIONS_GENERAL, IDC_GENERAL_INTEGRATED,
-     "Shows the video inside the main window. When not checked, the video has a window of its own that can be "
-     "sized and moved."},
+    {IDD_OPTIONS_GENERAL, IDC_GENERAL_INTEGRATED, "Shows the video inside the main window."},
+    {IDD_OPTIONS_GENERAL, IDC_GENERAL_SEPARATE,
+     "Shows the video in a window of its own that can be sized and moved, beside the main window."},
     {IDD_OPTIONS_GENERAL, IDC_GENERAL_NO_VIDEO, "Hides the video picture. Recording is not affected."},
     {IDD_OPTIONS_GENERAL, IDC_GENERAL_BATCH_CAPTURE,
      "Record then opens the Batch Capture dialog, which records a list of clips from a tape deck by time code. "

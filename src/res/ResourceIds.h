@@ -199,6 +199,8 @@ enum StringId : int {
     IDS_FMT_CAPTURED_VIDEO = 20003,     // result with frame count and rate
     IDS_FMT_ERROR_WITH_NAME = 20004,    // "%s ( %s )\n\n%s": message, code name, consequence
     IDS_FMT_PATH_AND_MESSAGE = 20005,   // "%s\n\n%s": a path above a message
+    IDS_FMT_MANUAL_PATH = 20006,        // "%s\n\nThe manual is %s": no viewer, where the manual lies
+    IDS_FMT_TEXT_AND_FILE = 20007,      // "%s\n%s": a message's first line, then the file it is about
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };
@@ -243,6 +245,11 @@ enum CommandId : int {
     ID_VIDEO_SCALE_X3 = 32777,
     ID_VIDEO_FIX_ASPECT = 32778,
     ID_VIDEO_FULL_SCREEN = 32779, // Alt+Enter
+    // Ours, in both context menus: the playback file dialog (Ctrl+O), and
+    // the recent files, the newest first.
+    ID_FILE_OPEN = 32780,
+    ID_RECENT_FILE_FIRST = 32781,
+    ID_RECENT_FILE_LAST = 32790,
 
     ID_APP_ABOUT = 57664,    // the application object's About command
     ID_USER_MANUAL = 57667,
@@ -305,6 +312,9 @@ enum ControlId : int {
     IDC_GENERAL_NO_VIDEO = 1092,
     IDC_GENERAL_BATCH_CAPTURE = 1093,
     IDC_GENERAL_DURATION_LABEL = 1094,
+    // Ours: the third of the exclusive video choices (integrated 1091,
+    // separate, none 1092).
+    IDC_GENERAL_SEPARATE = 1123,
 
     // Options: MPEG page (dialog 107).
     IDC_MPEG_MPEG1 = 1000,

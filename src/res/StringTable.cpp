@@ -132,7 +132,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_ERR_INTERNAL_ERROR, "Internal error has occurred."},
     {IDS_ERR_INVALID_SHORT_BUFFER, "The buffer has not been filled."},
     {IDS_ERR_NO_VIDEO_SOURCE, "No video input."},
-    {IDS_NO_PDF_VIEWER, "You need to install Adobe Acrobat to read the Ostrel user manual."},
+    {IDS_NO_PDF_VIEWER, "You need a PDF viewer to read the Ostrel user manual."},
     {IDS_ERR_EVENT_DATA_OVERRUN, "Overrun error."},
     {IDS_ERR_EVENT_DATA_UNDERRUN, "Underrun error."},
     {IDS_ERR_EVENT_DEVICE_ERROR, "Device error."},
@@ -214,6 +214,8 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FMT_CAPTURED_VIDEO, "%s\n\nCaptured %d.%02d sec. %d frames (%.2f fps)."},
     {IDS_FMT_ERROR_WITH_NAME, "%s ( %s )\n\n%s"},
     {IDS_FMT_PATH_AND_MESSAGE, "%s\n\n%s"},
+    {IDS_FMT_MANUAL_PATH, "%s\n\nThe manual is %s"},
+    {IDS_FMT_TEXT_AND_FILE, "%s\n%s"},
 
     {IDS_APP_TITLE, "Ostrel"},
 };

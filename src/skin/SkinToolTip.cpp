@@ -47,6 +47,13 @@ const CSkinToolTip::Tool* CSkinToolTip::FindTool(const QWidget* pWindow, const Q
     return nullptr;
 }
 
+void CSkinToolTip::UpdateToolText(const QWidget* pToolWindow, const QString& text)
+{
+    for (Tool& tool : m_tools)
+        if (tool.pWindow == pToolWindow)
+            tool.text = text;
+}
+
 QString CSkinToolTip::ToolText(const QWidget* pToolWindow, const QPoint& pt) const
 {
     const Tool* tool = FindTool(pToolWindow, pt);

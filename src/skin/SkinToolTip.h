@@ -29,6 +29,9 @@ public:
     bool AddTool(QWidget* pToolWindow, const QString& text, const QRect* pRect = nullptr, int nToolId = 0);
     bool AddToolById(QWidget* pToolWindow, int nStringId, const QRect* pRect = nullptr, int nToolId = 0);
 
+    // A new text for every tool of a tool window (a tip on screen keeps its
+    // text until it is shown again).
+    void UpdateToolText(const QWidget* pToolWindow, const QString& text);
     // The text shown for a point of a tool window; empty when no tool covers it.
     QString ToolText(const QWidget* pToolWindow, const QPoint& pt) const;
     int Style() const { return m_nStyle; }

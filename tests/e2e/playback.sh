@@ -370,7 +370,7 @@ manual_command() {
 focus_main
 manual_command none
 wait_count "^Ostrel$" 2 10 || fail "no message without a PDF viewer"
-grep -qF "You need to install Adobe Acrobat to read the Ostrel user manual." "$LOG" \
+grep -qF "You need a PDF viewer to read the Ostrel user manual." "$LOG" \
   || fail "the message without a PDF viewer is not string 281 ($(tail -5 "$LOG"))"
 shot playback-manual-no-viewer
 dismiss_box

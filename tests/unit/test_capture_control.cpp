@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,4 +148,107 @@ TEST_F(CaptureControl, BatchEntryPointsFromAnotherThread)
     RunOnLibraryThread([this] { frame->EndBatchRecord(); });
     EXPECT_TRUE(frame->m_evCaptureDone.Wait(std::chrono::milliseconds(0)));
     EXPECT_FALSE(frame->HasWatchThread());
+}
+
+// Where the recording goes: the display's tool tip while it runs, and the
+// second line of the disk-full and the result message (the text the user
+// knows stays the first line).
+TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
+{
+    const struct {
+        int nCaptureMode;
+        const char* files; // {S} stream, {V} video, {A} audio file
+    } cases[] = {{16, "{S}"}, {3, "{V}\n{A}"}, {1, "{A}"}};
+    for (const auto& c : cases) {
+        CCapturePanel& panel = frame->CapturePanel();
+        panel.m_nCaptureMode = c.nCaptureMode;
+        const QString files = QString::fromUtf8(c.files)
+                                  .replace(QStringLiteral("{S}"), panel.m_strStreamFile)
+                                  .replace(QStringLiteral("{V}"), panel.m_strVideoFile)
+                                  .replace(QStringLiteral("{A}"), panel.m_strAudioFile);
+        ASSERT_TRUE(QFileInfo(panel.m_strStreamFile).isAbsolute());
+        const size_t before = Messages().size();
+
+        frame->OnCommand(1107);
+        ASSERT_TRUE(frame->m_bRecording) << c.nCaptureMode;
+        EXPECT_EQ(panel.toolTip(), files);
+        RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_DISK_FULL); });
+        Velta().With([](FakeVelta::Board& b) {
+            b.encStatus = VELTA_STATUS_IDLE;
+            b.encTime = 2.0;
+            b.frameCount = 60;
+        });
+        RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
+        PumpEvents();
+        const QString result = c.nCaptureMode == 1 ? QStringLiteral("Captured 2.00 sec.")
+                                                   : QStringLiteral("Captured 2.00 sec. 60 frames (30.00 fps).");
+        const Calls shown = Messages();
+        EXPECT_EQ(Calls(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+                  (Calls{(QStringLiteral("Not enough disk space.\n") + files).toStdString(),
+                                     (QStringLiteral("Finished capture.\n") + files + QStringLiteral("\n\n") + result)
+                                         .toStdString()}));
+        EXPECT_TRUE(panel.toolTip().isEmpty()) << "no recording, no tool tip";
+    }
+}
+
+// The File dialog shows the folder as it is now, not as it was when the
+// dialog was first shown: a recording that grew is listed with its size.
+TEST_F(CaptureControl, FileSettingsListsTheFolderAsItIsNow)
+{
+    const QString take = Existing(QStringLiteral("take.m2p"));
+    frame->m_strCurrentFile = take;
+    const auto listedSize = [&] {
+        qint64 size = -1;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            const qint64 onDisk = QFileInfo(take).size();
+            PumpUntil([&] { return model->size(model->index(take)) == onDisk; }, 3000);
+            size = model->size(model->index(take));
+            dialog->reject();
+        });
+        frame->ChooseCaptureFile();
+        return size;
+    };
+    EXPECT_EQ(listedSize(), 0);
+    {
+        QFile file(take);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(1736, 'x'));
+    }
+    EXPECT_EQ(listedSize(), 1736);
+}
+
+// The filter preselected is the type the next recording writes, which the
+// encoder's settings decide, not the extension the current file has.
+TEST_F(CaptureControl, FileSettingsPreselectsTheTypeOfTheRecording)
+{
+    const struct {
+        int nCaptureMode;
+        const char* recording;
+        const char* filter;
+    } cases[] = {
+        {16, "capture.mpg", "System Stream File (*.mpg)"}, // MPEG-1 and Video CD
+        {16, "capture.m2p", "Program Stream File (*.m2p)"},
+        {2, "capture.mpv", "Mpeg Video File (*.mpv)"},
+        {1, "capture.m2a", "Mpeg Audio File (*.m2a)"},
+    };
+    for (const auto& c : cases) {
+        CCapturePanel& panel = frame->CapturePanel();
+        panel.m_nCaptureMode = c.nCaptureMode;
+        const QString recording = QDir(m_videos.path()).filePath(QLatin1String(c.recording));
+        panel.m_strStreamFile = panel.m_strVideoFile = panel.m_strAudioFile = recording;
+        frame->m_strCurrentFile = QDir(m_videos.path()).filePath(QStringLiteral("capture.m2p"));
+        QString selected;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        frame->ChooseCaptureFile();
+        EXPECT_EQ(selected, QLatin1String(c.filter)) << c.recording;
+    }
 }

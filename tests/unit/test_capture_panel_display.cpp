@@ -311,3 +311,38 @@ TEST_F(CapturePanelDisplay, PaintsFromTheBackBuffer)
     const QImage painted = frame->CapturePanel().grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(painted, Shown(*frame, QRect(0, 0, 298, 48)));
 }
+
+// An armed capture duration counts down on the display while the recording
+// runs (where the input source shows otherwise), and the input is back after.
+TEST_F(CapturePanelDisplay, ArmedDurationCountsDownWhileRecording)
+{
+    auto frame = MakeFrame();
+    const auto clock = [&](std::array<int, 7> cells) {
+        QImage img(56, 11, QImage::Format_RGB32);
+        QPainter dc(&img);
+        for (int i = 0; i < 7; ++i)
+            SkinBitmap().DrawCell(IDB_DECK_TIMECODE_DIGITS, dc, 8 * i, 0, 8, 11, cells[i], 0);
+        return img;
+    };
+    Velta().With([](FakeVelta::Board& b) {
+        b.recordSeconds = 60;
+        b.recordEnabled = 1;
+        b.encStatus = VELTA_STATUS_RUNNING;
+    });
+    frame->m_nCaptureTime = 1250; // 12.5 s recorded: 47.5 s left, 0:00:48 shown
+    frame->CapturePanel().RefreshTime();
+    EXPECT_EQ(Shown(*frame, QRect(158, 34, 56, 11)).convertToFormat(QImage::Format_RGB32),
+              clock({0, 80, 0, 0, 80, 32, 64}));
+
+    // Not armed, or not recording: the input source.
+    const QImage input = Cell(IDB_PANEL_INPUT, 0, Velta().board.encVideo.nInputSource == 1 ? 11 : 0, 57, 11);
+    Velta().With([](FakeVelta::Board& b) { b.recordEnabled = 0; });
+    frame->CapturePanel().RefreshTime();
+    EXPECT_EQ(Shown(*frame, QRect(158, 34, 57, 11)), input);
+    Velta().With([](FakeVelta::Board& b) {
+        b.recordEnabled = 1;
+        b.encStatus = VELTA_STATUS_IDLE;
+    });
+    frame->CapturePanel().RefreshRecordState();
+    EXPECT_EQ(Shown(*frame, QRect(158, 34, 57, 11)), input);
+}

@@ -152,3 +152,34 @@ TEST_F(DeckPanelTest, ChosenValuesReachTheBindingAndTheSettings)
     EXPECT_EQ(CIntSetting(QStringLiteral("CplType"), 1).Read(SettingsSection::Capture), 30);
     EXPECT_EQ(CIntSetting(QStringLiteral("CurComPort"), 1).Read(SettingsSection::Capture), 4);
 }
+
+// The virtual deck needs no port: the port choice is greyed while it is the
+// chosen type and comes back, unchanged, with a deck on a serial line.
+TEST_F(DeckPanelTest, PortsAreDisabledWhileTheVirtualDeckIsChosen)
+{
+    UseRealLibrary();
+    CCommSetupDlg dlg;
+    dlg.m_nDeckType = kDeckTypeVirtual;
+    dlg.m_nPort = 2;
+    dlg.OnInitDialog();
+    const auto portsEnabled = [&] {
+        int nEnabled = 0;
+        for (int nPort = 1; nPort <= 4; ++nPort)
+            nEnabled += dlg.PortButton(nPort)->isEnabled() ? 1 : 0;
+        return nEnabled;
+    };
+    const int nVirtual = dlg.DeckTypeList()->currentIndex();
+    EXPECT_EQ(dlg.DeckTypeList()->currentData().toInt(), kDeckTypeVirtual);
+    EXPECT_EQ(portsEnabled(), 0);
+    EXPECT_TRUE(dlg.PortButton(2)->isChecked()) << "the stored port stays chosen";
+
+    const int nSerial = dlg.DeckTypeList()->findData(kDeckTypeNinePin);
+    ASSERT_GE(nSerial, 0);
+    dlg.DeckTypeList()->setCurrentIndex(nSerial);
+    EXPECT_EQ(portsEnabled(), 4);
+    dlg.DeckTypeList()->setCurrentIndex(nVirtual);
+    EXPECT_EQ(portsEnabled(), 0);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_nDeckType, kDeckTypeVirtual);
+    EXPECT_EQ(dlg.m_nPort, 2);
+}

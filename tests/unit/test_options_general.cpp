@@ -154,25 +154,53 @@ TEST_F(GeneralPage, DurationControlsFollowTimeEnabledAndBatchCapture)
 TEST_F(GeneralPage, CheckBoxesShowAndSetTheirValues)
 {
     m_current.videoParam.nVideoOut = 1;
-    m_current.bIntegrated = 1;
-    m_current.bShowVideo = 0;
     m_current.bBatchCapture = 0;
     m_current.bShowDeckControl = 1;
     Open(General);
     EXPECT_TRUE(Checked(General, IDC_GENERAL_VIDEO_OUTPUT));
-    EXPECT_TRUE(Checked(General, IDC_GENERAL_INTEGRATED));
-    EXPECT_TRUE(Checked(General, IDC_GENERAL_NO_VIDEO)); // checked means the video is not shown
     EXPECT_FALSE(Checked(General, IDC_GENERAL_BATCH_CAPTURE));
     EXPECT_TRUE(Checked(General, IDC_GENERAL_SHOW_DECK_CONTROL));
 
-    for (int id : {IDC_GENERAL_VIDEO_OUTPUT, IDC_GENERAL_INTEGRATED, IDC_GENERAL_NO_VIDEO, IDC_GENERAL_BATCH_CAPTURE,
-                   IDC_GENERAL_SHOW_DECK_CONTROL})
+    for (int id : {IDC_GENERAL_VIDEO_OUTPUT, IDC_GENERAL_BATCH_CAPTURE, IDC_GENERAL_SHOW_DECK_CONTROL})
         Click(General, id);
     EXPECT_EQ(page().m_nVideoOut, 0);
-    EXPECT_EQ(page().m_bIntegrated, 0);
-    EXPECT_EQ(page().m_bShowVideo, 1);
     EXPECT_EQ(page().m_bBatchCapture, 1);
     EXPECT_EQ(page().m_bShowDeckControl, 0);
+}
+
+// Integrated, separate or no video: one choice, kept in the two values it
+// always had (integrated, show video); "no video" keeps the layout the video
+// comes back in.
+TEST_F(GeneralPage, TheVideoIsOneChoiceOfThree)
+{
+    const int kChoices[] = {IDC_GENERAL_INTEGRATED, IDC_GENERAL_SEPARATE, IDC_GENERAL_NO_VIDEO};
+    const struct {
+        int integrated, showVideo;
+        int shown;   // the one choice checked
+        int click;   // then chosen
+        int integratedAfter, showVideoAfter;
+    } cases[] = {
+        {1, 1, IDC_GENERAL_INTEGRATED, IDC_GENERAL_SEPARATE, 0, 1},
+        {0, 1, IDC_GENERAL_SEPARATE, IDC_GENERAL_INTEGRATED, 1, 1},
+        {1, 1, IDC_GENERAL_INTEGRATED, IDC_GENERAL_NO_VIDEO, 1, 0},
+        {0, 0, IDC_GENERAL_NO_VIDEO, IDC_GENERAL_INTEGRATED, 1, 1},
+        {1, 0, IDC_GENERAL_NO_VIDEO, IDC_GENERAL_SEPARATE, 0, 1},
+        {0, 1, IDC_GENERAL_SEPARATE, IDC_GENERAL_NO_VIDEO, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "integrated " << c.integrated << " show " << c.showVideo << " click "
+                                        << c.click);
+        m_current.bIntegrated = c.integrated;
+        m_current.bShowVideo = c.showVideo;
+        Open(General);
+        for (int id : kChoices)
+            EXPECT_EQ(Checked(General, id), id == c.shown) << id;
+        Click(General, c.click);
+        for (int id : kChoices)
+            EXPECT_EQ(Checked(General, id), id == c.click) << id;
+        EXPECT_EQ(page().m_bIntegrated, c.integratedAfter);
+        EXPECT_EQ(page().m_bShowVideo, c.showVideoAfter);
+    }
 }
 
 TEST_F(GeneralPage, DefaultsAndRestore)

@@ -136,7 +136,7 @@ TEST_F(OptionsCommand, CancelAfterDefaultsAndRestoreLeavesEverythingAsItWas)
 
     RunOptions(
         [](CSheetOption& sheet) {
-            Click(sheet, 0, IDC_GENERAL_INTEGRATED);
+            Click(sheet, 0, IDC_GENERAL_SEPARATE);
             Click(sheet, 0, IDC_OPTIONS_DEFAULTS);
             Click(sheet, 1, IDC_MPEG_VIDEO_CD);
             Click(sheet, 2, IDC_VIDEO_PAL);
@@ -225,7 +225,7 @@ TEST_F(OptionsCommand, DisplayChoicesReLayTheMainWindow)
 {
     ASSERT_TRUE(frame->m_bIntegrated);
     ASSERT_EQ(frame->height(), 616);
-    RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_INTEGRATED); }, true);
+    RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_SEPARATE); }, true);
     EXPECT_FALSE(frame->m_bIntegrated);
     EXPECT_EQ(frame->height(), 130);
     ASSERT_NE(frame->m_pVideoWnd, nullptr);
@@ -274,7 +274,7 @@ TEST_F(OptionsCommand, AudioOnlyHidesThePictureAndAStreamWithVideoBringsItBack)
 
 TEST_F(OptionsCommand, AudioOnlyInTheSeparateLayoutReopensTheVideoWindow)
 {
-    RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_INTEGRATED); }, true);
+    RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_SEPARATE); }, true);
     ASSERT_FALSE(frame->m_bIntegrated);
     Velta().ClearCalls();
     RunOptions([](CSheetOption& sheet) { Click(sheet, 1, IDC_MPEG_AUDIO); }, true);

@@ -1,5 +1,10 @@
 #include "PlaybackTestFixture.h"
 
+#include "res/ResourceIds.h"
+#include "skin/SkinBitmap.h"
+
+#include <QPainter>
+
 using Calls = std::vector<std::string>;
 
 class PlaybackControl : public PlaybackTestFixture {
@@ -158,4 +163,38 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
     EXPECT_EQ(frame->m_strCurrentFile, other);
     EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
+}
+
+// How long it is: the display shows the file's length below the elapsed
+// time, and the slider's tip both, as the display rounds them.
+TEST_F(PlaybackControl, ElapsedAndTotalTimeOnTheDisplayAndTheSliderTip)
+{
+    const QString sliderText =
+        QStringLiteral("Move slider to select the position in the file to start playback.");
+    EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER), sliderText) << "capture mode: the text alone";
+
+    Velta().board.playbackMs = 3723400; // 1:02:03.4
+    frame->OnCommand(1103);
+    Velta().With([](FakeVelta::Board& b) { b.decTime = 83.6; });
+    frame->OnPlaybackTimer();
+    EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER), sliderText + QStringLiteral("\n00:01:24 / 01:02:03"));
+
+    // The total in seven cells of the small clock digits: 1:02:03.
+    QImage expected(56, 11, QImage::Format_RGB32);
+    {
+        QPainter dc(&expected);
+        const int cells[7] = {8, 80, 0, 16, 80, 0, 24};
+        for (int i = 0; i < 7; ++i)
+            SkinBitmap().DrawCell(IDB_DECK_TIMECODE_DIGITS, dc, 8 * i, 0, 8, 11, cells[i], 0);
+    }
+    QImage shown;
+    {
+        auto lock = frame->LockBackBuffer();
+        shown = frame->BackBuffer().copy(237 + 158, 27 + frame->LowerSkinOffset() + 34, 56, 11);
+    }
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), expected);
+
+    DecoderEnds();
+    PumpEvents(100);
+    EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER), sliderText) << "back in capture mode";
 }

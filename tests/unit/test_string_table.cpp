@@ -95,7 +95,7 @@ TEST_F(StringTableTest, TextsByIdFromEveryGroup)
         {266, "This application will be closed."},
         {268, "This file is not an MPEG file, or the file format is not supported."},
         {269, "This monitor size does not support overlay."},
-        {281, "You need to install Adobe Acrobat to read the Ostrel user manual."},
+        {281, "You need a PDF viewer to read the Ostrel user manual."},
         // batch capture
         {292, "The settings for the Mark In/Out points are not correct.  Please re-enter the correct settings."},
         {293, "This will delete all previous settings.  Continue?"},

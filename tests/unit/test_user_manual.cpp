@@ -228,7 +228,11 @@ TEST_F(UserManualCommand, WithoutAViewerItSaysSoAndStartsNothing)
 {
     EXPECT_TRUE(frame->OnCommand(57667));
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].first, "You need to install Adobe Acrobat to read the Ostrel user manual.");
+    // No product named: any PDF viewer will do, and the manual's full path
+    // lets the user open it by hand.
+    EXPECT_EQ(m_boxes[0].first, "You need a PDF viewer to read the Ostrel user manual.\n\nThe manual is "
+                                    + CMainFrame::UserManualPath().toStdString());
+    EXPECT_TRUE(QFileInfo(CMainFrame::UserManualPath()).isAbsolute());
     EXPECT_EQ(m_boxes[0].second, QMessageBox::Warning);
 }
 
