@@ -190,7 +190,15 @@ rm -f "$XDG_VIDEOS_DIR"/capture.*
 settings TimeEnabled=1 Time=5
 start
 keys alt+r
+# While it runs: the small clock counts down, and the display's tip names
+# the file being written.
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+xdotool mousemove $((X + 237 + 150)) $((Y + HEIGHT - 130 + 27 + 24))
+sleep 2
+shot capture-countdown
 wait_log "Finished capture." 25 || fail "the 5-second recording did not end by itself"
+grep -A1 -F "Finished capture." "$LOG" | grep -qxF "$M2P" \
+  || fail "the result does not name the file on its second line ($(grep -A3 -F 'Finished capture.' "$LOG"))"
 dismiss_result limit
 frames=$(frames_of "$M2P")
 echo "5-second limit: $frames frames; $(grep -o 'Captured.*' "$LOG")"

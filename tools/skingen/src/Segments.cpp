@@ -69,6 +69,10 @@ QPainterPath PixelDigit(int mask, int x, int y, int w, int h)
     // without it a 1 reads as two dots and a 0 or 7 falls apart.
     if ((mask & 2) && (mask & 4)) rect(w - 1, mid, 1, 1);
     if ((mask & 16) && (mask & 32)) rect(0, mid, 1, 1);
+    // A right side without the bar above or below it runs the full height,
+    // so that a 1 (or the side of a 4 or 7) is as tall as the other digits.
+    if ((mask & 2) && !(mask & 1)) rect(w - 1, 0, 1, 1);
+    if ((mask & 4) && !(mask & 8)) rect(w - 1, h - 1, 1, 1);
     return path;
 }
 
