@@ -69,8 +69,9 @@ bool CMainFrame::IsMenuCommandEnabled(int nId)
     case ID_VIDEO_FIX_ASPECT:
         return !m_bIntegrated || m_bFullScreen;
     case ID_FILE_OPEN:
-        // A file opened now would stop nothing: a recording refuses it.
-        return !m_bRecording;
+        // A recording refuses another file; a full-screen live picture
+        // refuses Play too.
+        return !m_bRecording && !(m_bFullScreen && !IsPlaybackMode(m_nMode));
     default:
         return true;
     }
