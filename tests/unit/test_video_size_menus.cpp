@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+
+#include <algorithm>
 #include <QDir>
 #include <QMenu>
 #include <QTest>
@@ -139,6 +141,9 @@ TEST_F(VideoSizeMenus, VideoMenuAsTheIntegratedPictureShowsIt)
     Velta().SetEncoderPicture(720, 480);
     const auto menu = frame->CreateVideoMenu(frame.get());
     EXPECT_EQ(Describe(*menu), (std::vector<std::string>{
+                                   "32780 &Open...\tCtrl+O",
+                                   "&Recent files > [off]", // none yet
+                                   "-",
                                    "Base &size >",
                                    "  32773 &Source size [x]",
                                    "  32774 &640 x 480",
@@ -153,12 +158,12 @@ TEST_F(VideoSizeMenus, VideoMenuAsTheIntegratedPictureShowsIt)
                                }));
 }
 
-TEST_F(VideoSizeMenus, HelpMenuHasThreeItems)
+TEST_F(VideoSizeMenus, HelpMenuHasTheFileItemsAndThreeItems)
 {
     auto frame = MakeFrame(true);
     EXPECT_EQ(Describe(*frame->CreateHelpMenu(frame.get())),
-              (std::vector<std::string>{"57667 &User Manual", "32772 &Context Help\tShift+F1", "-",
-                                        "32770 &About Ostrel..."}));
+              (std::vector<std::string>{"32780 &Open...\tCtrl+O", "&Recent files > [off]", "-", "57667 &User Manual",
+                                        "32772 &Context Help\tShift+F1", "-", "32770 &About Ostrel..."}));
 }
 
 TEST_F(VideoSizeMenus, MarksAndEnableStatesFollowTheState)
@@ -274,7 +279,8 @@ TEST_F(VideoSizeMenus, RightClickOnTheStripWithoutPictureShowsTheHelpMenu)
     AnswerNextPopup(&seen, {}, QStringLiteral("videosize-help-menu"));
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 60), frame->mapToGlobal(QPoint(300, 60)));
     QApplication::sendEvent(frame.get(), &e);
-    EXPECT_EQ(seen, (std::vector<std::string>{"57667 &User Manual", "32772 &Context Help\tShift+F1", "-",
+    EXPECT_EQ(seen, (std::vector<std::string>{"32780 &Open...\tCtrl+O", "&Recent files > [off]", "-",
+                                              "57667 &User Manual", "32772 &Context Help\tShift+F1", "-",
                                               "32770 &About Ostrel..."}));
 }
 
@@ -287,7 +293,8 @@ TEST_F(VideoSizeMenus, RightClickWithThePictureShownOffersTheVideoMenu)
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 60), frame->mapToGlobal(QPoint(300, 60)));
     QApplication::sendEvent(frame.get(), &e);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "Base &size >");
+    EXPECT_EQ(seen.front(), "32780 &Open...\tCtrl+O");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Base &size >"), seen.end());
     EXPECT_TRUE(frame->m_bFixAspect) << "the chosen command was carried out";
 }
 
