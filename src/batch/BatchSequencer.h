@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct BatchClipResult {
     uint32_t nPictures = 0;        // pictures in the file
     uint32_t nLost = 0;            // pictures that could not be encoded in time
     bool bWhole = false;           // recorded to its full length, nothing lost, starting on the requested frame
+    // What was asked for, so that a clip that is not whole can say why.
+    int32_t nRequestedFrame = -1;  // START: the tape frame the recording should begin with
+    uint32_t nExpectedPictures = 0;
 };
 
 // Called on the worker thread.
@@ -125,6 +129,9 @@ public:
     void Skip();
     // From Start until the worker has reported BatchEnded.
     bool IsRunning() const { return m_bRunning.load(); }
+    // The last batch's summary line ("3 of 3 rows recorded, 3 whole; batch
+    // completed"), set before BatchEnded is called.
+    QString Summary() const;
 
     // Constants of the sequence (frames at the batch's rate, milliseconds).
     static constexpr int kInMarginFrames = 6;
@@ -152,6 +159,8 @@ public:
         uint32_t nPictures = 0;  // what the board records in that time
     };
     static ClipPlan PlanClip(const CBatchClip& row, const BatchSettings& settings);
+    // The row's folder and file: the path that receives the clip.
+    static QString ClipPath(const CBatchClip& row);
 
 private:
     enum class CueOutcome { Playing, Cancel, End };
@@ -175,6 +184,14 @@ private:
     BatchSettings m_settings;
     IBatchSequencerHost* m_pHost = nullptr;
     std::unique_ptr<CBatchReport> m_pReport;
+
+    // Worker thread only, while a batch runs.
+    int m_nRecorded = 0;
+    int m_nWhole = 0;
+    QString m_strEnding;
+
+    mutable std::mutex m_summaryMutex;
+    QString m_strSummary; // under m_summaryMutex
 
     // Atomic, shared between the caller's thread and the worker.
     std::atomic<IBatchRecorder*> m_pRecorder{nullptr};
