@@ -13,6 +13,7 @@
 //   MainFrameCommandTable.cpp  the command dispatch by id
 #pragma once
 
+#include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
 #include "device/StudioMode.h"
 #include "device/Settings.h"
@@ -42,7 +43,7 @@ class QTimer;
 class QImage;
 class QPainter;
 
-class CMainFrame : public QWidget, public IOverlayHost {
+class CMainFrame : public QWidget, public IOverlayHost, public IBatchRecorder {
     Q_OBJECT
 public:
     // Loads the persisted values; the window is made by Create.
@@ -91,9 +92,12 @@ public:
     void StopRecording();
     // "File Settings": a new current file and, in capture mode, capture files.
     bool ChooseCaptureFile();
-    // For the batch sequencer's thread.
-    void BeginBatchRecord();
-    void EndBatchRecord();
+    // For the batch sequencer's thread (EndBatchRecord also for the UI
+    // thread's Stop and Skip).
+    void BeginBatchRecord() override;
+    void EndBatchRecord() override;
+    // m_evCaptureDone: the end of the recording BeginBatchRecord started.
+    bool WaitCaptureDone(uint32_t nMilliseconds) override;
     static bool WaveOutputAvailable();
 
     // ----- levels and files

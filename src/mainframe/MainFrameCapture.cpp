@@ -175,3 +175,8 @@ void CMainFrame::EndBatchRecord()
     QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); },
                               Qt::QueuedConnection);
 }
+
+bool CMainFrame::WaitCaptureDone(uint32_t nMilliseconds)
+{
+    return m_evCaptureDone.Wait(std::chrono::milliseconds(nMilliseconds));
+}
