@@ -137,9 +137,13 @@ void CBatchSequencer::SetMovieFiles(const CBatchClip& row)
     const QString stem = path.left(std::max<qsizetype>(0, path.size() - 3));
     const bool bMpeg1 = m_settings.nCodingMode == 1;
     const int s = g_nEncoderSession;
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, (stem + (bMpeg1 ? u"mpa" : u"m2a")).toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, (stem + (bMpeg1 ? u"mpv" : u"m2v")).toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, (stem + (bMpeg1 ? u"mpg" : u"m2p")).toUtf8().constData());
+    const auto set = [&](int nType, const char* pszMpeg1, const char* pszMpeg2) {
+        const QString file = stem + QLatin1String(bMpeg1 ? pszMpeg1 : pszMpeg2);
+        ENC_Set_Movie_File(s, nType, file.toUtf8().constData());
+    };
+    set(VELTA_CAPTURE_AUDIO, "mpa", "m2a");
+    set(VELTA_CAPTURE_VIDEO, "mpv", "m2v");
+    set(VELTA_CAPTURE_SYSTEM, "mpg", "m2p");
 }
 
 void CBatchSequencer::Run()

@@ -10,7 +10,10 @@
 
 #include "batch/BatchSequencer.h"
 #include "batch/Timecode.h"
+#include "device/Sessions.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
