@@ -157,6 +157,11 @@ CBatchCaptureDlg::CBatchCaptureDlg(QWidget* pParent, IBatchRecorder* pRecorder)
 
 CBatchCaptureDlg::~CBatchCaptureDlg()
 {
+    // The controls outlive the members: a field losing the focus as it goes
+    // must not reach the list any more.
+    for (const auto& [nId, pControl] : m_controls)
+        pControl->disconnect(this);
+    m_pListView->horizontalHeader()->disconnect(this);
     // Never while a batch runs; should the program end under it anyway, the
     // worker is stopped here while its calls to this thread are still served.
     if (m_pSequencer->IsRunning()) {

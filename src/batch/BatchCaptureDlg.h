@@ -81,11 +81,16 @@ public:
     void ShowMessageId(int nStringId) override;
     void BatchEnded() override;
 
+    // Replaces the sequencer (tests give it their deck and clock); idle only.
+    void UseSequencer(std::unique_ptr<CBatchSequencer> pSequencer);
+
     // Timer 101: auto-scroll while dragging.
     QTimer& DialogTimer() { return m_timer; }
 
-protected:
+    // Cancel, Escape: refused while a batch runs.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -11,6 +11,12 @@
 
 void CBatchCaptureDlg::OnUiThread(const std::function<void()>& fn) { RunOnUiThread(fn); }
 
+void CBatchCaptureDlg::UseSequencer(std::unique_ptr<CBatchSequencer> pSequencer)
+{
+    if (!m_bRunning && pSequencer)
+        m_pSequencer = std::move(pSequencer);
+}
+
 void CBatchCaptureDlg::OnCapture()
 {
     if (m_pSequencer->IsRunning() || !m_pRecorder)

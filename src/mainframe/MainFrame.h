@@ -99,6 +99,9 @@ public:
     // m_evCaptureDone: the end of the recording BeginBatchRecord started.
     bool WaitCaptureDone(uint32_t nMilliseconds) override;
     static bool WaveOutputAvailable();
+    // Record in batch mode: the Batch Capture dialog, modal, the video
+    // window disabled meanwhile.
+    void RunBatchCaptureDialog();
 
     // ----- levels and files
     void ApplyLeftLevel();
