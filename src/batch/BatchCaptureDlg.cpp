@@ -25,6 +25,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -289,10 +291,22 @@ void CBatchCaptureDlg::CreateControls()
     for (const char* heading : kColumnHeadings)
         headings << QString::fromUtf8(heading);
     m_pListView->setHorizontalHeaderLabels(headings);
+    // The columns' widths, widened where the font needs more room for a
+    // time code or a clip name than they leave.
+    const QFontMetrics metrics = m_pListView->fontMetrics();
+    const int nCellMargin = 2 * m_pListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int nTimecode = metrics.horizontalAdvance(QStringLiteral("00:00:00;00")) + nCellMargin;
+    const int nClip = metrics.horizontalAdvance(QStringLiteral("clip0000.m2p")) + 16 + 2 * nCellMargin;
+    const int nWidths[kBatchColumnCount] = {kColumnWidths[0],
+                                            std::max(kColumnWidths[1], nTimecode),
+                                            std::max(kColumnWidths[2], nTimecode),
+                                            std::max(kColumnWidths[3], nTimecode),
+                                            std::max(kColumnWidths[4], nClip),
+                                            kColumnWidths[5]};
     int nUsed = 0;
     for (int c = 0; c < kBatchColumnCount - 1; ++c) {
-        m_pListView->setColumnWidth(c, kColumnWidths[c]);
-        nUsed += kColumnWidths[c];
+        m_pListView->setColumnWidth(c, nWidths[c]);
+        nUsed += nWidths[c];
     }
     // The last column fills the list.
     m_pListView->horizontalHeader()->setStretchLastSection(true);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -133,6 +134,10 @@ TEST_F(BatchDialog, ListButtonsEditTheListAsShown)
     Click(IDC_BATCH_GO_DOWN);
     EXPECT_EQ(ListColumn(kBatchColumnLabel), QStringList({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(ViewSelection(), 0);
+    // For review: the dialog with a list.
+    const QString strShots = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(strShots);
+    EXPECT_TRUE(Dlg().grab().save(strShots + QStringLiteral("/batch_dialog_list.png")));
 
     // Out before In: message 292 and nothing stored.
     AddClip(QStringLiteral("0:1:0;0"), QStringLiteral("0:0:1;0"));
