@@ -238,6 +238,11 @@ bool CBatchSequencer::RunClip(int nRow, const CBatchClip& row)
     const bool bDone = recorder.WaitCaptureDone(nRecordWait);
     recorder.EndBatchRecord();
 
+    m_pDeck->Stop();
+    // A stopped recording completes its files after ENC_Stop: its counts are
+    // final once the encoder is idle.
+    const bool bIdle = WaitEncoderIdle();
+
     BatchClipResult result;
     result.nRow = nRow;
     result.strFile = ClipPath(row);
@@ -262,8 +267,7 @@ bool CBatchSequencer::RunClip(int nRow, const CBatchClip& row)
     if (m_pReport)
         m_pReport->AddClip(result);
 
-    m_pDeck->Stop();
-    if (!WaitEncoderIdle()) {
+    if (!bIdle) {
         m_strEnding = QStringLiteral("ended: the encoder did not become idle after the clip");
         return false;
     }

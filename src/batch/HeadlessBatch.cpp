@@ -9,6 +9,7 @@
 #include "deck/DeckControl.h"
 #include "device/Sessions.h"
 #include "mainframe/AutoResetEvent.h"
+#include "mainframe/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -174,6 +175,12 @@ private:
 
 int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bool()>& findEncoder)
 {
+    // Nobody is there to answer a box (a deck fault, for one): its text goes
+    // to standard error and the batch goes on.
+    SetMessageBoxHook([](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        PrintLine(stderr, text);
+        return QMessageBox::Ok;
+    });
     const QFileInfo listInfo(options.strList);
     if (!listInfo.isFile() || !listInfo.isReadable()) {
         PrintLine(stderr, QStringLiteral("ostrel: cannot read the batch list \"%1\": %2")
