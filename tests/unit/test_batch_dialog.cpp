@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -190,6 +192,59 @@ TEST_F(BatchDialog, FieldsAreNormalisedWhenTheyLoseTheFocus)
     Q_EMIT spin->DeltaPos(1);
     Q_EMIT spin->DeltaPos(1);
     EXPECT_EQ(Edit(IDC_BATCH_IN)->text(), QStringLiteral("00:00:01;14"));
+}
+
+// Mouse events as the list's viewport gets them.
+void SendMouse(QWidget* pViewport, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(pViewport->mapToGlobal(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &e);
+}
+
+TEST_F(BatchDialog, DraggingARowMovesItAndTheWheelScrollsOneRow)
+{
+    Dlg().EnableControls(true);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Dlg().List().PutClip(i, true, {}));
+    Dlg().List().Select(-1);
+    Dlg().RefreshList();
+    Dlg().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+    auto* view = static_cast<CBatchListView*>(Control(IDC_BATCH_LIST));
+    QWidget* viewport = view->viewport();
+    const QPoint from = view->visualRect(view->model()->index(4, 1)).center();
+    const QPoint to = view->visualRect(view->model()->index(1, 1)).center();
+
+    SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int k = 1; k <= 4; ++k)
+        SendMouse(viewport, QEvent::MouseMove, from + (to - from) * k / 4, Qt::LeftButton);
+    EXPECT_TRUE(view->IsDragging());
+    SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(ListColumn(kBatchColumnLabel), QStringList({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"),
+                                                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6"),
+                                                          QStringLiteral("7"), QStringLiteral("8")}));
+    EXPECT_EQ(ViewSelection(), 1);
+
+    // A click without a drag puts the row into the fields.
+    const QPoint third = view->visualRect(view->model()->index(2, 1)).center();
+    Dlg().List().SetInFrames(0);
+    Dlg().RefreshFields();
+    SendMouse(viewport, QEvent::MouseButtonPress, third, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, third, Qt::NoButton);
+    EXPECT_EQ(Edit(IDC_BATCH_IN)->text(), Dlg().List().Rows().at(2).strIn);
+    EXPECT_EQ(Edit(IDC_BATCH_OUT)->text(), QStringLiteral("00:01:00;00"));
+
+    // The list shows fewer rows than it holds; one wheel step is one row.
+    for (int i = 8; i < 20; ++i)
+        ASSERT_TRUE(Dlg().List().PutClip(i, true, {}));
+    Dlg().RefreshList();
+    view->verticalScrollBar()->setValue(0);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    QWheelEvent down(QPointF(10, 10), QPointF(viewport->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 1);
 }
 
 TEST_F(BatchDialog, RunningBatchKeepsTheDialogOpenUntilStopped)
