@@ -23,7 +23,7 @@ CLIPS="$WORK/clips"
 mkdir -p "$CLIPS" "$(dirname "$SETTINGS")"
 # MPEG-2 program streams, 352 x 240 pictures (a light load), batch capture
 # on, the virtual VTR, the batch folder.
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings\\Capture]\r\n"VideoConvertType"=dword:00000001\r\n"BatchCapture"=dword:00000001\r\n"CurComPort"=dword:00000001\r\n"CplType"=dword:00000002\r\n"BatchCapturePath"="%s/"\r\n' "$CLIPS" >"$SETTINGS"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings]\r\n"BatchCapture"=dword:00000001\r\n\r\n[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings\\Capture]\r\n"VideoConvertType"=dword:00000001\r\n"CurComPort"=dword:00000001\r\n"CplType"=dword:00000002\r\n"BatchCapturePath"="%s/"\r\n' "$CLIPS" >"$SETTINGS"
 
 frames() { echo "$1" | awk -F'[:;]' '{ print (($1 * 60 + $2) * 60 + $3) * 30 + $4 }'; }
 tc_of() { printf '%02d:%02d:%02d:%02d' $(($1 / 108000)) $(($1 / 1800 % 60)) $(($1 / 30 % 60)) $(($1 % 30)); }
