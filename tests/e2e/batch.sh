@@ -149,6 +149,7 @@ sleep 1
 dlg_keys alt+c
 second_running() { [ "$(stat -c %s "$CLIPS/clip0005.m2p" 2>/dev/null || echo 0)" -gt 150000 ]; }
 poll_until 90 second_running || fail "the second clip of the loaded list (clip0005.m2p) never started"
+sleep 1 # into the middle of the clip
 dlg_keys alt+s
 sleep 3
 shot batch-dialog-stopped
