@@ -531,17 +531,15 @@ void CBatchCaptureDlg::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
+// The dialog owns its message boxes: the video window is already disabled
+// while it is open, and raising the main window (as the main window's own
+// boxes do) could put it over this modal dialog.
 int CBatchCaptureDlg::Ask(int nStringId)
 {
-    if (CMainFrame* pMain = g_pMainFrame.load())
-        return pMain->ShowMessageId(nStringId, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
     return ShowAppMessageBox(this, LoadStringId(nStringId), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
 }
 
 void CBatchCaptureDlg::Message(int nStringId)
 {
-    if (CMainFrame* pMain = g_pMainFrame.load())
-        pMain->ShowMessageId(nStringId, QMessageBox::Warning);
-    else
-        ShowAppMessageBox(this, LoadStringId(nStringId), QMessageBox::Warning, QMessageBox::Ok);
+    ShowAppMessageBox(this, LoadStringId(nStringId), QMessageBox::Warning, QMessageBox::Ok);
 }
