@@ -83,6 +83,15 @@ check_clips() {
   grep -q "^3 of 3 rows recorded, 3 whole; batch completed\$" "$out" || fail "no summary in: $(cat "$out")"
 }
 
+# The frames must be exact on a busy machine: two busy loops for the first
+# two runs.
+BUSY=()
+for _ in 1 2; do
+  bash -c 'while :; do :; done' &
+  BUSY+=($!)
+  PIDS+=($!)
+done
+
 # ---------------------------------------------------------------- 1. vtrsim
 LIST="$WORK/night.cbl"
 write_list "$LIST" "$CLIPS/" "${CLIP_LIST[@]}"
@@ -110,6 +119,7 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "batch on the virtual VTR ended with $status: $(cat "$WORK/err2" "$WORK/out2")"
 check_clips "$VCLIPS" "$WORK/out2"
+kill "${BUSY[@]}" 2>/dev/null || true
 # --deck is for this run only: the stored deck choice is as it was.
 [ "$(reg_value 'Settings\Capture' CplType)" = "dword:00000001" ] || fail "the stored deck type was changed"
 pass "the same list on the virtual VTR"
