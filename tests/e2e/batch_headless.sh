@@ -73,7 +73,9 @@ check_clips() {
     first=$("$TAPEFRAMES" "$file" | head -n1)
     [ "$first" = "${EXPECT_FIRST[$i]}" ] || fail "$file begins with tape frame $first, not ${EXPECT_FIRST[$i]}"
     want_tc=$(printf '%02d:%02d:%02d:%02d' $((first / 108000)) $((first / 1800 % 60)) $((first / 30 % 60)) $((first % 30)))
-    tc=$(ffprobe -v error -select_streams v:0 -show_entries stream=timecode -of default=nw=1:nk=1 "$file")
+    # The decoder's picture debugging prints each GOP header's time code.
+    tc=$(ffprobe -hide_banner -debug pict -select_streams v:0 -read_intervals '%+#1' -show_frames "$file" 2>&1 \
+      | sed -n 's/.*GOP (\([0-9:;]*\)).*/\1/p' | head -n1)
     [ "$tc" = "$want_tc" ] || fail "$file: GOP time code $tc, not $want_tc"
     count=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$file")
     [ "$count" = "${EXPECT_PICTURES[$i]}" ] || fail "$file holds $count pictures, not ${EXPECT_PICTURES[$i]}"
