@@ -54,7 +54,8 @@ int Recorder::Open() {
     return VELTA_SUCCESS;
 }
 
-void Recorder::Begin(int64_t firstIndex) {
+void Recorder::Begin(int64_t firstIndex, const TapeStamp& first) {
+    m_firstTimecode.store(first.Packed());
     m_begun = true;
     m_firstIndex = firstIndex;
     m_nextNumber = 0;

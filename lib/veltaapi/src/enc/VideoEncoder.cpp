@@ -1,5 +1,6 @@
 #include "enc/VideoEncoder.h"
 
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -73,7 +74,17 @@ bool VideoEncoder::Open(const VideoPlan& plan) {
     av_dict_set(&options, "sc_threshold", "1000000000", 0);
     av_dict_set(&options, "mpv_flags", "+strict_gop", 0);
     const bool ntsc = plan.frameRate.den == 1001;
-    av_dict_set(&options, "gop_timecode", ntsc ? "00:00:00;00" : "00:00:00:00", 0);
+    if (plan.startTimecode >= 0) {
+        // The deck's time code: non-drop, as decks count and the batch list
+        // reckons.
+        const int64_t fps = ntsc ? 30 : 25, tc = plan.startTimecode, seconds = tc / fps;
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60), static_cast<int>(tc % fps));
+        av_dict_set(&options, "gop_timecode", text, 0);
+    } else {
+        av_dict_set(&options, "gop_timecode", ntsc ? "00:00:00;00" : "00:00:00:00", 0);
+    }
     const int rc = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (rc < 0)
