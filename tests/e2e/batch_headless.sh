@@ -151,6 +151,7 @@ BATCH_PID=$!
 PIDS+=("$BATCH_PID")
 file_growing() { [ "$(stat -c %s "${ICLIPS}clip0001.m2p" 2>/dev/null || echo 0)" -gt 200000 ]; }
 poll_until 60 file_growing || fail "the long clip never started: $(cat "$WORK/err4")"
+sleep 2
 kill -INT "$BATCH_PID"
 wait_exit "$BATCH_PID" 30 || fail "the batch did not end after SIGINT"
 set +e
