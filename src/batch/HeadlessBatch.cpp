@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <array>
@@ -181,6 +182,8 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
         PrintLine(stderr, text);
         return QMessageBox::Ok;
     });
+    // The boxes' own log line would say each of them twice.
+    QLoggingCategory::setFilterRules(QStringLiteral("ostrel.message.info=false"));
     const QFileInfo listInfo(options.strList);
     if (!listInfo.isFile() || !listInfo.isReadable()) {
         PrintLine(stderr, QStringLiteral("ostrel: cannot read the batch list \"%1\": %2")

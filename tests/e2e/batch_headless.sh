@@ -73,7 +73,9 @@ check_clips() {
     first=$("$TAPEFRAMES" "$file" | head -n1)
     [ "$first" = "${EXPECT_FIRST[$i]}" ] || fail "$file begins with tape frame $first, not ${EXPECT_FIRST[$i]}"
     want_tc=$(printf '%02d:%02d:%02d:%02d' $((first / 108000)) $((first / 1800 % 60)) $((first / 30 % 60)) $((first % 30)))
-    tc=$(ffprobe -v error -select_streams v:0 -show_entries stream=timecode -of default=nw=1:nk=1 "$file")
+    # The decoder's picture debugging prints each GOP header's time code.
+    tc=$(ffprobe -hide_banner -debug pict -select_streams v:0 -read_intervals '%+#1' -show_frames "$file" 2>&1 \
+      | sed -n 's/.*GOP (\([0-9:;]*\)).*/\1/p' | head -n1)
     [ "$tc" = "$want_tc" ] || fail "$file: GOP time code $tc, not $want_tc"
     count=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$file")
     [ "$count" = "${EXPECT_PICTURES[$i]}" ] || fail "$file holds $count pictures, not ${EXPECT_PICTURES[$i]}"
@@ -82,6 +84,15 @@ check_clips() {
   done
   grep -q "^3 of 3 rows recorded, 3 whole; batch completed\$" "$out" || fail "no summary in: $(cat "$out")"
 }
+
+# The frames must be exact on a busy machine: two busy loops for the first
+# two runs.
+BUSY=()
+for _ in 1 2; do
+  bash -c 'while :; do :; done' &
+  BUSY+=($!)
+  PIDS+=($!)
+done
 
 # ---------------------------------------------------------------- 1. vtrsim
 LIST="$WORK/night.cbl"
@@ -110,6 +121,7 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "batch on the virtual VTR ended with $status: $(cat "$WORK/err2" "$WORK/out2")"
 check_clips "$VCLIPS" "$WORK/out2"
+kill "${BUSY[@]}" 2>/dev/null || true
 # --deck is for this run only: the stored deck choice is as it was.
 [ "$(reg_value 'Settings\Capture' CplType)" = "dword:00000001" ] || fail "the stored deck type was changed"
 pass "the same list on the virtual VTR"
@@ -139,6 +151,7 @@ BATCH_PID=$!
 PIDS+=("$BATCH_PID")
 file_growing() { [ "$(stat -c %s "${ICLIPS}clip0001.m2p" 2>/dev/null || echo 0)" -gt 200000 ]; }
 poll_until 60 file_growing || fail "the long clip never started: $(cat "$WORK/err4")"
+sleep 2
 kill -INT "$BATCH_PID"
 wait_exit "$BATCH_PID" 30 || fail "the batch did not end after SIGINT"
 set +e

@@ -82,6 +82,29 @@ TEST(BatchSequencerPlan, StartEndAndLengthFollowTheMarginsAndOffsets)
     }
 }
 
+// ------------------------------------------------------------ the report
+
+TEST(BatchReport, AClipLineSaysWhyAClipIsNotWhole)
+{
+    const struct {
+        const char* name;
+        BatchClipResult result;
+        const char* line; // simplified
+    } cases[] = {
+        {"whole", {0, QStringLiteral("/v/a.m2p"), 294, 60, 0, true, 294, 60}, "1 00:00:09;24 60 0 /v/a.m2p whole"},
+        {"nothing recorded", {1, QStringLiteral("/v/b.m2p"), -1, 0, 0, false, 294, 60},
+         "2 --:--:--;-- 0 0 /v/b.m2p NOT WHOLE: nothing recorded"},
+        {"short and lost", {2, QStringLiteral("/v/c.m2p"), 294, 45, 3, false, 294, 60},
+         "3 00:00:09;24 45 3 /v/c.m2p NOT WHOLE: short, 45 of 60 pictures, 3 pictures lost"},
+        {"late start", {3, QStringLiteral("/v/d.m2p"), 300, 60, 0, false, 294, 60},
+         "4 00:00:10;00 60 0 /v/d.m2p NOT WHOLE: starts at 00:00:10;00 instead of 00:00:09;24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CBatchReport::ClipLine(c.result, 30).simplified().toStdString(), c.line);
+    }
+}
+
 // ------------------------------------------------------------ whole batches
 
 class BatchSequencerTest : public StudioTestFixture {
