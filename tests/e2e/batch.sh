@@ -125,7 +125,8 @@ for i in 0 1 2; do
   want=$(( $(frames "${INS[$i]}") - 6 ))
   first=$("$TAPEFRAMES" "$file" | head -n1)
   [ "$first" = "$want" ] || fail "$file begins with tape frame $first, not $want"
-  tc=$(ffprobe -v error -select_streams v:0 -show_entries stream=timecode -of default=nw=1:nk=1 "$file")
+  # The first picture's GOP time code (ffprobe 5.1 gives it per frame, not per stream).
+  tc=$(ffprobe -v error -select_streams v:0 -read_intervals "%+#10" -show_frames "$file" | sed -n 's/^TAG:timecode=//p' | head -n1)
   [ "$tc" = "$(tc_of "$want")" ] || fail "$file: GOP time code $tc, not $(tc_of "$want")"
   seconds=$(( ($(frames "${OUTS[$i]}") - $(frames "${INS[$i]}") + 19) / 30 ))
   [ "$seconds" -ge 1 ] || seconds=1
