@@ -352,7 +352,7 @@ VELTA_API int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames);
  * board keeps, one still to come is waited for (at most two seconds: a tape
  * that never brings it, stopped or wound past it, lets the recording begin
  * with the next picture; ENC_Get_First_Timecode then tells what it began
- * with). -1 clears it: recordings then keep the board's own GOP time codes
+ * with, and the GOP headers count from that picture's time code instead). -1 clears it: recordings then keep the board's own GOP time codes
  * (from 00:00:00;00, drop-frame at the 525-line rate). The value applies to
  * every later ENC_Record_Movie until it is changed; VELTA_ERROR_BAD_PARAM for
  * a time code outside 0..23:59:59 or a frame count beyond the TV system's. */

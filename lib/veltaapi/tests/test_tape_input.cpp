@@ -268,6 +268,12 @@ TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith) 
     int32_t first = -1;
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, Packed(0, 0, 58, 0));
+    // The GOPs tell what the file holds, counting on from there.
+    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    ASSERT_EQ(gops.size(), 2u);
+    EXPECT_EQ(gops[0].seconds * 100 + gops[0].frames, 5800);
+    EXPECT_EQ(gops[1].seconds * 100 + gops[1].frames, 5815);
+    EXPECT_EQ(gops[0].minutes, 0);
 }
 
 // Without a start time code a recording keeps the board's own GOP time code
