@@ -350,8 +350,9 @@ VELTA_API int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames);
  * the recording begins with the input picture of exactly that time code: one
  * that has already passed is taken from the pictures of the last second the
  * board keeps, one still to come is waited for (at most two seconds: a tape
- * that never brings it, stopped or wound past it, lets the recording begin
- * with the next picture; ENC_Get_First_Timecode then tells what it began
+ * that never brings it, stopped elsewhere, lets the recording begin with the
+ * next picture, as does a moving tape already past it and beyond the pictures
+ * kept; ENC_Get_First_Timecode then tells what it began
  * with, and the GOP headers count from that picture's time code instead). -1 clears it: recordings then keep the board's own GOP time codes
  * (from 00:00:00;00, drop-frame at the 525-line rate). The value applies to
  * every later ENC_Record_Movie until it is changed; VELTA_ERROR_BAD_PARAM for
