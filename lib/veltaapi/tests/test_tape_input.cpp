@@ -268,6 +268,37 @@ TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith) 
     int32_t first = -1;
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, Packed(0, 0, 58, 0));
+    // The GOPs tell what the file holds, counting on from there.
+    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    ASSERT_EQ(gops.size(), 2u);
+    EXPECT_EQ(gops[0].seconds * 100 + gops[0].frames, 5800);
+    EXPECT_EQ(gops[1].seconds * 100 + gops[1].frames, 5815);
+    EXPECT_EQ(gops[0].minutes, 0);
+}
+
+// A time code the tape passed longer ago than the board keeps pictures: the
+// recording begins at once, and the board and the GOPs say with which frame.
+TEST_F(TapeInputTest, ATimecodePassedLongAgoBeginsAtOnceAndSaysWhere) {
+    REQUIRE_REAL_TIME();
+    Deck deck(Deck::Kind::Virtual);
+    ASSERT_TRUE(deck.Ready());
+    Open();
+    ASSERT_EQ(ENC_Set_Start_Timecode(1, Packed(0, 0, 58, 10)), VELTA_SUCCESS);
+    deck.Play();
+    ASSERT_TRUE(deck.WaitFor(Deck::kStart + 70));
+    const int64_t asked = deck.Timecode();
+    Record(VELTA_CAPTURE_SYSTEM, 1);
+    const auto frames = TapeFrames(Path("clip.mpg"), "720x480");
+    ASSERT_EQ(frames.size(), 30u);
+    ExpectConsecutive(frames, frames.front(), 30, "in play");
+    EXPECT_GE(Deck::kStart + frames.front(), asked);
+    EXPECT_LT(Deck::kStart + frames.front(), asked + 30) << "no waiting for a time code long gone";
+    int32_t first = -1;
+    ENC_Get_First_Timecode(1, &first);
+    EXPECT_EQ(first, Pack(Deck::kStart + frames.front(), 30));
+    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    ASSERT_FALSE(gops.empty());
+    EXPECT_EQ(Packed(gops[0].hours, gops[0].minutes, gops[0].seconds, gops[0].frames), first);
 }
 
 // Without a start time code a recording keeps the board's own GOP time code

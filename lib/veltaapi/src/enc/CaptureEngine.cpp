@@ -22,6 +22,16 @@ const bool g_registered = RegisterMediaFactory(Half::Encoder, [](SessionSlot& sl
 // before it begins with the next one.
 constexpr int kStartWaitSeconds = 2;
 
+// Whether a tape moving on shows a picture beyond a packed time code, so
+// that waiting for it is in vain (time codes compared within the day).
+bool MovedPast(const TapeStamp& tape, int32_t packed) {
+    if (tape.timecode < 0 || tape.speed == 0.0)
+        return false;
+    const uint32_t v = static_cast<uint32_t>(packed);
+    const int64_t want = ((int64_t{v & 0xFF} * 60 + ((v >> 8) & 0xFF)) * 60 + ((v >> 16) & 0xFF)) * tape.fps + (v >> 24);
+    return tape.speed > 0 ? tape.timecode > want : tape.timecode < want;
+}
+
 int PicturesPerSecond(const CaptureFormat& format) {
     return format.tvSystem == 1 ? 25 : 30;
 }
@@ -270,8 +280,9 @@ void CaptureEngine::CaptureLoop() {
                 } else {
                     // Still to come: this picture if it is the one, else wait
                     // (bounded: a stopped tape never brings it) unless the
-                    // recording was stopped meanwhile.
-                    beginHere = frame.tape.Packed() == want || !arming->WantsMore()
+                    // recording was stopped meanwhile or the moving tape is
+                    // already past it (passed before the kept second).
+                    beginHere = frame.tape.Packed() == want || !arming->WantsMore() || MovedPast(frame.tape, want)
                                 || frame.index - armedAt >= kStartWaitSeconds * PicturesPerSecond(format);
                 }
             }

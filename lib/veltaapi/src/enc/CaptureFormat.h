@@ -34,6 +34,7 @@ struct TapeStamp {
     int64_t frame = -1;            // tape frame from the tape's start; -1: no tape
     int64_t timecode = -1;         // its time code, in frames at fps
     int fps = 0;                   // 30 or 25
+    double speed = 0.0;            // the tape's speed then, a signed multiple of play speed
 
     // Packed as the deck library packs a time code (hours in the least
     // significant byte, frames in the most significant), -1 without tape.

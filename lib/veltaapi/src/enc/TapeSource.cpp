@@ -102,6 +102,7 @@ bool TapeSource::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::a
         frame.tape.frame = tapeFrame;
         frame.tape.fps = motion.nFps == 25 ? 25 : 30;
         frame.tape.timecode = motion.TimecodeOfFrame(tapeFrame);
+        frame.tape.speed = motion.dSpeed;
         DrawTape(f, motion, tapeFrame);
     }
     frame.audio.assign(static_cast<size_t>(m_format.SamplesForFrame(index)) * 2, 0);
