@@ -1,6 +1,8 @@
 #include "app/StudioApp.h"
 
 #include "app/AppHelpers.h"
+#include "app/BatchCommandLine.h"
+#include "batch/HeadlessBatch.h"
 #include "app/SignalBridge.h"
 #include "device/Sessions.h"
 #include "device/RegSettings.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include <cstdio>
+
 CStudioApp* CStudioApp::s_pInstance = nullptr;
 
 CStudioApp::CStudioApp() { s_pInstance = this; }
@@ -29,6 +33,12 @@ CStudioApp::~CStudioApp()
 
 int CStudioApp::Run(int argc, char** argv)
 {
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+    if (IsBatchCaptureCommand(rawArgs))
+        return RunBatchCapture(argc, argv, rawArgs);
+
     // Qt Multimedia's FFmpeg back end plays what the GStreamer base plug-ins
     // cannot; it must be chosen before the first multimedia object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
@@ -47,6 +57,36 @@ int CStudioApp::Run(int argc, char** argv)
         return app.ExitInstance();
     QApplication::exec();
     return app.ExitInstance();
+}
+
+int CStudioApp::RunBatchCapture(int argc, char** argv, const QStringList& args)
+{
+    HeadlessBatchOptions options;
+    QString error;
+    if (!ParseBatchCaptureArgs(args, &options, &error)) {
+        std::fprintf(stderr, "ostrel: %s\n%s\n", error.toLocal8Bit().constData(),
+                     BatchCaptureUsage().toLocal8Bit().constData());
+        return kBatchBadList;
+    }
+    // No window is ever shown: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    QApplication::setOrganizationName(QStringLiteral("PELMORA"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The settings of the first instance; no single-instance hand-off: the
+    // batch shares nothing with a running window.
+    CStudioApp app;
+    SettingsProfileConfig profile;
+    profile.strCompanyKey = app.m_szCompanyKey;
+    profile.strApplication = QStringLiteral("Ostrel");
+    profile.strGeneralSection = app.m_szGeneralSection;
+    profile.strCaptureSection = app.m_szCaptureSection;
+    profile.strPlaybackSection = app.m_szPlaybackSection;
+    SettingsProfile::Configure(profile);
+    return RunHeadlessBatch(options, [&app] { return app.FindEncoderDevice(); });
 }
 
 bool CStudioApp::FindEncoderDevice()

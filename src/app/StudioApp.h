@@ -50,6 +50,8 @@ public:
     static inline const QString kInstanceMutexName = QStringLiteral("Pelmora_Ostrel");
 
 private:
+    // ostrel --batch-capture LIST.cbl [--deck ...]: the batch without a window.
+    static int RunBatchCapture(int argc, char** argv, const QStringList& args);
     void OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo);
 
     static CStudioApp* s_pInstance;

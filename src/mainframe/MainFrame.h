@@ -13,6 +13,7 @@
 //   MainFrameCommandTable.cpp  the command dispatch by id
 #pragma once
 
+#include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
 #include "device/StudioMode.h"
 #include "device/Settings.h"
@@ -42,7 +43,7 @@ class QTimer;
 class QImage;
 class QPainter;
 
-class CMainFrame : public QWidget, public IOverlayHost {
+class CMainFrame : public QWidget, public IOverlayHost, public IBatchRecorder {
     Q_OBJECT
 public:
     // Loads the persisted values; the window is made by Create.
@@ -95,10 +96,16 @@ public:
     // result and disk-full messages name and the display's tool tip shows.
     // Any thread.
     QString RecordingFilesText() const;
-    // For the batch sequencer's thread.
-    void BeginBatchRecord();
-    void EndBatchRecord();
+    // For the batch sequencer's thread (EndBatchRecord also for the UI
+    // thread's Stop and Skip).
+    void BeginBatchRecord() override;
+    void EndBatchRecord() override;
+    // m_evCaptureDone: the end of the recording BeginBatchRecord started.
+    bool WaitCaptureDone(uint32_t nMilliseconds) override;
     static bool WaveOutputAvailable();
+    // Record in batch mode: the Batch Capture dialog, modal, the video
+    // window disabled meanwhile.
+    void RunBatchCaptureDialog();
 
     // ----- levels and files
     void ApplyLeftLevel();

@@ -3,6 +3,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "batch/BatchCaptureDlg.h"
 #include "capture/CapturePanel.h"
 #include "device/Sessions.h"
 #include "mainframe/MessageBox.h"
@@ -32,13 +33,28 @@ const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v
 
 } // namespace
 
+void CMainFrame::RunBatchCaptureDialog()
+{
+    std::unique_ptr<CBatchCaptureDlg> pDialog;
+    {
+        // Creating it reads the encoder and opens the deck.
+        CWaitCursor wait;
+        pDialog = std::make_unique<CBatchCaptureDlg>(this, this);
+    }
+    EnableVideoWindow(false);
+    pDialog->exec();
+    pDialog.reset();
+    EnableVideoWindow(true);
+    // Keys reach the program again only once its window has the focus back.
+    activateWindow();
+}
+
 bool CMainFrame::WaveOutputAvailable() { return WavePlayer().m_bPcmAvailable; }
 
 void CMainFrame::OnRecord()
 {
     if (m_bBatchCapture) {
-        CWaitCursor wait;
-        // TODO(batch): the Batch Capture dialog opens here once it exists.
+        RunBatchCaptureDialog();
         return;
     }
     QString file;
@@ -199,4 +215,9 @@ void CMainFrame::EndBatchRecord()
     m_evCaptureDone.Set();
     QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); },
                               Qt::QueuedConnection);
+}
+
+bool CMainFrame::WaitCaptureDone(uint32_t nMilliseconds)
+{
+    return m_evCaptureDone.Wait(std::chrono::milliseconds(nMilliseconds));
 }

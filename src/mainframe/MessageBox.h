@@ -17,7 +17,8 @@ QMessageBox::StandardButton ShowAppMessageBox(QWidget* pOwner, const QString& te
 void RunOnUiThread(const std::function<void()>& fn);
 
 // Tests answer boxes without a person: the hook sees every box instead of the
-// user and returns the button to press. Not set in the program.
+// user and returns the button to press. The interactive program never sets
+// it; the headless batch does (its messages go to standard error).
 using MessageBoxHook = std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::Icon icon,
                                                                  QMessageBox::StandardButtons buttons)>;
 void SetMessageBoxHook(MessageBoxHook hook);

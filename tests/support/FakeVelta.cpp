@@ -238,6 +238,26 @@ int ENC_Stop(int s) { return F().Call("ENC_Stop", {s}); }
 int ENC_Get_Status(int s, int* st) { LOCKED; const int r = F().Call("ENC_Get_Status", {s}); if (r == 0 && st) *st = B().encStatus; return r; }
 int ENC_Get_Time(int s, double* t) { LOCKED; const int r = F().Call("ENC_Get_Time", {s}); if (r == 0 && t) *t = B().encTime; return r; }
 int ENC_Get_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Frame_Count", {s}); if (r == 0 && n) *n = B().frameCount; return r; }
+int ENC_Get_Lost_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Lost_Frame_Count", {s}); if (r == 0 && n) *n = B().lostFrames; return r; }
+int ENC_Set_Start_Timecode(int s, int32_t packed)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Set_Start_Timecode", {s, packed});
+    if (r != 0)
+        return r;
+    // As strict as the board: a real time code of the TV system's rate, or -1.
+    if (packed != -1) {
+        const auto u = static_cast<uint32_t>(packed);
+        const uint32_t h = u & 0xFF, m = (u >> 8) & 0xFF, sec = (u >> 16) & 0xFF, f = u >> 24;
+        const uint32_t fps = B().encVideo.nTvSystem == 0 ? 30 : 25;
+        if (h > 23 || m > 59 || sec > 59 || f >= fps)
+            return VELTA_ERROR_BAD_PARAM;
+    }
+    B().startTimecode = packed;
+    return 0;
+}
+int ENC_Get_Start_Timecode(int s, int32_t* packed) { return GetRecord("ENC_Get_Start_Timecode", s, packed, B().startTimecode); }
+int ENC_Get_First_Timecode(int s, int32_t* packed) { return GetRecord("ENC_Get_First_Timecode", s, packed, B().firstTimecode); }
 int ENC_Set_Video_Encode_File(int s, const char* path) { return F().Call("ENC_Set_Video_Encode_File", {s}, Str(path)); }
 
 int ENC_Set_Video_Encode_Parameter_Ex(int s, const VideoEncodeParameterEx* p) { return SetRecord("ENC_Set_Video_Encode_Parameter_Ex", s, p, B().encodeEx); }

@@ -61,6 +61,10 @@ public:
         double encTime = 0.0;
         double decTime = 0.0;
         uint32_t frameCount = 0;
+        uint32_t lostFrames = 0;
+        // Deck time codes, packed (hours in the low byte); -1 none.
+        int32_t startTimecode = -1;
+        int32_t firstTimecode = -1;
         uint32_t playbackMs = 0;
         int32_t streamType = 6;
         int32_t typeRestart = 0;

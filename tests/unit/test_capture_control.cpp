@@ -131,6 +131,11 @@ TEST_F(CaptureControl, BatchCaptureNeverChecksForExistingFiles)
 {
     Existing(QStringLiteral("capture.m2p"));
     frame->m_bBatchCapture = true;
+    // Record opens the Batch Capture dialog instead; it is closed at once.
+    QTimer::singleShot(100, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
     frame->OnCommand(1107);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Velta().Calls({"ENC_Record_Movie"}).empty());

@@ -1,3 +1,4 @@
+#include "app/BatchCommandLine.h"
 #include "app/CommandLine.h"
 
 #include "QtPrinters.h"
@@ -56,4 +57,45 @@ TEST(CommandLine, SplashIsOffForEmbeddingAndAutomation)
     EXPECT_FALSE(CStudioCommandLineInfo::ShowSplash({S("/Embedding")}));
     EXPECT_FALSE(CStudioCommandLineInfo::ShowSplash({S("-automation")}));
     EXPECT_TRUE(CStudioCommandLineInfo::ShowSplash({S("Embedding")}));
+}
+
+TEST(CommandLine, HeadlessBatchArguments)
+{
+    using Deck = HeadlessBatchOptions::Deck;
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool bOk;
+        QString list;
+        Deck deck;
+        QString serial;
+    };
+    const Case cases[] = {
+        {"list only: the deck of the settings", {S("--batch-capture"), S("night.cbl")}, true, S("night.cbl"), Deck::Settings, {}},
+        {"virtual deck, options in any order", {S("--deck"), S("virtual"), S("--batch-capture"), S("a.cbl")}, true, S("a.cbl"), Deck::Virtual, {}},
+        {"serial deck with =", {S("--batch-capture=a b.cbl"), S("--deck=serial:/dev/pts/7")}, true, S("a b.cbl"), Deck::Serial, S("/dev/pts/7")},
+        {"missing list", {S("--batch-capture")}, false, {}, Deck::Settings, {}},
+        {"an option is not the list", {S("--batch-capture"), S("--deck"), S("virtual")}, false, {}, Deck::Settings, {}},
+        {"unknown deck", {S("--batch-capture"), S("a.cbl"), S("--deck"), S("tape")}, false, {}, Deck::Settings, {}},
+        {"serial without a path", {S("--batch-capture"), S("a.cbl"), S("--deck"), S("serial:")}, false, {}, Deck::Settings, {}},
+        {"unknown option", {S("--batch-capture"), S("a.cbl"), S("--fast")}, false, {}, Deck::Settings, {}},
+        {"a second list", {S("--batch-capture"), S("a.cbl"), S("b.cbl")}, false, {}, Deck::Settings, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(IsBatchCaptureCommand(c.args));
+        HeadlessBatchOptions options;
+        QString error;
+        ASSERT_EQ(ParseBatchCaptureArgs(c.args, &options, &error), c.bOk) << error.toStdString();
+        if (!c.bOk) {
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(options.strList, c.list);
+        EXPECT_EQ(options.deck, c.deck);
+        EXPECT_EQ(options.strSerialPath, c.serial);
+    }
+    // The interactive command line is left alone, a file named like the switch too.
+    EXPECT_FALSE(IsBatchCaptureCommand({S("/ID:2"), S("clip.mpg")}));
+    EXPECT_FALSE(IsBatchCaptureCommand({S("/home/ann/--batch-capture.mpg")}));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -34,6 +35,8 @@ const char* const kControlHelp =
     "  fault NAME|none              a mechanical fault: frontloading loading drum reel\n"
     "                               tension fan dew (several may be set)\n"
     "  position TC                  put the tape, stopped, at time code HH:MM:SS:FF\n"
+    "  play | stop | still          the transport, as the deck's own buttons\n"
+    "  shuttle SPEED                shuttle at a signed multiple of play speed\n"
     "  state                        print mode, time code and tape frame\n"
     "  quit                         end vtrsim\n";
 
@@ -207,6 +210,26 @@ std::string ApplyControl(const std::string& strLine, SimState& state)
         if (frame < 0)
             return "error not a time code on this tape: " + arg;
         tape.Locate(frame);
+        return ok;
+    }
+    // The deck's own buttons: a tape can be moved for a test without a
+    // controller on the line.
+    if (verb == "play" || verb == "stop" || verb == "still") {
+        const auto now = Clock::now();
+        if (verb == "play")
+            tape.Play(now);
+        else if (verb == "stop")
+            tape.Stop(now);
+        else
+            tape.Still(now);
+        return ok;
+    }
+    if (verb == "shuttle") {
+        char* end = nullptr;
+        const double dSpeed = std::strtod(arg.c_str(), &end);
+        if (arg.empty() || *end || !std::isfinite(dSpeed))
+            return "error bad speed " + arg;
+        tape.Shuttle(Clock::now(), dSpeed);
         return ok;
     }
     if (verb == "state") {

@@ -37,6 +37,9 @@ const char* const kUsage =
     "  --no-ltc              no LTC reader: the controller must fall back to the timer\n"
     "  --fault \"COMMAND\"     a control command applied at start (repeatable)\n"
     "  --link PATH           also make PATH a symbolic link to the terminal\n"
+    "  --tape-file PATH      where the tape's motion is published for the board's\n"
+    "                        `tape` input (default: $VELTA_TAPE, else\n"
+    "                        $XDG_RUNTIME_DIR/pelmora-tape)\n"
     "  --exit-with-parent    end when the process that started vtrsim ends\n"
     "  --help\n"
     "\n";
@@ -49,6 +52,7 @@ struct Options {
     bool bNoLtc = false;
     std::vector<std::string> faults;
     std::string strLink;
+    std::string strTapeFile = serdeck::tapeshare::DefaultPath();
     bool bExitWithParent = false;
 };
 
@@ -78,6 +82,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--fault" && value(text)) {
             options.faults.push_back(text);
         } else if (arg == "--link" && value(options.strLink)) {
+        } else if (arg == "--tape-file" && value(options.strTapeFile)) {
         } else if (arg == "--exit-with-parent") {
             options.bExitWithParent = true;
         } else {
@@ -151,6 +156,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    deck.EnablePublishing(options.strTapeFile);
     std::printf("%s\n", pLine->Path().c_str());
 
     bool bStdinOpen = true;
@@ -181,6 +187,7 @@ int main(int argc, char** argv)
                     if (command.find_first_not_of(" \t") == std::string::npos)
                         continue;
                     std::printf("%s\n", ApplyControl(command, state).c_str());
+                    deck.Publish(Clock::now());
                 }
             }
         }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
 using namespace serdeck;
 using namespace serdeck::ninepin;
 using namespace std::chrono_literals;
@@ -274,4 +279,120 @@ TEST(DeckResponder, WithoutAnLtcReaderOnlyTheTimerAnswers)
     EXPECT_EQ(timer.data[1], 0x01);
     EXPECT_EQ(timer.data[2], 0x01);
     EXPECT_EQ(timer.data[3], 0x00) << "the timer counts from the tape's start";
+}
+
+namespace {
+
+int64_t Ns(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// A file of its own for each test, so that nothing else's tape comes in.
+std::string TapeFile(const char* name)
+{
+    const std::string path = ::testing::TempDir() + "serdeck-tape-" + name + "-" + std::to_string(::getpid());
+    std::remove(path.c_str());
+    return path;
+}
+
+} // namespace
+
+// The board never hears from the deck between motion changes: the motion
+// published at the change must give, at every later moment, the very frame
+// the deck has under its head then (play, still, shuttle both ways, winding
+// into the end of the tape, a cue-up that lands and settles).
+TEST(TapeShare, PublishedMotionGivesTheDecksFrameWithoutFurtherUpdates)
+{
+    struct Case {
+        const char* name;
+        void (*act)(CTapeModel& tape, Clock::time_point now);
+    };
+    const Case cases[] = {
+        {"play", [](CTapeModel& t, Clock::time_point now) { t.Play(now); }},
+        {"still", [](CTapeModel& t, Clock::time_point now) { t.Still(now); }},
+        {"shuttle forward", [](CTapeModel& t, Clock::time_point now) { t.Shuttle(now, 3.3); }},
+        {"shuttle reverse", [](CTapeModel& t, Clock::time_point now) { t.Shuttle(now, -0.7); }},
+        {"fast forward into the end", [](CTapeModel& t, Clock::time_point now) { t.FastForward(now); }},
+        {"rewind into the start", [](CTapeModel& t, Clock::time_point now) { t.Rewind(now); }},
+        {"cue-up forward", [](CTapeModel& t, Clock::time_point now) { t.CueUp(now, 3600 * 30 + 6000, true); }},
+        {"cue-up back", [](CTapeModel& t, Clock::time_point now) { t.CueUp(now, 3600 * 30 + 100, true); }},
+    };
+    const std::string path = TapeFile("motion");
+    for (const Case& c : cases) {
+        // Ten minutes of tape from 01:00:00:00, standing at 00:02:00 into it.
+        CDeckResponder deck(TapeConfig{30, 10 * 60 * 30, 3600 * 30}, t0);
+        deck.Tape().Locate(3600);
+        deck.EnablePublishing(path);
+        c.act(deck.Tape(), At(1.0));
+        deck.Publish(At(1.0));
+        serdeck::tapeshare::CTapeReader reader(path);
+        const auto motion = reader.Read();
+        ASSERT_TRUE(motion.bPresent) << c.name;
+        for (double s = 1.0; s < 40.0; s += 0.0371) {
+            deck.Tape().Advance(At(s));
+            ASSERT_EQ(motion.FrameAt(Ns(At(s))), deck.Tape().Frame()) << c.name << " at " << s << " s";
+            ASSERT_EQ(motion.TimecodeOfFrame(deck.Tape().Frame()), deck.Tape().Timecode()) << c.name;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A source at the tape's own rate sees consecutive frames in play whatever
+// the phase between its clock and the tape: no frame twice, none skipped.
+TEST(TapeShare, PicturesAtTheTapesRateHoldConsecutiveFrames)
+{
+    struct Rate {
+        int fps;
+        int64_t num, den;  // picture duration in seconds
+    };
+    for (const Rate r : {Rate{30, 1001, 30000}, Rate{25, 1, 25}}) {
+        for (const int64_t phase : {int64_t{0}, int64_t{1}, int64_t{16683333}, int64_t{33366666}, int64_t{39999999},
+                                    int64_t{-987654321}}) {
+            serdeck::tapeshare::TapeMotion m;
+            m.bPresent = true;
+            m.mode = serdeck::tapeshare::Mode::Play;
+            m.nFps = r.fps;
+            m.nLengthFrames = int64_t{2} * 3600 * r.fps;
+            m.nAnchorNs = 5'000'000'000'000;
+            m.dAnchorFrame = 1234.0;
+            m.dSpeed = 1.0;
+            m.dHighFrame = static_cast<double>(m.nLengthFrames - 1);
+            const int64_t origin = m.nAnchorNs + phase;
+            const int64_t first = m.FrameOfPicture(origin, 0, r.num, r.den);
+            for (int64_t n = 1; n < 100000; ++n)
+                ASSERT_EQ(m.FrameOfPicture(origin, n, r.num, r.den), first + n) << r.fps << " fps, phase " << phase;
+        }
+    }
+}
+
+// No cassette, a deck that ends, and two decks on one file: the last one to
+// publish owns the tape, and only its end takes the tape away.
+TEST(TapeShare, TapeIsGoneWithoutCassetteOrPublisher)
+{
+    const std::string path = TapeFile("owners");
+    serdeck::tapeshare::CTapeReader reader(path);
+    EXPECT_FALSE(reader.Read().bPresent) << "nothing published yet";
+    {
+        CDeckResponder first(TapeConfig{}, t0);
+        first.EnablePublishing(path);
+        EXPECT_TRUE(reader.Read().bPresent);
+        first.Faults().bNoTape = true;
+        first.Publish(At(0.1));
+        EXPECT_FALSE(reader.Read().bPresent) << "cassette out";
+        first.Faults().bNoTape = false;
+        first.Publish(At(0.2));
+        EXPECT_TRUE(reader.Read().bPresent) << "cassette in";
+        {
+            CDeckResponder second(TapeConfig{25}, t0);
+            second.EnablePublishing(path);
+            EXPECT_EQ(reader.Read().nFps, 25) << "the last publisher wins";
+        }
+        EXPECT_FALSE(reader.Read().bPresent) << "the last publisher ended";
+        first.Tape().Play(At(0.3));
+        first.Publish(At(0.3));
+        EXPECT_TRUE(reader.Read().bPresent) << "the other deck moved its tape";
+    }
+    EXPECT_FALSE(reader.Read().bPresent) << "the deck ended";
+    std::remove(path.c_str());
 }

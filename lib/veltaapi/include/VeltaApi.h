@@ -349,10 +349,17 @@ VELTA_API int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames);
  * When the bound input carries tape time code of its own (the `tape` input),
  * the recording begins with the input picture of exactly that time code: one
  * that has already passed is taken from the pictures of the last second the
- * board keeps, one still to come is waited for. -1 clears it: recordings then
- * keep the board's own GOP time codes (from 00:00:00:00). The value applies to
- * every later ENC_Record_Movie until it is changed; VELTA_ERROR_BAD_PARAM for
- * a time code outside 0..23:59:59 or a frame count beyond the TV system's. */
+ * board keeps (while its monitor or a recording runs), one still to come is
+ * waited for. At most two seconds: a tape that never brings it (stopped or
+ * still elsewhere) lets the recording begin with the next picture, and so does
+ * at once a moving tape that went past it before the kept second; then
+ * ENC_Get_First_Timecode tells what it began with and the GOP headers count
+ * from that picture's time code instead. -1 clears it: recordings then keep
+ * the board's own GOP time codes (from 00:00:00;00, drop-frame at the
+ * 525-line rate). The value applies to every later ENC_Record_Movie until it
+ * is changed (one that no longer fits the TV system makes ENC_Record_Movie
+ * answer VELTA_ERROR_BAD_PARAM); VELTA_ERROR_BAD_PARAM for a time code
+ * outside 0..23:59:59 or a frame count beyond the TV system's. */
 VELTA_API int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode);
 VELTA_API int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode);
 /* The input's own time code (packed as above) of the first picture of the

@@ -41,6 +41,7 @@ struct Options {
     int sampling = 48000;
     int channel = 0;
     int input = 1;
+    int32_t startTimecode = -1;  // packed, as the deck library packs it
 };
 
 std::mutex g_mutex;
@@ -75,6 +76,7 @@ void PrintHelp() {
         "    [--profile 72|74|88] [--bitrate BPS] [--vbr PEAK_BPS] [--gop N] [--m M]\n"
         "    [--iframes] [--closed-gop] [--streaming-gop] [--aspect 2|3] [--layer 1|2]\n"
         "    [--audio-bitrate BPS] [--sampling HZ] [--channel 0|1|2|3] [--input 0|1]\n"
+        "    [--start-timecode HH:MM:SS:FF]\n"
         "Records until --seconds have passed (or until interrupted) and prints\n"
         "time=SECONDS frames=N. Files are named from BASE as the studio names them:\n"
         "BASE.m2p/.m2v/.m2a for MPEG-2, .mpg/.mpv/.mpa for MPEG-1, .wav for PCM.\n");
@@ -115,6 +117,17 @@ int Parse(int argc, char** argv, Options& o) {
         }
         if (arg == "--out") {
             o.base = argv[++i];
+            continue;
+        }
+        if (arg == "--start-timecode") {
+            unsigned h = 0, m = 0, sec = 0, f = 0;
+            char end = 0;
+            if (std::sscanf(argv[++i], "%u:%u:%u:%u%c", &h, &m, &sec, &f, &end) != 4 || h > 255 || m > 255
+                || sec > 255 || f > 255) {
+                std::fprintf(stderr, "veltactl: --start-timecode needs HH:MM:SS:FF\n");
+                return -1;
+            }
+            o.startTimecode = static_cast<int32_t>(h | (m << 8) | (sec << 16) | (f << 24));
             continue;
         }
         const auto it = numbers.find(arg);
@@ -220,6 +233,8 @@ int Configure(int s, const Options& o) {
     }
     if (int rc = ENC_Set_Record_Time(s, o.seconds > 0 ? o.seconds : 180, o.seconds > 0 ? 1 : 0))
         return Fail("ENC_Set_Record_Time", rc);
+    if (int rc = ENC_Set_Start_Timecode(s, o.startTimecode))
+        return Fail("ENC_Set_Start_Timecode", rc);
     return 0;
 }
 
@@ -270,7 +285,13 @@ int RunCaptureCommand(int argc, char** argv) {
             ENC_Get_Time(session, &seconds);
             ENC_Get_Frame_Count(session, &frames);
             ENC_Get_Lost_Frame_Count(session, &lost);
-            std::printf("time=%.3f frames=%u\n", seconds, frames);
+            int32_t first = -1;
+            ENC_Get_First_Timecode(session, &first);
+            if (first != -1)
+                std::printf("time=%.3f frames=%u first=%02d:%02d:%02d:%02d\n", seconds, frames, first & 0xFF,
+                            (first >> 8) & 0xFF, (first >> 16) & 0xFF, (first >> 24) & 0xFF);
+            else
+                std::printf("time=%.3f frames=%u\n", seconds, frames);
             if (lost > 0)
                 std::fprintf(stderr, "veltactl: %u pictures could not be encoded in time\n", lost);
             std::lock_guard errorLock(g_mutex);

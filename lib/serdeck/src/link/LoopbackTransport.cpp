@@ -7,7 +7,11 @@ namespace serdeck {
 
 using namespace ninepin;
 
-CLoopbackTransport::CLoopbackTransport(const TapeConfig& config) : m_deck(config, Clock::now()) {}
+CLoopbackTransport::CLoopbackTransport(const TapeConfig& config) : m_deck(config, Clock::now())
+{
+    // The virtual deck's video output is wired to the board's `tape` input.
+    m_deck.EnablePublishing(tapeshare::DefaultPath());
+}
 
 bool CLoopbackTransport::Write(const uint8_t* bytes, size_t count, Clock::time_point)
 {

@@ -39,7 +39,37 @@ double CDeckResponder::SpeedOfData(uint8_t nData)
     return std::pow(10.0, nData / 32.0 - 2.0);
 }
 
+void CDeckResponder::EnablePublishing(const std::string& strPath)
+{
+    m_pPublisher = std::make_unique<tapeshare::CTapePublisher>(strPath);
+    PublishNow();
+}
+
+void CDeckResponder::Publish(Clock::time_point now)
+{
+    m_tape.Advance(now);
+    PublishNow();
+}
+
+void CDeckResponder::PublishNow()
+{
+    if (!m_pPublisher)
+        return;
+    tapeshare::TapeMotion motion = m_tape.Motion();
+    // Without a cassette the board's input shows no picture at all.
+    if (m_faults.bNoTape)
+        motion = tapeshare::TapeMotion{};
+    m_pPublisher->Publish(motion);
+}
+
 Block CDeckResponder::Respond(const Block& command, Clock::time_point now)
+{
+    Block reply = Answer(command, now);
+    PublishNow();
+    return reply;
+}
+
+Block CDeckResponder::Answer(const Block& command, Clock::time_point now)
 {
     m_tape.Advance(now);
 
@@ -153,6 +183,7 @@ Block CDeckResponder::TimeData(uint8_t nWhich)
 std::array<uint8_t, kStatusCapacity> CDeckResponder::Status(Clock::time_point now)
 {
     m_tape.Advance(now);
+    PublishNow();
     std::array<uint8_t, kStatusCapacity> b{};
     if (m_faults.bLocal)
         b[0] |= status::kLocal;

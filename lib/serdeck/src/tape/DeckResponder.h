@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace serdeck {
 
@@ -43,12 +45,24 @@ public:
     CTapeModel& Tape() { return m_tape; }
     DeckFaults& Faults() { return m_faults; }
 
+    // From now on the tape's motion goes to the shared tape file at a path
+    // (tapeshare::DefaultPath() for the one the board reads), after every
+    // command and status request and whenever Publish is called. The tape is
+    // marked as gone when the responder ends.
+    void EnablePublishing(const std::string& strPath);
+    // Brings the tape up to `now` and publishes its motion if it changed.
+    void Publish(Clock::time_point now);
+
 private:
+    ninepin::Block Answer(const ninepin::Block& command, Clock::time_point now);
     ninepin::Block Transport(const ninepin::Block& command, Clock::time_point now);
     ninepin::Block TimeData(uint8_t nWhich);
 
+    void PublishNow();
+
     CTapeModel m_tape;
     DeckFaults m_faults;
+    std::unique_ptr<tapeshare::CTapePublisher> m_pPublisher;
 };
 
 } // namespace serdeck

@@ -30,14 +30,18 @@ CTapeModel::CTapeModel(const TapeConfig& config, Clock::time_point now) : m_conf
     m_dRate = m_config.nFps == 30 ? 30000.0 / 1001.0 : 25.0;
     m_playStart = now;
     m_phaseEnd = now;
+    m_anchorT = now;
 }
 
 void CTapeModel::Advance(Clock::time_point now)
 {
+    // Positions are computed from the anchor (where and when the motion last
+    // changed), not summed step by step, so any observer that knows the
+    // anchor (the board, through the published motion) finds the same frame
+    // at the same moment however often the deck was asked.
     const double dLast = static_cast<double>(m_config.nLengthFrames - 1);
     Clock::time_point t = m_t;
     while (t < now) {
-        const double dt = Seconds(now - t);
         switch (m_mode) {
         case Mode::Stop:
         case Mode::Still:
@@ -53,30 +57,33 @@ void CTapeModel::Advance(Clock::time_point now)
                 break;
             }
             const double dBoundary = v > 0 ? dLast : 0.0;
-            const double dToBoundary = (dBoundary - m_dPosition) / v;
-            if (dt < dToBoundary) {
-                m_dPosition += v * dt;
+            const Clock::time_point reach = m_anchorT + FromSeconds(std::max(0.0, (dBoundary - m_dAnchor) / v));
+            if (now < reach) {
+                m_dPosition = m_dAnchor + v * Seconds(now - m_anchorT);
                 t = now;
             } else {
                 // The deck stops by itself at either end of the tape.
                 m_dPosition = dBoundary;
-                t += FromSeconds(std::max(0.0, dToBoundary));
+                t = std::max(t, reach);
                 m_mode = Mode::Stop;
                 m_dSpeed = 0.0;
+                SetAnchor(t);
             }
             break;
         }
         case Mode::Cue:
             if (m_cuePhase == CuePhase::Wind) {
                 const double dTarget = static_cast<double>(m_nWindFrame);
-                const double dDistance = std::abs(dTarget - m_dPosition);
-                const double dToTarget = dDistance / (kWindSpeed * m_dRate);
-                if (dt < dToTarget) {
-                    m_dPosition += (dTarget > m_dPosition ? 1.0 : -1.0) * kWindSpeed * m_dRate * dt;
+                const double dDirection = dTarget >= m_dAnchor ? 1.0 : -1.0;
+                const double dWind = kWindSpeed * m_dRate;
+                const Clock::time_point reach = m_anchorT + FromSeconds(std::abs(dTarget - m_dAnchor) / dWind);
+                if (now < reach) {
+                    m_dPosition = m_dAnchor + dDirection * dWind * Seconds(now - m_anchorT);
                     t = now;
                 } else {
                     m_dPosition = dTarget;
-                    t += FromSeconds(dToTarget);
+                    t = std::max(t, reach);
+                    SetAnchor(t);
                     m_cuePhase = m_bCueFindable ? CuePhase::Settle : CuePhase::Search;
                     m_phaseEnd = t + FromSeconds(m_bCueFindable ? kCueSettleSeconds : kSearchSeconds);
                 }
@@ -92,6 +99,7 @@ void CTapeModel::Advance(Clock::time_point now)
                 } else {
                     m_mode = Mode::Stop;
                 }
+                SetAnchor(t);
             }
             break;
         }
@@ -99,8 +107,15 @@ void CTapeModel::Advance(Clock::time_point now)
     m_t = std::max(m_t, now);
 }
 
+void CTapeModel::SetAnchor(Clock::time_point t)
+{
+    m_dAnchor = m_dPosition;
+    m_anchorT = t;
+}
+
 void CTapeModel::Move(Mode mode, double dSpeed)
 {
+    SetAnchor(m_t);
     m_mode = mode;
     m_dSpeed = dSpeed;
     m_bCueComplete = false;
@@ -221,6 +236,42 @@ bool CTapeModel::Reverse() const
     if (m_mode == Mode::Cue)
         return m_cuePhase == CuePhase::Wind && static_cast<double>(m_nWindFrame) < m_dPosition;
     return m_dSpeed < 0.0;
+}
+
+tapeshare::TapeMotion CTapeModel::Motion() const
+{
+    tapeshare::TapeMotion m;
+    m.bPresent = true;
+    m.mode = static_cast<tapeshare::Mode>(m_mode);
+    m.nFps = m_config.nFps;
+    m.nStartTimecode = m_config.nStartTimecode;
+    m.nLengthFrames = m_config.nLengthFrames;
+    m.nAnchorNs = std::chrono::duration_cast<std::chrono::nanoseconds>(m_anchorT.time_since_epoch()).count();
+    m.dAnchorFrame = m_dAnchor;
+    const double dLast = static_cast<double>(m_config.nLengthFrames - 1);
+    switch (m_mode) {
+    case Mode::Play:
+    case Mode::FastForward:
+    case Mode::Rewind:
+    case Mode::Shuttle:
+        m.dSpeed = m_dSpeed;
+        m.dLowFrame = 0.0;
+        m.dHighFrame = dLast;
+        break;
+    case Mode::Cue:
+        if (m_cuePhase == CuePhase::Wind) {
+            const double dTarget = static_cast<double>(m_nWindFrame);
+            m.dSpeed = dTarget >= m_dAnchor ? kWindSpeed : -kWindSpeed;
+            m.dLowFrame = std::min(dTarget, m_dAnchor);
+            m.dHighFrame = std::max(dTarget, m_dAnchor);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        m.dLowFrame = m.dHighFrame = m_dAnchor;
+        break;
+    }
+    return m;
 }
 
 double CTapeModel::Speed() const

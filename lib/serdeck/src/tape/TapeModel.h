@@ -4,6 +4,8 @@
 // tests can drive it without waiting.
 #pragma once
 
+#include "TapeShare.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -67,6 +69,10 @@ public:
     // The current signed speed in multiples of play speed.
     double Speed() const;
 
+    // The motion as it stands since the last change, for the board (a tape
+    // that is present; the caller says when it is not).
+    tapeshare::TapeMotion Motion() const;
+
     int Fps() const { return m_config.nFps; }
     double FrameRate() const { return m_dRate; }
     int64_t Length() const { return m_config.nLengthFrames; }
@@ -76,11 +82,14 @@ private:
     enum class CuePhase { Wind, Settle, Search };
 
     void Move(Mode mode, double dSpeed);
+    void SetAnchor(Clock::time_point t);
 
     TapeConfig m_config;
     double m_dRate;               // frames a second at play speed
     Clock::time_point m_t;        // the time the state below holds for
     double m_dPosition = 0.0;     // frames from the start of the tape
+    double m_dAnchor = 0.0;       // the position when the motion last changed ...
+    Clock::time_point m_anchorT;  // ... and that moment
     Mode m_mode = Mode::Stop;
     double m_dSpeed = 0.0;        // multiples of play speed, signed
     Clock::time_point m_playStart;

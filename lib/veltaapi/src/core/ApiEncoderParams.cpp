@@ -203,6 +203,20 @@ int ENC_Get_Record_Time(int nSession, int* pnSeconds, int* pbEnabled) {
     });
 }
 
+int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode) {
+    // Applies to the next recording; the running one keeps its own.
+    return SetEncoder(nSession, &nPackedTimecode, While::Any, [&](EncoderParams& p, bool) {
+        if (nPackedTimecode != -1 && !IsPackedTimecode(nPackedTimecode, p.video.nTvSystem))
+            return static_cast<int>(VELTA_ERROR_BAD_PARAM);
+        p.startTimecode = nPackedTimecode;
+        return static_cast<int>(VELTA_SUCCESS);
+    });
+}
+
+int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode) {
+    return GetEncoder(nSession, pnPackedTimecode, [&](const EncoderParams& p) { *pnPackedTimecode = p.startTimecode; });
+}
+
 int ENC_Set_Video_Encode_File(int nSession, const char* pszPath) {
     return SetEncoder(nSession, pszPath, While::Idle, [&](EncoderParams& p, bool) {
         if (*pszPath == '\0') {

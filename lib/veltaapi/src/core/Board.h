@@ -72,6 +72,7 @@ struct EncoderParams {
     int audioFormat;
     int recordSeconds;
     int recordEnabled;
+    int32_t startTimecode;            // packed deck time code of the first picture, -1 none
     char audioFile[VELTA_MAX_PATH];
     char videoFile[VELTA_MAX_PATH];
     char systemFile[VELTA_MAX_PATH];

@@ -45,6 +45,7 @@ EncoderParams FreshEncoderParams() {
     p.audioFormat = 0;
     p.recordSeconds = 180;
     p.recordEnabled = 0;
+    p.startTimecode = -1;
     CopyPath(p.audioFile, "capture.m2a");
     CopyPath(p.videoFile, "capture.m2v");
     CopyPath(p.systemFile, "capture.m2p");

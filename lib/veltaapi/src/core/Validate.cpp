@@ -77,4 +77,18 @@ int ValidateDecVideoParameter(const DecVideoParameter& p) {
     return Check(Flag(p.nTvSystem));
 }
 
+bool IsPackedTimecode(int32_t packed, int tvSystem) {
+    if (packed < 0)
+        return false;
+    const uint32_t v = static_cast<uint32_t>(packed);
+    const uint32_t h = v & 0xFF, m = (v >> 8) & 0xFF, s = (v >> 16) & 0xFF, f = v >> 24;
+    return h <= 23 && m <= 59 && s <= 59 && f < (tvSystem == 1 ? 25u : 30u);
+}
+
+int64_t FramesOfPackedTimecode(int32_t packed, int tvSystem) {
+    const uint32_t v = static_cast<uint32_t>(packed);
+    const int64_t fps = tvSystem == 1 ? 25 : 30;
+    return ((int64_t{v & 0xFF} * 60 + ((v >> 8) & 0xFF)) * 60 + ((v >> 16) & 0xFF)) * fps + (v >> 24);
+}
+
 }  // namespace velta

@@ -15,6 +15,13 @@ int ValidateAudioEncode(const AudioEncodeParameter& p);
 int ValidateDecAudioParameter(const DecAudioParameter& p);
 int ValidateDecVideoParameter(const DecVideoParameter& p);
 
+// A time code packed as the deck library packs it (hours in the low byte,
+// then minutes, seconds, frames), within 0..23:59:59 and with fewer frames
+// than the TV system has a second (30 for 525 lines, 25 for 625).
+bool IsPackedTimecode(int32_t packed, int tvSystem);
+// Frames since 00:00:00:00 at the TV system's time code rate.
+int64_t FramesOfPackedTimecode(int32_t packed, int tvSystem);
+
 // The layer II bit rates (bits per second) of MPEG-1 audio.
 bool IsLayer2Bitrate(int bitsPerSecond);
 

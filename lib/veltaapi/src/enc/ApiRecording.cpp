@@ -87,6 +87,16 @@ int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames) {
     return VELTA_SUCCESS;
 }
 
+int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode) {
+    std::shared_ptr<CaptureEngine> engine;
+    if (int rc = Engine(nSession, engine))
+        return rc;
+    if (!pnPackedTimecode)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    *pnPackedTimecode = engine->FirstTimecode();
+    return VELTA_SUCCESS;
+}
+
 int ENC_Detect_Video_Input_Source(int nSession, int* pnSource) {
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))

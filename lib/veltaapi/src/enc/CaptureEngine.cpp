@@ -7,6 +7,9 @@
 #include "enc/Source.h"
 #include "enc/TestSignal.h"
 
+#include <algorithm>
+#include <deque>
+
 namespace velta {
 
 namespace {
@@ -14,6 +17,35 @@ namespace {
 const bool g_registered = RegisterMediaFactory(Half::Encoder, [](SessionSlot& slot) -> std::shared_ptr<SessionMedia> {
     return std::make_shared<CaptureEngine>(slot);
 });
+
+// How long a recording waits for the tape picture it should begin with
+// before it begins with the next one.
+constexpr int kStartWaitSeconds = 2;
+
+// Whether a tape moving on shows a picture beyond a packed time code, so
+// that waiting for it is in vain (time codes compared within the day).
+bool MovedPast(const TapeStamp& tape, int32_t packed) {
+    if (tape.timecode < 0 || tape.speed == 0.0)
+        return false;
+    const uint32_t v = static_cast<uint32_t>(packed);
+    const int64_t want = ((int64_t{v & 0xFF} * 60 + ((v >> 8) & 0xFF)) * 60 + ((v >> 16) & 0xFF)) * tape.fps + (v >> 24);
+    return tape.speed > 0 ? tape.timecode > want : tape.timecode < want;
+}
+
+int PicturesPerSecond(const CaptureFormat& format) {
+    return format.tvSystem == 1 ? 25 : 30;
+}
+
+// Another reference to the same picture (no copy of the pixels: nobody
+// writes to a picture once it is adjusted).
+CaptureFrame SharedCopy(const CaptureFrame& frame) {
+    CaptureFrame copy;
+    copy.index = frame.index;
+    copy.video.reset(av_frame_clone(frame.video.get()));
+    copy.audio = frame.audio;
+    copy.tape = frame.tape;
+    return copy;
+}
 
 CaptureFormat FormatOf(const EncoderParams& p) {
     CaptureFormat f;
@@ -137,6 +169,11 @@ uint32_t CaptureEngine::FramesLost() const {
     return last ? last->FramesLost() : 0;
 }
 
+int32_t CaptureEngine::FirstTimecode() const {
+    auto last = LastRecorder();
+    return last ? last->FirstTimecode() : -1;
+}
+
 int CaptureEngine::DetectInput(int& input) const {
     if (SimFaults::Current().noVideo)
         return VELTA_ERROR_NO_VIDEO_SOURCE;
@@ -161,8 +198,10 @@ void CaptureEngine::CaptureLoop() {
     PictureAdjust adjust;
     FramePresenter presenter;
     std::shared_ptr<Recorder> active;
-    std::shared_ptr<Recorder> arming;  // starts with the next picture
+    std::shared_ptr<Recorder> arming;  // starts with the next picture, or the one it waits for
     int64_t timecodeOrigin = 0;
+    std::deque<CaptureFrame> recent;   // input with tape time code: the last second of pictures
+    int64_t armedAt = -1;              // first picture seen while waiting for a time code
 
     for (;;) {
         {
@@ -193,6 +232,7 @@ void CaptureEngine::CaptureLoop() {
             fresh = false;
             format = wanted;
             timecodeOrigin = 0;
+            recent.clear();
             input = params.video.nInputSource;
             source = SimFaults::Current().noVideo ? nullptr : MakeSource(InputBinding(input));
             if (!source || !source->Open(format)) {
@@ -202,27 +242,64 @@ void CaptureEngine::CaptureLoop() {
         }
 
         CaptureFrame frame;
-        const bool starting = arming != nullptr;
-        if (starting)
+        // A recording told which tape picture to begin with looks for it; any
+        // other begins with the next picture.
+        const bool seeking = arming && source->HasTapeTimecode() && arming->StartTimecode() != -1;
+        if (arming && !seeking)
             timecodeOrigin = kTimecodeStartsHere;
         if (!source->Next(frame, timecodeOrigin, m_stop)) {
             if (m_stop.load())
                 continue;
             // The signal went away (device unplugged, file unreadable).
+            recent.clear();
             source = std::make_unique<BlankSource>();
             source->Open(format);
             continue;
-        }
-        if (starting) {
-            // The recording starts with this picture; its time code with it.
-            active = std::move(arming);
-            active->Begin(frame.index);
-            timecodeOrigin = frame.index;
         }
 
         adjust.Apply(frame.video.get(), params.video);
         if (m_slot.MonitorRunning())
             presenter.Present(m_slot.Overlay(), frame.video.get(), params.overlay);
+
+        if (arming) {
+            bool beginHere = !seeking;
+            if (seeking) {
+                const int32_t want = arming->StartTimecode();
+                if (armedAt < 0)
+                    armedAt = frame.index;
+                // Already passed: the latest picture that carried it (a still
+                // tape repeats it) and everything since.
+                const auto passed = std::find_if(recent.rbegin(), recent.rend(),
+                                                 [&](const CaptureFrame& c) { return c.tape.Packed() == want; });
+                if (passed != recent.rend()) {
+                    active = std::move(arming);
+                    auto it = std::prev(passed.base());
+                    active->Begin(it->index, it->tape);
+                    for (; it != recent.end(); ++it)
+                        active->Push(SharedCopy(*it));
+                } else {
+                    // Still to come: this picture if it is the one, else wait
+                    // (bounded: a stopped tape never brings it) unless the
+                    // recording was stopped meanwhile or the moving tape is
+                    // already past it (passed before the kept second).
+                    beginHere = frame.tape.Packed() == want || !arming->WantsMore() || MovedPast(frame.tape, want)
+                                || frame.index - armedAt >= kStartWaitSeconds * PicturesPerSecond(format);
+                }
+            }
+            if (beginHere) {
+                // The recording starts with this picture; its time code with it.
+                active = std::move(arming);
+                active->Begin(frame.index, frame.tape);
+                timecodeOrigin = frame.index;
+            }
+            if (active)
+                armedAt = -1;
+        }
+        if (source->HasTapeTimecode()) {
+            recent.push_back(SharedCopy(frame));
+            while (recent.size() > static_cast<size_t>(PicturesPerSecond(format)))
+                recent.pop_front();
+        }
         if (active)
             active->Push(std::move(frame));
     }

@@ -28,6 +28,7 @@ public:
     double Seconds() const;
     uint32_t FramesWritten() const;
     uint32_t FramesLost() const;
+    int32_t FirstTimecode() const;
     int DetectInput(int& input) const;
 
 private:

@@ -29,10 +29,23 @@ struct CaptureFormat {
     bool operator==(const CaptureFormat&) const = default;
 };
 
+// What a picture of an input with tape time code (the `tape` input) shows.
+struct TapeStamp {
+    int64_t frame = -1;            // tape frame from the tape's start; -1: no tape
+    int64_t timecode = -1;         // its time code, in frames at fps
+    int fps = 0;                   // 30 or 25
+    double speed = 0.0;            // the tape's speed then, a signed multiple of play speed
+
+    // Packed as the deck library packs a time code (hours in the least
+    // significant byte, frames in the most significant), -1 without tape.
+    int32_t Packed() const;
+};
+
 struct CaptureFrame {
     int64_t index = 0;             // picture number since the source started
     FramePtr video;                // YUV 4:2:0, Width() x Height()
     std::vector<int16_t> audio;    // interleaved stereo, SamplesForFrame(index) pairs
+    TapeStamp tape;                // only from an input with tape time code
 };
 
 }  // namespace velta

@@ -24,6 +24,10 @@ std::chrono::steady_clock::time_point FrameClock::DueTime(int64_t index) const {
     return m_start + micros;
 }
 
+int64_t FrameClock::OriginNs() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(m_start.time_since_epoch()).count();
+}
+
 int64_t FrameClock::WaitNext(const std::atomic<bool>& stop) {
     for (;;) {
         if (stop.load())

@@ -17,6 +17,9 @@ public:
     // Waits until the next picture is due and returns its index; -1 when
     // stop became true while waiting.
     int64_t WaitNext(const std::atomic<bool>& stop);
+    // When picture 0 was due, steady_clock nanoseconds: picture n is due
+    // exactly n picture durations later.
+    int64_t OriginNs() const;
 
 private:
     std::chrono::steady_clock::time_point DueTime(int64_t index) const;

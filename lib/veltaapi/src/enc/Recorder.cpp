@@ -54,7 +54,15 @@ int Recorder::Open() {
     return VELTA_SUCCESS;
 }
 
-void Recorder::Begin(int64_t firstIndex) {
+void Recorder::Begin(int64_t firstIndex, const TapeStamp& first) {
+    m_firstTimecode.store(first.Packed());
+    if (m_video && m_plan.video.startTimecode >= 0 && first.timecode >= 0
+        && first.fps == (m_plan.tvSystem == 1 ? 25 : 30)) {
+        // The wait for the start time code ran out: the GOPs tell what the
+        // file holds, not what was asked for. Set before any picture reaches
+        // the encoder thread (the queue's lock orders it).
+        m_video->ShiftGopTimecodes(first.timecode - m_plan.video.startTimecode);
+    }
     m_begun = true;
     m_firstIndex = firstIndex;
     m_nextNumber = 0;

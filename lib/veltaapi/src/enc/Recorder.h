@@ -39,7 +39,9 @@ public:
     const CaptureFormat& Format() const { return m_plan.capture; }
 
     // ---- capture thread
-    void Begin(int64_t firstIndex);
+    // The recording begins with the picture of this index; `first` is what
+    // the input's tape time code says of it.
+    void Begin(int64_t firstIndex, const TapeStamp& first);
     bool Begun() const { return m_begun; }
     bool WantsMore() const;
     void Push(CaptureFrame&& frame);
@@ -53,6 +55,10 @@ public:
     double Seconds() const;
     uint32_t FramesWritten() const { return m_framesWritten.load(); }
     uint32_t FramesLost() const { return m_framesLost.load(); }
+    // Packed input time code of the first picture; -1 before it or without one.
+    int32_t FirstTimecode() const { return m_firstTimecode.load(); }
+    // The input picture to begin with (packed time code), -1 for the next one.
+    int32_t StartTimecode() const { return m_plan.startTimecode; }
 
 private:
     struct Item {
@@ -98,6 +104,7 @@ private:
     std::atomic<int64_t> m_framesAccepted{0};
     std::atomic<uint32_t> m_framesWritten{0};
     std::atomic<uint32_t> m_framesLost{0};
+    std::atomic<int32_t> m_firstTimecode{-1};
     int m_failureCode = 0;
     int m_itemsSinceCheckpoint = 0;
     uint32_t m_framesAtCheckpoint = 0;   // pictures in complete GOPs

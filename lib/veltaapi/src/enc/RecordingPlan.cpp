@@ -141,6 +141,13 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
                                                   (plan.hasVideo && plan.videoPath.empty()))
         return VELTA_ERROR_SYSTEM_ERROR;
 
+    if (params.startTimecode != -1) {
+        // Set for one TV system, then the system changed under it.
+        if (!IsPackedTimecode(params.startTimecode, plan.tvSystem))
+            return VELTA_ERROR_BAD_PARAM;
+        plan.startTimecode = params.startTimecode;
+        v.startTimecode = FramesOfPackedTimecode(params.startTimecode, plan.tvSystem);
+    }
     plan.frameLimit = params.recordEnabled ? FramesForSeconds(params.recordSeconds, v.frameRate) : 0;
     plan.capture.tvSystem = plan.tvSystem;
     plan.capture.sampleRate = a.sampleRate;

@@ -26,6 +26,8 @@ struct VideoPlan {
     int aspectRatio = 2;        // 2 = 4:3, 3 = 16:9
     int profile = 4, level = 8; // MPEG-2 profile and level indication halves
     bool interlaced = false;    // top field first when set
+    int64_t startTimecode = -1; // GOP time code of the first picture in frames
+                                // (non-drop at 30 or 25); -1: the board's own
 };
 
 struct AudioPlan {
@@ -50,6 +52,7 @@ struct RecordingPlan {
     Container container = Container::Elementary;
     std::string audioPath, videoPath, systemPath;  // the files this mode writes
     int64_t frameLimit = 0;     // pictures to record, 0 without a limit
+    int32_t startTimecode = -1; // ENC_Set_Start_Timecode: the input picture to begin with
     CaptureFormat capture;      // what the source must deliver
 };
 

@@ -27,10 +27,13 @@ public:
     virtual bool Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::atomic<bool>& stop) = 0;
     // A short description for diagnostics.
     virtual std::string Describe() const = 0;
+    // Whether its pictures carry tape time code (CaptureFrame::tape).
+    virtual bool HasTapeTimecode() const { return false; }
 };
 
-// The source a binding names: "testsignal", "file:PATH", "v4l2:/dev/videoN"
-// (optionally ",alsa=DEVICE"). Null for a binding of no known kind.
+// The source a binding names: "testsignal", "tape", "file:PATH",
+// "v4l2:/dev/videoN" (optionally ",alsa=DEVICE"). Null for a binding of no
+// known kind.
 std::unique_ptr<Source> MakeSource(const std::string& binding);
 
 // Whether the binding gives a signal now, without keeping anything open.

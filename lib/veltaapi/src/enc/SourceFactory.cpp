@@ -1,5 +1,6 @@
 #include "enc/DeviceSource.h"
 #include "enc/FileSource.h"
+#include "enc/TapeSource.h"
 #include "enc/TestSignal.h"
 
 #include <fcntl.h>
@@ -10,6 +11,8 @@ namespace velta {
 std::unique_ptr<Source> MakeSource(const std::string& binding) {
     if (binding == "testsignal")
         return std::make_unique<TestSignal>();
+    if (binding == "tape")
+        return std::make_unique<TapeSource>();
     if (binding.rfind("file:", 0) == 0 && binding.size() > 5)
         return std::make_unique<FileSource>(binding.substr(5));
     std::string video, sound;
@@ -19,7 +22,9 @@ std::unique_ptr<Source> MakeSource(const std::string& binding) {
 }
 
 bool ProbeSignal(const std::string& binding, const CaptureFormat& format) {
-    if (binding == "testsignal")
+    // The tape input always has a signal: blue without a tape, like a deck's
+    // video output.
+    if (binding == "testsignal" || binding == "tape")
         return true;
     std::string video, sound;
     if (DeviceSource::ParseBinding(binding, video, sound)) {

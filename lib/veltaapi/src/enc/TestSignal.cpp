@@ -1,5 +1,7 @@
 #include "enc/TestSignal.h"
 
+#include "enc/PictureDraw.h"
+
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -21,44 +23,12 @@ constexpr Yuv kBlack{16, 128, 128};
 constexpr uint8_t kWhiteY = 235;
 
 constexpr int kMarkerSize = 48;
-constexpr int kDigitWidth = 20;
-constexpr int kDigitHeight = 36;
-constexpr int kStroke = 4;
 constexpr int kToneHz = 1000;
 constexpr double kToneAmplitude = 0.25 * 32767.0;
-
-// Segments a..g of a seven-segment digit.
-constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+constexpr draw::DigitSize kDigits{20, 36, 4, 8};
 
 AVFrame* AllocPicture(const CaptureFormat& format) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = format.Width();
-    frame->height = format.Height();
-    if (av_frame_get_buffer(frame, 0) < 0)
-        av_frame_free(&frame);
-    return frame;
-}
-
-void FillRect(AVFrame* f, int x, int y, int w, int h, uint8_t luma) {
-    x = std::max(0, x);
-    y = std::max(0, y);
-    w = std::min(w, f->width - x);
-    h = std::min(h, f->height - y);
-    for (int row = 0; row < h; ++row)
-        std::memset(f->data[0] + static_cast<ptrdiff_t>(y + row) * f->linesize[0] + x, luma, static_cast<size_t>(std::max(0, w)));
-}
-
-void DrawDigit(AVFrame* f, int x, int y, int digit) {
-    const uint8_t s = kSegments[digit];
-    const int w = kDigitWidth, h = kDigitHeight, t = kStroke, half = h / 2;
-    if (s & 0x01) FillRect(f, x, y, w, t, kWhiteY);                    // a
-    if (s & 0x02) FillRect(f, x + w - t, y, t, half, kWhiteY);         // b
-    if (s & 0x04) FillRect(f, x + w - t, y + half, t, h - half, kWhiteY);  // c
-    if (s & 0x08) FillRect(f, x, y + h - t, w, t, kWhiteY);            // d
-    if (s & 0x10) FillRect(f, x, y + half, t, h - half, kWhiteY);      // e
-    if (s & 0x20) FillRect(f, x, y, t, half, kWhiteY);                 // f
-    if (s & 0x40) FillRect(f, x, y + half - t / 2, w, t, kWhiteY);     // g
+    return draw::AllocPicture(format.Width(), format.Height());
 }
 
 }  // namespace
@@ -130,25 +100,10 @@ void TestSignal::DrawPicture(AVFrame* f, int64_t index, int64_t timecodeOrigin) 
     const int64_t step = (index * 8) % (2 * travel);
     const int x = static_cast<int>(step < travel ? step : 2 * travel - step);
     const int bandTop = h * 2 / 3;
-    FillRect(f, x, bandTop + 12, kMarkerSize, kMarkerSize, kWhiteY);
+    draw::FillLuma(f, x, bandTop + 12, kMarkerSize, kMarkerSize, kWhiteY);
 
     const std::string tc = Timecode(index - timecodeOrigin, m_format.tvSystem);
-    const int charWidth = kDigitWidth + 8;
-    int cx = (w - static_cast<int>(tc.size()) * charWidth) / 2;
-    const int cy = h - kDigitHeight - 24;
-    for (char c : tc) {
-        if (c >= '0' && c <= '9') {
-            DrawDigit(f, cx, cy, c - '0');
-        } else {
-            const int dot = kStroke + 1;
-            const int dx = cx + (kDigitWidth - dot) / 2;
-            FillRect(f, dx, cy + kDigitHeight / 4, dot, dot, kWhiteY);
-            FillRect(f, dx, cy + kDigitHeight * 3 / 4 - dot, dot, dot, kWhiteY);
-            if (c == ';')
-                FillRect(f, dx - 2, cy + kDigitHeight * 3 / 4, 3, 6, kWhiteY);
-        }
-        cx += charWidth;
-    }
+    draw::DrawText(f, (w - draw::TextWidth(tc, kDigits) - kDigits.gap) / 2, h - kDigits.height - 24, tc, kDigits, kWhiteY);
 }
 
 void TestSignal::FillTone(std::vector<int16_t>& audio, int64_t firstSample, int count) const {

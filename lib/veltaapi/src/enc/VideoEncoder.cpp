@@ -1,5 +1,6 @@
 #include "enc/VideoEncoder.h"
 
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -73,7 +74,17 @@ bool VideoEncoder::Open(const VideoPlan& plan) {
     av_dict_set(&options, "sc_threshold", "1000000000", 0);
     av_dict_set(&options, "mpv_flags", "+strict_gop", 0);
     const bool ntsc = plan.frameRate.den == 1001;
-    av_dict_set(&options, "gop_timecode", ntsc ? "00:00:00;00" : "00:00:00:00", 0);
+    if (plan.startTimecode >= 0) {
+        // The deck's time code: non-drop, as decks count and the batch list
+        // reckons.
+        const int64_t fps = ntsc ? 30 : 25, tc = plan.startTimecode, seconds = tc / fps;
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60), static_cast<int>(tc % fps));
+        av_dict_set(&options, "gop_timecode", text, 0);
+    } else {
+        av_dict_set(&options, "gop_timecode", ntsc ? "00:00:00;00" : "00:00:00:00", 0);
+    }
     const int rc = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (rc < 0)
@@ -109,6 +120,31 @@ void VideoEncoder::FixSequenceHeaders(AVPacket* packet) {
     }
 }
 
+void VideoEncoder::ShiftGopTimecode(AVPacket* packet) {
+    if (m_gopShift == 0 || m_plan.startTimecode < 0 || !(packet->flags & AV_PKT_FLAG_KEY))
+        return;
+    const int gop = FindStartCode(packet->data, packet->size, kGroupStart);
+    if (gop < 0 || gop + 8 > packet->size || av_packet_make_writable(packet) < 0)
+        return;
+    // time_code: drop(1) hours(5) minutes(6) marker(1) seconds(6) pictures(6),
+    // then closed_gop and broken_link, which stay as they are.
+    uint8_t* p = packet->data + gop + 4;
+    const uint32_t bits = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    const int64_t fps = m_plan.frameRate.den == 1001 ? 30 : 25;
+    const int64_t day = 24 * 3600 * fps;
+    const int64_t hours = (bits >> 26) & 0x1F, minutes = (bits >> 20) & 0x3F, seconds = (bits >> 13) & 0x3F,
+                  pictures = (bits >> 7) & 0x3F;
+    const int64_t tc = ((((hours * 60 + minutes) * 60 + seconds) * fps + pictures + m_gopShift) % day + day) % day;
+    const int64_t s = tc / fps;
+    const uint32_t moved = (static_cast<uint32_t>(s / 3600) << 26) | (static_cast<uint32_t>(s / 60 % 60) << 20) |
+                           (1u << 19) | (static_cast<uint32_t>(s % 60) << 13) |
+                           (static_cast<uint32_t>(tc % fps) << 7) | (bits & 0x7F);
+    p[0] = static_cast<uint8_t>(moved >> 24);
+    p[1] = static_cast<uint8_t>(moved >> 16);
+    p[2] = static_cast<uint8_t>(moved >> 8);
+    p[3] = static_cast<uint8_t>(moved);
+}
+
 bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink) {
     if (picture) {
         picture->interlaced_frame = m_plan.interlaced ? 1 : 0;
@@ -124,6 +160,7 @@ bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink) {
         if (rc < 0)
             return false;
         FixSequenceHeaders(m_packet.get());
+        ShiftGopTimecode(m_packet.get());
         const bool ok = sink(m_packet.get());
         av_packet_unref(m_packet.get());
         if (!ok)

@@ -24,13 +24,20 @@ public:
     // false from the sink stops and is returned.
     bool Encode(AVFrame* picture, const Sink& sink);
 
+    // Moves every GOP time code by this many frames from the start time code
+    // the encoder was opened with (the recording began elsewhere on the tape
+    // than asked). Before the first picture.
+    void ShiftGopTimecodes(int64_t frames) { m_gopShift = frames; }
+
 private:
     void FixSequenceHeaders(AVPacket* packet);
+    void ShiftGopTimecode(AVPacket* packet);
 
     VideoPlan m_plan;
     CodecPtr m_ctx;
     PacketPtr m_packet;
     bool m_firstKey = true;
+    int64_t m_gopShift = 0;
     std::vector<uint8_t> m_sequenceHeader;  // with its extensions, from the first GOP
 };
 

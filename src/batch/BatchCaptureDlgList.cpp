@@ -1,0 +1,261 @@
+// The Batch Capture dialog's list: showing the rows with their icons, the
+// list buttons, dragging and sorting, and the file dialogs of Browse, Load
+// and Save.
+#include "batch/BatchCaptureDlg.h"
+
+#include "batch/BatchListView.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/WaitCursor.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QStyle>
+
+namespace {
+
+// Entries of filter string 200 in order; string 201 lacks the first.
+const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v", "m2p"};
+constexpr int kRememberedFileTypes = 20;
+
+void EnableVideo(bool bEnable)
+{
+    if (CMainFrame* pMain = g_pMainFrame.load())
+        pMain->EnableVideoWindow(bEnable);
+}
+
+} // namespace
+
+QIcon CBatchCaptureDlg::FileIcon(const QString& strFile)
+{
+    const QString strExtension = QFileInfo(strFile).suffix();
+    if (const auto it = m_fileIcons.find(strExtension); it != m_fileIcons.end())
+        return it->second;
+    if (static_cast<int>(m_fileIcons.size()) >= kRememberedFileTypes)
+        return m_warningIcon;
+    // The desktop's icon for the type, else its generic one, else a plain file.
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(strFile, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("video-x-generic"), style()->standardIcon(QStyle::SP_FileIcon));
+    m_fileIcons.emplace(strExtension, icon);
+    return icon;
+}
+
+QIcon CBatchCaptureDlg::FolderIcon(const QString& strFolder) const
+{
+    // A folder with a directory part shows as a folder; the root as a drive.
+    return (strFolder.isEmpty() || strFolder == QStringLiteral("/")) ? m_driveIcon : m_folderIcon;
+}
+
+void CBatchCaptureDlg::RefreshList()
+{
+    m_bRefreshing = true;
+    const auto& rows = m_list.Rows();
+    m_pListView->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const CBatchClip& clip = rows[r];
+        const QString texts[kBatchColumnCount] = {clip.strLabel, clip.strIn,   clip.strOut,
+                                                  clip.strDuration, clip.strFile, clip.strFolder};
+        for (int c = 0; c < kBatchColumnCount; ++c) {
+            QTableWidgetItem* item = m_pListView->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_pListView->setItem(r, c, item);
+            }
+            item->setText(texts[c]);
+            item->setToolTip(texts[c]);
+        }
+        m_pListView->item(r, kBatchColumnLabel)->setIcon(r == m_list.Selected() ? m_markerSelected : m_marker);
+        m_pListView->item(r, kBatchColumnFile)->setIcon(FileIcon(clip.strFile));
+        m_pListView->item(r, kBatchColumnFolder)->setIcon(FolderIcon(clip.strFolder));
+    }
+    const int nSelected = m_list.Selected();
+    if (nSelected >= 0) {
+        m_pListView->selectRow(nSelected);
+        m_pListView->setCurrentCell(nSelected, 0, QItemSelectionModel::NoUpdate);
+    } else {
+        m_pListView->clearSelection();
+    }
+    m_bRefreshing = false;
+}
+
+void CBatchCaptureDlg::OnAdd()
+{
+    CommitFields();
+    if (m_list.PutClip(m_list.Count(), true, [this](int nId) { Message(nId); })) {
+        RefreshFields();
+        RefreshList();
+        m_pListView->scrollToItem(m_pListView->item(m_list.Selected(), 0));
+    }
+    EnableControls(true);
+}
+
+void CBatchCaptureDlg::OnInsert()
+{
+    CommitFields();
+    const int nAt = m_list.Selected() >= 0 ? m_list.Selected() : m_list.Count();
+    if (m_list.PutClip(nAt, true, [this](int nId) { Message(nId); })) {
+        RefreshFields();
+        RefreshList();
+        m_pListView->scrollToItem(m_pListView->item(m_list.Selected(), 0));
+    }
+    EnableControls(true);
+}
+
+void CBatchCaptureDlg::OnUpdate()
+{
+    if (m_list.Selected() < 0)
+        return;
+    CommitFields();
+    if (m_list.PutClip(m_list.Selected(), false, [this](int nId) { Message(nId); })) {
+        RefreshFields();
+        RefreshList();
+    }
+}
+
+void CBatchCaptureDlg::OnDelete()
+{
+    if (m_list.Delete())
+        RefreshList();
+    EnableControls(true);
+}
+
+void CBatchCaptureDlg::OnDeleteAll()
+{
+    if (m_list.Count() > 0 && Ask(IDS_CONFIRM_CLEAR_LIST) == QMessageBox::Yes) {
+        m_list.DeleteAll();
+        RefreshList();
+    }
+    EnableControls(true);
+}
+
+void CBatchCaptureDlg::OnGoUp()
+{
+    const int nRow = m_list.MoveUp();
+    RefreshList();
+    if (nRow >= 0)
+        m_pListView->scrollToItem(m_pListView->item(nRow, 0));
+}
+
+void CBatchCaptureDlg::OnGoDown()
+{
+    const int nRow = m_list.MoveDown();
+    RefreshList();
+    if (nRow >= 0)
+        m_pListView->scrollToItem(m_pListView->item(nRow, 0));
+}
+
+void CBatchCaptureDlg::OnDrop(int nDragged, int nDrop)
+{
+    const int nRow = m_list.DragMove(nDragged, nDrop);
+    RefreshList();
+    if (nRow >= 0)
+        m_pListView->scrollToItem(m_pListView->item(nRow, 0));
+}
+
+void CBatchCaptureDlg::OnRowClicked(int nRow)
+{
+    if (nRow < 0 || nRow >= m_list.Count())
+        return;
+    m_list.LoadRowIntoFields(nRow);
+    RefreshFields();
+}
+
+void CBatchCaptureDlg::OnColumnClicked(int nColumn)
+{
+    m_list.SortByColumn(nColumn);
+    RefreshList();
+}
+
+QString CBatchCaptureDlg::DialogFolder(const QString& strPath) const
+{
+    const QFileInfo info(strPath);
+    return strPath.isEmpty() ? m_list.Folder() : info.absolutePath();
+}
+
+void CBatchCaptureDlg::OnBrowse()
+{
+    CommitFields();
+    const bool bWithPcm = CMainFrame::WaveOutputAvailable();
+    QFileDialog dialog(this, LoadStringId(IDS_BATCH_BROWSE_TITLE));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters =
+        FileDialogNameFilters(LoadStringId(bWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA));
+    dialog.setNameFilters(filters);
+    int nIndex = 1;
+    for (int i = 0; i < 7; ++i)
+        if (m_list.Extension() == QLatin1String(kFilterExtensions[i]))
+            nIndex = bWithPcm ? i + 1 : i;
+    dialog.selectNameFilter(filters.value(std::max(nIndex, 1) - 1));
+    if (!m_list.Folder().isEmpty())
+        dialog.setDirectory(m_list.Folder());
+    dialog.selectFile(m_list.BaseName());
+
+    EnableVideo(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    EnableVideo(true);
+    if (!bAccepted)
+        return;
+    m_list.ApplyFileText(dialog.selectedFiles().constFirst());
+    RefreshFields();
+}
+
+void CBatchCaptureDlg::OnLoad()
+{
+    if (m_list.Count() > 0) {
+        if (Ask(IDS_CONFIRM_CLEAR_LIST) != QMessageBox::Yes)
+            return;
+        m_list.DeleteAll();
+        RefreshList();
+    }
+    QFileDialog dialog(this, LoadStringId(IDS_LOAD_BATCH_TITLE));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
+    dialog.setDirectory(DialogFolder(m_strListFile));
+    if (!m_strListFile.isEmpty())
+        dialog.selectFile(QFileInfo(m_strListFile).fileName());
+    EnableVideo(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    EnableVideo(true);
+    if (bAccepted) {
+        m_strListFile = dialog.selectedFiles().constFirst();
+        CWaitCursor wait;
+        m_list.LoadList(m_strListFile, [this](int nId) { Message(nId); });
+        RefreshFields();
+        RefreshList();
+    }
+    EnableControls(true);
+}
+
+void CBatchCaptureDlg::OnSave()
+{
+    QFileDialog dialog(this, LoadStringId(IDS_SAVE_BATCH_TITLE));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
+    dialog.setDirectory(DialogFolder(m_strListFile));
+    if (!m_strListFile.isEmpty())
+        dialog.selectFile(QFileInfo(m_strListFile).fileName());
+    EnableVideo(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    EnableVideo(true);
+    if (!bAccepted)
+        return;
+    // The extension is always "cbl".
+    const QFileInfo chosen(dialog.selectedFiles().constFirst());
+    m_strListFile = chosen.absolutePath() + u'/' + chosen.completeBaseName() + QStringLiteral(".cbl");
+    m_list.SaveList(m_strListFile);
+}
