@@ -10,6 +10,8 @@
 
 #include "VeltaApi.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 
 QMessageBox::StandardButton CMainFrame::ShowMessage(const QString& text, QMessageBox::Icon icon,
@@ -25,6 +27,10 @@ QMessageBox::StandardButton CMainFrame::ShowMessage(const QString& text, QMessag
         answer = ShowAppMessageBox(this, text, icon, buttons);
         if (bVideo)
             EnableVideoWindow(true);
+        // Keys go to the program again once the box is gone, also where no
+        // window manager hands the focus back.
+        if (isVisible() && !QApplication::activeModalWidget())
+            activateWindow();
     });
     return answer;
 }

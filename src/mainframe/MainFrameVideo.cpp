@@ -9,6 +9,7 @@
 #include "res/ResourceIds.h"
 #include "video/OverlayFrame.h"
 #include "video/ScreenNearest.h"
+#include "video/VideoPlacement.h"
 
 #include "VeltaApi.h"
 
@@ -62,13 +63,16 @@ bool CMainFrame::OpenVideo()
             pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth + 4,
                               m_nIntegratedOverlayHeight + 4);
         } else {
-            // Once per run: a saved position on no monitor comes back on screen.
-            if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
+            if (!m_bOverlayPlacedByUser) {
+                PlaceSeparateVideo();
+            } else if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
+                // Once per run: a place the user chose on a monitor that is
+                // gone comes back on screen.
                 m_nOverlayPosX = qMax(0, qMin(m_nOverlayPosX, m_nOverlayWidth));
                 m_nOverlayPosY = qMax(0, qMin(m_nOverlayPosY, m_nOverlayHeight));
             }
             m_bSeparatePlacementChecked = true;
-            pWnd->move(m_nOverlayPosX, m_nOverlayPosY);
+            pWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
             pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
             pWnd->MeasureFrame();
         }
@@ -82,11 +86,40 @@ bool CMainFrame::OpenVideo()
     }
     if (m_pVideoWnd->CreateOverlay()) {
         m_pVideoWnd->ShowAnimated(m_bShowVideo, !bExisted && m_bShowVideo && !m_bIntegrated);
+        KeepStripInFront();
         return true;
     }
     CloseVideo();
     return false;
 }
+
+void CMainFrame::PlaceSeparateVideo()
+{
+    // The strip as it is in the separate layout, also while the window still
+    // has the integrated size (the layout follows the video window).
+    const int nStripHeight = 130 + (!IsPlaybackMode(m_nMode) && m_bShowDeckControl ? 40 : 0);
+    const QRect strip(m_nMainPosX, m_nMainPosY, m_nWindowWidth, nStripHeight);
+    const QRect monitor = ScreenNearest(strip)->availableGeometry();
+    const SeparateVideoPlacement placement =
+        ::PlaceSeparateVideo(monitor, strip, QSize(m_nOverlayWidth, m_nOverlayHeight));
+    m_nOverlayPosX = placement.ptVideo.x();
+    m_nOverlayPosY = placement.ptVideo.y();
+    m_bStripOverVideo = placement.bOverlap;
+    if (placement.ptStrip != strip.topLeft()) {
+        m_nMainPosX = placement.ptStrip.x();
+        m_nMainPosY = placement.ptStrip.y();
+        if (isVisible() && !(m_bIntegrated && m_bVideoShown))
+            move(placement.ptStrip);
+    }
+}
+
+void CMainFrame::KeepStripInFront()
+{
+    if (m_bStripOverVideo && !m_bIntegrated && m_pVideoWnd && !m_bFullScreen && isVisible())
+        raise();
+}
+
+void CMainFrame::OnVideoWindowMovedByUser() { m_bOverlayPlacedByUser = true; }
 
 void CMainFrame::CloseVideo()
 {
@@ -153,7 +186,7 @@ void CMainFrame::FollowMainWindow()
         return;
     int x = 0, y = 0;
     GetVideoOrigin(&x, &y);
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const QPoint origin = mapToGlobal(QPoint(0, 0)) + m_pVideoWnd->PictureOffset();
     OverlayControl().Move(m_nMode, origin.x() + x, origin.y() + y);
 }
 
@@ -173,6 +206,9 @@ bool CMainFrame::GetVideoClientSize(QSize* pSize) const
 {
     if (!m_pVideoWnd)
         return false;
-    *pSize = m_pVideoWnd->size();
+    // The overlay covers the picture, which may keep its shape inside the
+    // window with bars beside it.
+    const QRect picture = m_pVideoWnd->PlacedPicture();
+    *pSize = picture.isEmpty() ? m_pVideoWnd->size() : picture.size();
     return true;
 }

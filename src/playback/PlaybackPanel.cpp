@@ -9,6 +9,8 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -136,27 +138,38 @@ bool CPlaybackPanel::BrowseFile()
             FileDialogNameFilters(LoadStringId(m_bFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
     }
     QFileDialog& dialog = *m_pFileDialog;
-    const QFileInfo current(m_strFile);
-    if (!m_strFile.isEmpty()) {
+    const QStringList filters = dialog.nameFilters();
+    if (m_strFile.isEmpty()) {
+        // No file to go by (it was refused or never chosen): where
+        // recordings are made, showing every file rather than one type.
+        dialog.setDirectory(VideosFolder());
+        dialog.selectFile(QString());
+        dialog.selectNameFilter(filters.value(filters.size() - 1));
+    } else {
+        const QFileInfo current(m_strFile);
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
+        int index = 1;
+        if (!m_bPcm) {
+            int32_t type = 0;
+            DEC_Get_Type(g_nDecoderSession, &type);
+            index = (type >= 1 && type <= 5) ? type + 1 : 7;
+        }
+        if (!m_bFilterWithPcm)
+            index -= 1;
+        dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
     }
-    int index = 1;
-    if (!m_bPcm) {
-        int32_t type = 0;
-        DEC_Get_Type(g_nDecoderSession, &type);
-        index = (type >= 1 && type <= 5) ? type + 1 : 7;
-    }
-    if (!m_bFilterWithPcm)
-        index -= 1;
-    const QStringList filters = dialog.nameFilters();
-    dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
     dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
 
     CMainFrame* pFrame = MainFrame();
     if (pFrame)
         pFrame->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The kept dialog's file-name completion is a window of its own: it goes
+    // with the dialog, not after playback.
+    for (QCompleter* pCompleter : dialog.findChildren<QCompleter*>())
+        if (pCompleter->popup())
+            pCompleter->popup()->hide();
     if (pFrame)
         pFrame->EnableVideoWindow(true);
     return bAccepted && OpenFile(dialog.selectedFiles().constFirst());

@@ -23,6 +23,14 @@ public:
     void UpdateTitle();
     void ShowAnimated(bool bShow, bool bAnimate);
     void PlaceOverlay(int cx, int cy);
+    // Where the picture goes in a client area of cx x cy: all of it, or,
+    // where the picture keeps its shape, the largest centred rectangle of
+    // its display aspect ratio.
+    QRect PictureRect(int cx, int cy) const;
+    static QRect FitPicture(const QSize& area, const QSize& aspect);
+    // The picture's rectangle in the client area as last placed.
+    QRect PlacedPicture() const { return m_rcPicture; }
+    QPoint PictureOffset() const { return m_rcPicture.topLeft(); }
 
     // ----- size, aspect ratio and full screen (OverlayFrameSize.cpp)
     // n times the picture's base size, kept to its aspect ratio; the
@@ -38,6 +46,10 @@ public:
     // The window's own part of entering (bEnter) or leaving full screen: its
     // frame and its rectangle. The main window's part is ToggleFullScreen.
     void ApplyFullScreen(bool bEnter);
+
+    // The separate window moved by the program: a place the user did not
+    // choose (a move to anywhere else is the user's).
+    void MoveByProgram(const QPoint& ptOuter);
 
     bool IsIntegrated() const { return m_bIntegrated; }
     QColor KeyColour() const { return m_keyColour; }
@@ -67,6 +79,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void RememberRect();
@@ -86,4 +99,7 @@ private:
     // Set while the program itself sizes the window, so that only sizes the
     // user gives are fitted to the aspect ratio.
     int m_nProgramSizing = 0;
+    QRect m_rcPicture;
+    // Where the program last put the separate window (outer top-left).
+    QPoint m_ptPlaced;
 };

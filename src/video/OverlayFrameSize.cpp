@@ -42,6 +42,11 @@ void COverlayFrame::ApplyAspect(int* pnWidth, int* pnHeight, bool bByHeight) con
     // No picture (a sound file, a device that reports nothing): no shape to keep.
     if (bw <= 0 || bh <= 0)
         return;
+    // The integrated window fills its area of the skin on the pixel grid
+    // (the picture keeps its shape inside it, PlaceOverlay); everywhere else
+    // the window takes the picture's displayed shape.
+    if (!m_pMainFrame->m_bIntegrated || m_pMainFrame->m_bFullScreen)
+        m_pMainFrame->GetPictureAspect(&bw, &bh);
     const bool bFrame = !m_pMainFrame->m_bFullScreen;
     const int fw = bFrame ? m_nFrameWidth : 0;
     const int fh = bFrame ? m_nFrameHeight : 0;
@@ -117,6 +122,13 @@ void COverlayFrame::KeepAspectWhileSizing(const QSize& oldSize)
     resize(fitted);
 }
 
+void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
+{
+    CProgramSizing sizing(m_nProgramSizing);
+    m_ptPlaced = ptOuter;
+    move(ptOuter);
+}
+
 void COverlayFrame::ApplyFullScreen(bool bEnter)
 {
     RestoreNormal(m_bIntegrated ? *static_cast<QWidget*>(m_pMainFrame) : *static_cast<QWidget*>(this));
@@ -147,6 +159,7 @@ void COverlayFrame::ApplyFullScreen(bool bEnter)
         }
     } else {
         setWindowFlags(kSeparateWindowFlags);
+        m_ptPlaced = m_rcBeforeFullScreen.topLeft();
         move(m_rcBeforeFullScreen.topLeft());
         resize(m_rcBeforeFullScreen.width() - m_nFrameWidth, m_rcBeforeFullScreen.height() - m_nFrameHeight);
         if (bWasVisible) {

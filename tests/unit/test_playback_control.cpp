@@ -1,5 +1,15 @@
 #include "PlaybackTestFixture.h"
 
+#include "res/ResourceIds.h"
+#include "video/OverlayFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
+
 using Calls = std::vector<std::string>;
 
 class PlaybackControl : public PlaybackTestFixture {
@@ -158,4 +168,72 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
     EXPECT_EQ(frame->m_strCurrentFile, other);
     EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
+}
+
+namespace {
+
+// Answers the next file dialog the program runs: what it showed, then how the
+// person answered (a path to open, or empty to cancel).
+struct FileDialogSeen {
+    QString directory;
+    QString filter;
+};
+
+void AnswerNextFileDialog(FileDialogSeen* pSeen, const QString& pick)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, pSeen, pick] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        pSeen->directory = QDir(dialog->directory()).canonicalPath();
+        pSeen->filter = dialog->selectedNameFilter();
+        if (pick.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(pick);
+            dialog->accept();
+        }
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+// Nothing to play (no playback file, or one that was refused): the file
+// dialog starts where recordings are made and shows every file; cancelling
+// it returns to a working capture mode, and a file picked there is played
+// above the strip, not over it.
+TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADeadEnd)
+{
+    for (const bool bPick : {false, true}) {
+        SCOPED_TRACE(bPick ? "a file picked" : "cancelled");
+        frame->PlaybackPanel().m_strFile.clear();
+        frame->PlaybackPanel().SavePlaybackSettings();
+        FileDialogSeen seen;
+        AnswerNextFileDialog(&seen, bPick ? m_clip : QString());
+        frame->OnCommand(ID_PLAY);
+        PumpEvents(100);
+
+        EXPECT_EQ(seen.directory, QDir(m_media.path()).canonicalPath());
+        EXPECT_EQ(seen.filter, QStringLiteral("All Files (*.*)"));
+        if (!bPick) {
+            EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+            EXPECT_TRUE(frame->SkinControl(ID_PLAY)->isEnabled());
+            EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isEnabled());
+            ASSERT_NE(frame->m_pVideoWnd, nullptr) << "the live picture is back";
+            EXPECT_TRUE(frame->m_pVideoWnd->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_EQ(frame->m_nPlayState, 2);
+        ASSERT_NE(frame->m_pVideoWnd, nullptr);
+        // The integrated picture sits in the video area; the strip below it.
+        EXPECT_EQ(frame->height(), 616);
+        EXPECT_EQ(frame->LowerSkinOffset(), 486);
+        EXPECT_LE(frame->m_pVideoWnd->geometry().bottom(), frame->LowerSkinOffset());
+        frame->OnCommand(ID_STOP);
+        DecoderEnds();
+    }
 }
