@@ -117,12 +117,14 @@ public:
     void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr);
     // A separate video window the user has not placed goes above or beside
     // the strip on its monitor (moving the strip when nothing else fits):
-    // it never opens over the controls. Sets the video window position.
-    void PlaceSeparateVideo();
+    // it never opens over the controls. Sets the video window position for
+    // a window of that outer size.
+    void PlaceSeparateVideo(const QSize& video);
     // Where the two could not be kept apart, the strip stays in front.
     void KeepStripInFront();
-    // The user moved the separate video window: its place is kept from now.
-    void OnVideoWindowMovedByUser();
+    // A separate video window that is no longer where the program put it
+    // was moved by the user: its place is kept from now on.
+    void NoteUserPlacement();
     void SetVideoSourceSize(int nWidth, int nHeight);
     void GetVideoAreaLimit(int* pnWidth, int* pnHeight);
     void GetVideoOrigin(int* pnX, int* pnY) const;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// A title bar and borders, as window managers draw them.
+constexpr QSize kUnknownFrame{12, 40};
+
 bool PointOnAnyScreen(const QPoint& point)
 {
     for (const QScreen* screen : QGuiApplication::screens())
@@ -63,8 +66,15 @@ bool CMainFrame::OpenVideo()
             pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth + 4,
                               m_nIntegratedOverlayHeight + 4);
         } else {
+            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
+            pWnd->MeasureFrame();
             if (!m_bOverlayPlacedByUser) {
-                PlaceSeparateVideo();
+                // Before it is shown the window manager's frame is not known:
+                // room is left for a usual one.
+                QSize outer = pWnd->frameGeometry().size();
+                if (outer == pWnd->size())
+                    outer += kUnknownFrame;
+                PlaceSeparateVideo(outer);
             } else if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
                 // Once per run: a place the user chose on a monitor that is
                 // gone comes back on screen.
@@ -73,8 +83,6 @@ bool CMainFrame::OpenVideo()
             }
             m_bSeparatePlacementChecked = true;
             pWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
-            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
-            pWnd->MeasureFrame();
         }
         pWnd->m_nLeft = m_bIntegrated ? m_nIntegratedOverlayX : m_nOverlayPosX;
         pWnd->m_nTop = m_bIntegrated ? m_nIntegratedOverlayY : m_nOverlayPosY;
@@ -93,15 +101,21 @@ bool CMainFrame::OpenVideo()
     return false;
 }
 
-void CMainFrame::PlaceSeparateVideo()
+void CMainFrame::PlaceSeparateVideo(const QSize& video)
 {
     // The strip as it is in the separate layout, also while the window still
     // has the integrated size (the layout follows the video window).
     const int nStripHeight = 130 + (!IsPlaybackMode(m_nMode) && m_bShowDeckControl ? 40 : 0);
     const QRect strip(m_nMainPosX, m_nMainPosY, m_nWindowWidth, nStripHeight);
     const QRect monitor = ScreenNearest(strip)->availableGeometry();
+    // Where the program puts the strip by default it may move; a place the
+    // user dragged it to is kept.
+    const QSize primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size()
+                                                           : QSize(1024, 768);
+    const bool bStripAtDefault =
+        m_nMainPosX == (primary.width() - 744) / 2 && m_nMainPosY == (primary.height() - 130) / 2;
     const SeparateVideoPlacement placement =
-        ::PlaceSeparateVideo(monitor, strip, QSize(m_nOverlayWidth, m_nOverlayHeight));
+        ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
     m_nOverlayPosX = placement.ptVideo.x();
     m_nOverlayPosY = placement.ptVideo.y();
     m_bStripOverVideo = placement.bOverlap;
@@ -119,7 +133,11 @@ void CMainFrame::KeepStripInFront()
         raise();
 }
 
-void CMainFrame::OnVideoWindowMovedByUser() { m_bOverlayPlacedByUser = true; }
+void CMainFrame::NoteUserPlacement()
+{
+    if (m_pVideoWnd && m_pVideoWnd->MovedByUser())
+        m_bOverlayPlacedByUser = true;
+}
 
 void CMainFrame::CloseVideo()
 {
@@ -137,8 +155,10 @@ void CMainFrame::CloseVideo()
 
 bool CMainFrame::OnVideoWindowGone()
 {
-    if (m_pVideoWnd)
+    if (m_pVideoWnd) {
+        NoteUserPlacement();
         StoreVideoRect(*m_pVideoWnd);
+    }
     const bool bDestroyed = OverlayControl().Destroy(m_nMode);
     m_bFullScreen = false;
     m_bVideoWindowOpen = false;

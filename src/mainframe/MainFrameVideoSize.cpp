@@ -110,11 +110,12 @@ void CMainFrame::SetVideoScale(int nScale)
         return;
     if (m_bFullScreen)
         ToggleFullScreen();
+    NoteUserPlacement();
     m_pVideoWnd->SetScale(nScale);
     StoreVideoRect(*m_pVideoWnd);
     // A bigger window the program placed would grow over the strip.
     if (!m_bIntegrated && !m_bOverlayPlacedByUser) {
-        PlaceSeparateVideo();
+        PlaceSeparateVideo(m_pVideoWnd->frameGeometry().size());
         m_pVideoWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
         KeepStripInFront();
     }

@@ -205,10 +205,6 @@ void COverlayFrame::paintEvent(QPaintEvent*)
 void COverlayFrame::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
-    const bool bAnimating = m_pAnimation && m_pAnimation->state() == QAbstractAnimation::Running;
-    if (!m_bIntegrated && isVisible() && !m_nProgramSizing && !bAnimating && !m_pMainFrame->m_bFullScreen
-        && !isMaximized() && !isMinimized() && frameGeometry().topLeft() != m_ptPlaced)
-        m_pMainFrame->OnVideoWindowMovedByUser();
     if (!m_bIntegrated && isVisible() && !m_pMainFrame->m_bFullScreen)
         MeasureFrame();
     if (m_bOverlayCreated) {

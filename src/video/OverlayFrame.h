@@ -50,6 +50,10 @@ public:
     // The separate window moved by the program: a place the user did not
     // choose (a move to anywhere else is the user's).
     void MoveByProgram(const QPoint& ptOuter);
+    // The separate window's remembered place is not the one the program gave
+    // it: the user moved it (asked once the moves have settled, not while
+    // the window system still reports the program's own).
+    bool MovedByUser() const { return !m_bIntegrated && QPoint(m_nLeft, m_nTop) != m_ptPlaced; }
 
     bool IsIntegrated() const { return m_bIntegrated; }
     QColor KeyColour() const { return m_keyColour; }

@@ -159,7 +159,6 @@ void COverlayFrame::ApplyFullScreen(bool bEnter)
         }
     } else {
         setWindowFlags(kSeparateWindowFlags);
-        m_ptPlaced = m_rcBeforeFullScreen.topLeft();
         move(m_rcBeforeFullScreen.topLeft());
         resize(m_rcBeforeFullScreen.width() - m_nFrameWidth, m_rcBeforeFullScreen.height() - m_nFrameHeight);
         if (bWasVisible) {

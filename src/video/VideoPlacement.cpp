@@ -10,7 +10,8 @@ int Clamp(int pos, int size, int low, int high) { return std::max(low, std::min(
 
 } // namespace
 
-SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& strip, const QSize& video)
+SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& strip, const QSize& video,
+                                          bool bMayMoveStrip)
 {
     const int monLeft = monitor.left();
     const int monTop = monitor.top();
@@ -30,13 +31,21 @@ SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& str
         placement.ptVideo = QPoint(stripRight, besideY);
     } else if (strip.left() - video.width() >= monLeft) {
         placement.ptVideo = QPoint(strip.left() - video.width(), besideY);
-    } else if (video.height() + strip.height() <= monitor.height()) {
+    } else if (stripBottom + video.height() <= monBottom) {
+        placement.ptVideo = QPoint(centredX, stripBottom);
+    } else if (bMayMoveStrip && video.height() + strip.height() <= monitor.height()) {
         const int top = monTop + (monitor.height() - video.height() - strip.height()) / 2;
         placement.ptVideo = QPoint(centredX, top);
         placement.ptStrip = QPoint(strip.left(), top + video.height());
-    } else {
+    } else if (bMayMoveStrip) {
         placement.ptVideo = QPoint(centredX, monTop);
         placement.ptStrip = QPoint(strip.left(), monBottom - strip.height());
+        placement.bOverlap = true;
+    } else {
+        // The strip stays where the user put it: the video on the side with
+        // more room, covering as little of the strip as it can.
+        const bool bAbove = strip.top() - monTop >= monBottom - stripBottom;
+        placement.ptVideo = QPoint(centredX, bAbove ? monTop : monBottom - video.height());
         placement.bOverlap = true;
     }
     return placement;

@@ -15,8 +15,11 @@ struct SeparateVideoPlacement {
 };
 
 // monitor: the usable area of the strip's monitor; strip: the main window's
-// rectangle; video: the video window's outer size. Tried in this order: above
-// the strip, to its right, to its left; then the strip moves down so that the
-// pair fits one above the other, centred; failing that the video takes the
-// top of the monitor and the strip its bottom.
-SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& strip, const QSize& video);
+// rectangle; video: the video window's outer size; bMayMoveStrip: the strip
+// stands where the program put it, not where the user did. Tried in this
+// order: above the strip, to its right, to its left, below it; then, when the
+// strip may move, the pair one above the other, centred; failing that the
+// video takes the top of the monitor and the strip its bottom (or, with the
+// strip kept where it is, the video goes where it covers the least of it).
+SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& strip, const QSize& video,
+                                          bool bMayMoveStrip);

@@ -121,13 +121,21 @@ xdotool mousemove --window "$MAIN" 360 200 click 5
 sleep 0.3
 xdotool mousemove --window "$MAIN" 380 $((486 + 50)) click 5
 sleep 0.3
-# Tool tips after the message boxes: resting over Play shows one.
-before=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | wc -l)
+# Tool tips after the message boxes: resting over Play shows one (a window
+# of the program of the tool-tip type).
+tip_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --class ostrel 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+  done
+  return 1
+}
+xdotool mousemove 5 5
+poll_until 12 eval '! tip_shown' || fail "a tool tip stays on screen"
 xdotool mousemove --window "$MAIN" 343 $((486 + 101))
 sleep 0.3
 xdotool mousemove --window "$MAIN" 345 $((486 + 102))
-poll_until 5 test "$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | wc -l)" -gt "$before" \
-  || fail "no tool tip over Play after the message boxes"
+poll_until 5 tip_shown || fail "no tool tip over Play after the message boxes"
 shot tooltip-after-dialog
 pass "tool tip over Play after the dialogs"
 stop

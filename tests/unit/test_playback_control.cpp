@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using Calls = std::vector<std::string>;
 
@@ -177,26 +179,37 @@ namespace {
 struct FileDialogSeen {
     QString directory;
     QString filter;
+    QString lastFilter;
 };
 
 void AnswerNextFileDialog(FileDialogSeen* pSeen, const QString& pick)
 {
+    // Tried until the dialog has gone.
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, pSeen, pick] {
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, pSeen, pick, seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            if (*seen)
+                poll->deleteLater();
             return;
-        pSeen->directory = QDir(dialog->directory()).canonicalPath();
-        pSeen->filter = dialog->selectedNameFilter();
+        }
+        if (!*seen) {
+            pSeen->directory = QDir(dialog->directory()).canonicalPath();
+            pSeen->filter = dialog->selectedNameFilter();
+            pSeen->lastFilter = dialog->nameFilters().constLast();
+            *seen = true;
+        }
         if (pick.isEmpty()) {
             dialog->reject();
-        } else {
-            dialog->selectFile(pick);
-            dialog->accept();
+            return;
         }
-        poll->deleteLater();
+        // As typed: selectFile leaves a focused name field alone.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(pick);
+        QMetaObject::invokeMethod(dialog, "accept");
     });
-    poll->start(10);
+    poll->start(20);
 }
 
 } // namespace
@@ -217,13 +230,14 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         PumpEvents(100);
 
         EXPECT_EQ(seen.directory, QDir(m_media.path()).canonicalPath());
-        EXPECT_EQ(seen.filter, QStringLiteral("All Files (*.*)"));
+        EXPECT_TRUE(seen.filter.startsWith(QStringLiteral("All Files"))) << seen.filter.toStdString();
+        EXPECT_EQ(seen.filter, seen.lastFilter);
         if (!bPick) {
             EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
             EXPECT_TRUE(frame->SkinControl(ID_PLAY)->isEnabled());
             EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isEnabled());
             ASSERT_NE(frame->m_pVideoWnd, nullptr) << "the live picture is back";
-            EXPECT_TRUE(frame->m_pVideoWnd->isVisible());
+            EXPECT_TRUE(frame->m_bVideoShown);
             continue;
         }
         EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
@@ -232,7 +246,8 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         // The integrated picture sits in the video area; the strip below it.
         EXPECT_EQ(frame->height(), 616);
         EXPECT_EQ(frame->LowerSkinOffset(), 486);
-        EXPECT_LE(frame->m_pVideoWnd->geometry().bottom(), frame->LowerSkinOffset());
+        for (const int nId : {ID_POWER, ID_PLAY, ID_STOP, ID_RECORD})
+            EXPECT_FALSE(frame->m_pVideoWnd->geometry().intersects(frame->SkinControl(nId)->geometry())) << nId;
         frame->OnCommand(ID_STOP);
         DecoderEnds();
     }

@@ -14,6 +14,7 @@
 #include "skin/AdjustPanels.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinGeometry.h"
+#include "video/OverlayFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -381,7 +382,8 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
     EXPECT_EQ(frame->m_nIntegratedMainPosX, 30);
     EXPECT_EQ(frame->m_nIntegratedMainPosY, 30);
     EXPECT_EQ(frame->m_nMainPosX, mainX);
-    const QPoint moved = QPoint(30, 30) + overlay;
+    // The picture itself, which may sit inside the area with bars beside it.
+    const QPoint moved = QPoint(30, 30) + overlay + frame->m_pVideoWnd->PictureOffset();
     EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay"}),
               (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + "," + std::to_string(moved.y()) + ")"}));
 }

@@ -27,7 +27,7 @@ TEST(VideoPlacement, VideoWindowNeverCoversTheStripWhereBothFit)
     for (const QRect& monitor : monitors) {
         for (const QSize& video : videos) {
             const QRect strip = DefaultStrip(monitor);
-            const SeparateVideoPlacement p = PlaceSeparateVideo(monitor, strip, video);
+            const SeparateVideoPlacement p = PlaceSeparateVideo(monitor, strip, video, true);
             const QRect videoRect(p.ptVideo, video);
             const QRect stripRect(p.ptStrip, strip.size());
             SCOPED_TRACE(testing::Message() << video.width() << "x" << video.height() << " on " << monitor.width()
@@ -64,14 +64,39 @@ TEST(VideoPlacement, AboveFirstThenBesideThenTheStripMoves)
         {"room to the left only", {1176, 300, 744, 130}, {444, 0}, {1176, 300}},
     };
     for (const auto& c : cases) {
-        const SeparateVideoPlacement p = PlaceSeparateVideo(monitor, c.strip, video);
+        const SeparateVideoPlacement p = PlaceSeparateVideo(monitor, c.strip, video, true);
         EXPECT_EQ(p.ptVideo, c.video) << c.name;
         EXPECT_EQ(p.ptStrip, c.strip_to) << c.name;
     }
     // 1280 x 1024, strip in the middle: neither above nor beside; the pair is
     // stacked and centred, the strip under the picture.
     const QRect square(0, 0, 1280, 1024);
-    const SeparateVideoPlacement p = PlaceSeparateVideo(square, QRect(268, 447, 744, 130), video);
+    const SeparateVideoPlacement p = PlaceSeparateVideo(square, QRect(268, 447, 744, 130), video, true);
     EXPECT_EQ(p.ptVideo, QPoint(274, 191));
     EXPECT_EQ(p.ptStrip, QPoint(268, 702));
+    EXPECT_FALSE(p.bOverlap);
+}
+
+// A strip the user put somewhere stays there: the video goes below it when
+// that is the only room, else where it covers the least of it.
+TEST(VideoPlacement, StripTheUserPlacedIsNotMoved)
+{
+    const QRect monitor(0, 0, 1280, 1024);
+    const QSize video(732, 511);
+    const struct {
+        const char* name;
+        QRect strip;
+        QPoint video;
+        bool bOverlap;
+    } cases[] = {
+        {"room below only", {268, 40, 744, 130}, {274, 170}, false},
+        {"middle, more room above", {268, 460, 744, 130}, {274, 0}, true},
+        {"middle, more room below", {268, 400, 744, 130}, {274, 513}, true},
+    };
+    for (const auto& c : cases) {
+        const SeparateVideoPlacement p = PlaceSeparateVideo(monitor, c.strip, video, false);
+        EXPECT_EQ(p.ptStrip, c.strip.topLeft()) << c.name;
+        EXPECT_EQ(p.ptVideo, c.video) << c.name;
+        EXPECT_EQ(p.bOverlap, c.bOverlap) << c.name;
+    }
 }

@@ -214,15 +214,15 @@ TEST_F(VideoSize, SeparateWindowOpensClearOfTheStripUntilTheUserPlacesIt)
         auto frame = MakeFrame(false);
         PumpEvents(300); // the opening animation
         COverlayFrame& wnd = *frame->m_pVideoWnd;
-        EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry()));
+        EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry())) << QDebug::toString(wnd.frameGeometry()).toStdString() << QDebug::toString(frame->frameGeometry()).toStdString() << QDebug::toString(ScreenRect()).toStdString();
         EXPECT_TRUE(ScreenRect().contains(wnd.frameGeometry()));
         EXPECT_TRUE(ScreenRect().contains(frame->frameGeometry()));
-        EXPECT_FALSE(frame->m_bOverlayPlacedByUser);
+        EXPECT_FALSE(wnd.MovedByUser());
 
         // The user drags it, even over the strip: that place is the user's.
         wnd.move(chosen);
         PumpEvents(20);
-        EXPECT_TRUE(frame->m_bOverlayPlacedByUser);
+        EXPECT_TRUE(wnd.MovedByUser());
     }
     auto frame = MakeFrame(false);
     PumpEvents(300);
