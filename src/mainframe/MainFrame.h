@@ -324,6 +324,10 @@ public:
     // hand), not by the program; persisted as "OverlayPlacedByUser".
     bool m_bOverlayPlacedByUser = false;
     bool m_bStripOverVideo = false;
+    // Where this run's placement put the strip: still the program's place,
+    // not the user's, as long as the strip stands there.
+    bool m_bStripMovedForVideo = false;
+    QPoint m_ptStripForVideo;
     COverlayFrame* m_pVideoWnd = nullptr;
     // Separate video window size; integrated video area position and size.
     int m_nOverlayWidth = 0;

@@ -6,6 +6,7 @@
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
+#include "skin/StartScreen.h"
 #include "video/OverlayFrame.h"
 
 #include "VeltaApi.h"
@@ -22,6 +23,9 @@ QMessageBox::StandardButton CMainFrame::ShowMessage(const QString& text, QMessag
         const bool bVideo = m_bOverlayPossible && m_bVideoWindowOpen;
         if (bVideo)
             EnableVideoWindow(false);
+        // The start screen stays on top and takes the first key: a message
+        // behind it could be neither seen nor answered.
+        CStartScreen::HideStartScreen();
         raise();
         activateWindow();
         answer = ShowAppMessageBox(this, text, icon, buttons);

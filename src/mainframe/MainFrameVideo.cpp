@@ -112,8 +112,9 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
     // user dragged it to is kept.
     const QSize primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size()
                                                            : QSize(1024, 768);
-    const bool bStripAtDefault =
-        m_nMainPosX == (primary.width() - 744) / 2 && m_nMainPosY == (primary.height() - 130) / 2;
+    const QPoint stripAt(m_nMainPosX, m_nMainPosY);
+    const bool bStripAtDefault = stripAt == QPoint((primary.width() - 744) / 2, (primary.height() - 130) / 2)
+        || (m_bStripMovedForVideo && stripAt == m_ptStripForVideo);
     const SeparateVideoPlacement placement =
         ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
     m_nOverlayPosX = placement.ptVideo.x();
@@ -122,6 +123,8 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
     if (placement.ptStrip != strip.topLeft()) {
         m_nMainPosX = placement.ptStrip.x();
         m_nMainPosY = placement.ptStrip.y();
+        m_bStripMovedForVideo = true;
+        m_ptStripForVideo = placement.ptStrip;
         if (isVisible() && !(m_bIntegrated && m_bVideoShown))
             move(placement.ptStrip);
     }

@@ -129,8 +129,8 @@ void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
         animation->setDuration(180);
         animation->setStartValue(bOpening ? PlaybackStripRect() : window);
         animation->setEndValue(bOpening ? window : PlaybackStripRect());
+        m_pAnimation = animation; // known as running from its first step
         animation->start(QAbstractAnimation::DeleteWhenStopped);
-        m_pAnimation = animation;
     }
 }
 
@@ -172,8 +172,22 @@ void COverlayFrame::PlaceOverlay(int cx, int cy)
     update();
 }
 
+bool COverlayFrame::IsAnimating() const
+{
+    return m_pAnimation && m_pAnimation->state() == QAbstractAnimation::Running;
+}
+
+void COverlayFrame::FinishAnimation()
+{
+    if (IsAnimating())
+        m_pAnimation->setCurrentTime(m_pAnimation->totalDuration());
+}
+
 void COverlayFrame::RememberRect()
 {
+    // The animation's passing rectangles are not the window's place.
+    if (IsAnimating())
+        return;
     const QRect outer = m_bIntegrated ? geometry() : frameGeometry();
     m_nLeft = outer.left();
     m_nTop = outer.top();

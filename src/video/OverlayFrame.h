@@ -50,6 +50,9 @@ public:
     // The separate window moved by the program: a place the user did not
     // choose (a move to anywhere else is the user's).
     void MoveByProgram(const QPoint& ptOuter);
+    // The opening or closing animation jumps to its end, so that the
+    // program's own sizing is not undone by it.
+    void FinishAnimation();
     // The separate window's remembered place is not the one the program gave
     // it: the user moved it (asked once the moves have settled, not while
     // the window system still reports the program's own).
@@ -87,6 +90,7 @@ protected:
 
 private:
     void RememberRect();
+    bool IsAnimating() const;
     // A size the user gave the separate window, fitted to the aspect ratio.
     void KeepAspectWhileSizing(const QSize& oldSize);
     QRect PlaybackStripRect() const;

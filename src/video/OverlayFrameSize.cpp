@@ -69,6 +69,7 @@ void COverlayFrame::SetScale(int nScale)
     int W = nScale * bw + m_nFrameWidth;
     int H = nScale * bh + m_nFrameHeight;
     ApplyAspect(&W, &H, false);
+    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     if (m_bIntegrated) {
         // Centred in the 720 x 480 (or 576) area at (12, 12).
@@ -124,6 +125,7 @@ void COverlayFrame::KeepAspectWhileSizing(const QSize& oldSize)
 
 void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
 {
+    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     m_ptPlaced = ptOuter;
     move(ptOuter);
@@ -132,6 +134,7 @@ void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
 void COverlayFrame::ApplyFullScreen(bool bEnter)
 {
     RestoreNormal(m_bIntegrated ? *static_cast<QWidget*>(m_pMainFrame) : *static_cast<QWidget*>(this));
+    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     const bool bWasVisible = isVisible();
     if (m_bIntegrated) {

@@ -61,11 +61,28 @@ bright() { local c; c=$(pixel "$1" "$2"); IFS=, read -r r g b <<<"$c"; [ $((r + 
 # lit X Y: some picture there (any of the colour bars), not black.
 lit() { local c; c=$(pixel "$1" "$2"); IFS=, read -r r g b <<<"$c"; [ $((r + g + b)) -gt 100 ]; }
 
+# windows_not SIZE...: the visible windows called Ostrel of none of these sizes.
+windows_not() {
+  local w s x
+  for w in $(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null); do
+    s=$(size_of "$w")
+    for x in "$@"; do [ "$s" = "$x" ] && continue 2; done
+    echo "$w"
+  done
+}
+# window_sized SIZE: the first visible window called Ostrel of that size.
+window_sized() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null); do
+    [ "$(size_of "$w")" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 0
+}
+
 # dismiss: Return to the message box in front.
 dismiss() {
   local box
-  box=$(xdotool search --onlyvisible --name "^Ostrel$" | while read -r w; do
-    [ "$(size_of "$w")" != "744x616" ] && [ "$(size_of "$w")" != "744x130" ] && echo "$w"; done | head -n1)
+  box=$(windows_not 744x616 744x130 | head -n1)
   [ -n "$box" ] || fail "no message box to dismiss"
   xdotool windowactivate --sync "$box" key --window "$box" Return 2>/dev/null || xdotool key Return
   sleep 0.5
@@ -146,12 +163,12 @@ pass "the wheel over the picture and the display turned both channels down"
 # ------------------------------------------ bad file named at start
 start "$BAD"
 message_shown 20 || fail "no message for a file named at start"
-MAIN=$(xdotool search --onlyvisible --name "^Ostrel$" | while read -r w; do
-  [ "$(size_of "$w")" = "744x616" ] && echo "$w"; done | head -n1)
+MAIN=$(window_sized 744x616)
 [ -n "$MAIN" ] || fail "the main window is not up behind the message"
 shot bad-file-start-message
 dismiss
 sleep 2
+[ -z "$(windows_not 744x616)" ] || fail "the message (or another window) is still up"
 xdotool search --onlyvisible --name "File Settings" >/dev/null 2>&1 && fail "a file dialog opened by itself"
 [ "$(size_of "$MAIN")" = "744x616" ] || fail "after the message the window is $(size_of "$MAIN")"
 shot bad-file-start-recovered

@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/StudioApp.h"
 #include "mainframe/MainFrame.h"
+#include "skin/StartScreen.h"
 #include "video/OverlayFrame.h"
 
 #include "VeltaApi.h"
@@ -161,10 +162,12 @@ TEST_F(Startup, RefusedCommandLineFileLeavesAWorkingCaptureMode)
 
     std::vector<std::string> shown;
     bool bWindowVisibleAtMessage = false;
+    bool bStartScreenAtMessage = true;
     SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
         shown.push_back(text.toStdString());
         const CMainFrame* pFrame = g_pMainFrame;
         bWindowVisibleAtMessage = pFrame && pFrame->isVisible();
+        bStartScreenAtMessage = CStartScreen::Current() != nullptr;
         return QMessageBox::Ok;
     });
 
@@ -178,6 +181,8 @@ TEST_F(Startup, RefusedCommandLineFileLeavesAWorkingCaptureMode)
               (path + QStringLiteral("\n\nThis file is not an MPEG file, or the file format is not supported."))
                   .toStdString());
     EXPECT_TRUE(bWindowVisibleAtMessage) << "the message must not stand over an empty screen";
+    // The start screen would stand over the message and take its first key.
+    EXPECT_FALSE(bStartScreenAtMessage);
     EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
     EXPECT_TRUE(Velta().Calls({"DEC_Initialize", "ENC_Terminate"}).empty());
     EXPECT_EQ(frame->height(), 616);
