@@ -20,8 +20,10 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 
 COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
@@ -51,8 +53,7 @@ COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
 
 COverlayFrame::~COverlayFrame()
 {
-    if (m_pAnimation)
-        m_pAnimation->stop();
+    delete m_pOutline;
     if (m_pMainFrame && m_pMainFrame->m_pVideoWnd == this) {
         // Gone while full screen: the main window gets its strip back.
         m_pMainFrame->RestoreFromFullScreen();
@@ -121,16 +122,24 @@ void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
     if (bShow)
         m_bLastShow = bCommandShow;
     setVisible(bCommandShow);
-    // A short geometry animation stands in for the platform's caption
-    // animation between the playback strip and the window.
+    // An outline that flies between the playback strip and the window
+    // stands in for the platform's caption animation. The window itself
+    // stays where it is: moving it would make its passing places look like
+    // the window's own, and fight any sizing done meanwhile.
     if ((bOpening || bClosing) && !m_bIntegrated && isVisible()) {
-        const QRect window = geometry();
-        auto* animation = new QPropertyAnimation(this, "geometry", this);
+        const QRect window = frameGeometry();
+        delete m_pOutline;
+        auto* outline = new QRubberBand(QRubberBand::Rectangle);
+        outline->setGeometry(bOpening ? PlaybackStripRect() : window);
+        outline->show();
+        auto* animation = new QPropertyAnimation(outline, "geometry", outline);
         animation->setDuration(180);
         animation->setStartValue(bOpening ? PlaybackStripRect() : window);
         animation->setEndValue(bOpening ? window : PlaybackStripRect());
-        m_pAnimation = animation; // known as running from its first step
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        connect(animation, &QAbstractAnimation::finished, outline, &QObject::deleteLater);
+        m_pOutline = outline;
+        m_pAnimation = animation;
+        animation->start();
     }
 }
 
@@ -172,22 +181,8 @@ void COverlayFrame::PlaceOverlay(int cx, int cy)
     update();
 }
 
-bool COverlayFrame::IsAnimating() const
-{
-    return m_pAnimation && m_pAnimation->state() == QAbstractAnimation::Running;
-}
-
-void COverlayFrame::FinishAnimation()
-{
-    if (IsAnimating())
-        m_pAnimation->setCurrentTime(m_pAnimation->totalDuration());
-}
-
 void COverlayFrame::RememberRect()
 {
-    // The animation's passing rectangles are not the window's place.
-    if (IsAnimating())
-        return;
     const QRect outer = m_bIntegrated ? geometry() : frameGeometry();
     m_nLeft = outer.left();
     m_nTop = outer.top();
@@ -219,6 +214,8 @@ void COverlayFrame::paintEvent(QPaintEvent*)
 void COverlayFrame::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
+    if (m_bSettling)
+        m_ptPlaced = frameGeometry().topLeft();
     if (!m_bIntegrated && isVisible() && !m_pMainFrame->m_bFullScreen)
         MeasureFrame();
     if (m_bOverlayCreated) {
@@ -244,6 +241,16 @@ void COverlayFrame::resizeEvent(QResizeEvent* e)
 void COverlayFrame::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (m_bSettling) {
+        // Where the window system showed it is still the program's place;
+        // from the next turn of the event loop on, a move is the user's.
+        m_ptPlaced = frameGeometry().topLeft();
+        QTimer::singleShot(0, this, [this] {
+            if (m_bSettling)
+                m_ptPlaced = frameGeometry().topLeft();
+            m_bSettling = false;
+        });
+    }
     // The window manager's frame is known once the window is shown.
     if (!m_bIntegrated && !m_pMainFrame->m_bFullScreen)
         MeasureFrame();

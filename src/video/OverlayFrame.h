@@ -50,13 +50,10 @@ public:
     // The separate window moved by the program: a place the user did not
     // choose (a move to anywhere else is the user's).
     void MoveByProgram(const QPoint& ptOuter);
-    // The opening or closing animation jumps to its end, so that the
-    // program's own sizing is not undone by it.
-    void FinishAnimation();
     // The separate window's remembered place is not the one the program gave
     // it: the user moved it (asked once the moves have settled, not while
     // the window system still reports the program's own).
-    bool MovedByUser() const { return !m_bIntegrated && QPoint(m_nLeft, m_nTop) != m_ptPlaced; }
+    bool MovedByUser() const;
 
     bool IsIntegrated() const { return m_bIntegrated; }
     QColor KeyColour() const { return m_keyColour; }
@@ -90,7 +87,6 @@ protected:
 
 private:
     void RememberRect();
-    bool IsAnimating() const;
     // A size the user gave the separate window, fitted to the aspect ratio.
     void KeepAspectWhileSizing(const QSize& oldSize);
     QRect PlaybackStripRect() const;
@@ -100,6 +96,7 @@ private:
     QColor m_keyColour;
     bool m_bLastShow = true;
     QPointer<QPropertyAnimation> m_pAnimation;
+    QPointer<QWidget> m_pOutline; // the animation's outline while it flies
     // The rectangle full screen replaced: main-window client coordinates for
     // the integrated window, the outer rectangle on the screen for the
     // separate one.
@@ -108,6 +105,8 @@ private:
     // user gives are fitted to the aspect ratio.
     int m_nProgramSizing = 0;
     QRect m_rcPicture;
-    // Where the program last put the separate window (outer top-left).
+    // Where the program last put the separate window (outer top-left), as
+    // the window system has it once it has fitted its frame around it.
     QPoint m_ptPlaced;
+    bool m_bSettling = false;
 };

@@ -69,7 +69,6 @@ void COverlayFrame::SetScale(int nScale)
     int W = nScale * bw + m_nFrameWidth;
     int H = nScale * bh + m_nFrameHeight;
     ApplyAspect(&W, &H, false);
-    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     if (m_bIntegrated) {
         // Centred in the 720 x 480 (or 576) area at (12, 12).
@@ -123,18 +122,28 @@ void COverlayFrame::KeepAspectWhileSizing(const QSize& oldSize)
     resize(fitted);
 }
 
+bool COverlayFrame::MovedByUser() const
+{
+    if (m_bIntegrated)
+        return false;
+    // Where it is now, as the window system has it; the remembered place
+    // when it is not shown as a window of its own.
+    const bool bNow = isVisible() && !m_pMainFrame->m_bFullScreen;
+    return (bNow ? frameGeometry().topLeft() : QPoint(m_nLeft, m_nTop)) != m_ptPlaced;
+}
+
 void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
 {
-    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     m_ptPlaced = ptOuter;
     move(ptOuter);
+    // A hidden window is fitted into its frame when it is shown.
+    m_bSettling = !isVisible();
 }
 
 void COverlayFrame::ApplyFullScreen(bool bEnter)
 {
     RestoreNormal(m_bIntegrated ? *static_cast<QWidget*>(m_pMainFrame) : *static_cast<QWidget*>(this));
-    FinishAnimation();
     CProgramSizing sizing(m_nProgramSizing);
     const bool bWasVisible = isVisible();
     if (m_bIntegrated) {
