@@ -217,8 +217,14 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     const bool bFile = !cmdInfo.m_bAnySwitch && !cmdInfo.m_strFileName.isEmpty();
     QString canonical;
     bool bPlayback = false;
+    bool bRefused = false;
     QString previous;
     if (bFile && CanonicalizePath(cmdInfo.m_strFileName, &canonical)) {
+        // A file the board cannot play is refused once the window is up:
+        // the program stays in capture mode with its live picture.
+        bRefused = !IsPlayableFile(canonical);
+    }
+    if (!bRefused && !canonical.isEmpty()) {
         previous = frame.m_strCurrentFile;
         frame.m_strCurrentFile = canonical;
         frame.PlaybackPanel().m_strFile = canonical;
@@ -238,6 +244,10 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
 
     if (!bFile || canonical.isEmpty())
         return;
+    if (bRefused) {
+        ShowUnsupportedFileMessage(canonical);
+        return;
+    }
     if (bPlayback && IsPlaybackMode(frame.m_nMode)) {
         frame.Play();
         return;

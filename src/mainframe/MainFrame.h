@@ -126,10 +126,26 @@ public:
     // window laid out again (MainFrameIntegrated.cpp).
     void SetIntegrated(bool bIntegrated);
     void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr);
+    // A separate video window the user has not placed goes above or beside
+    // the strip on its monitor (moving the strip when nothing else fits):
+    // it never opens over the controls. Sets the video window position for
+    // a window of that outer size.
+    void PlaceSeparateVideo(const QSize& video);
+    // Where the two could not be kept apart, the strip stays in front.
+    void KeepStripInFront();
+    // A separate video window that is no longer where the program put it
+    // was moved by the user: its place is kept from now on.
+    void NoteUserPlacement();
     void SetVideoSourceSize(int nWidth, int nHeight);
     void GetVideoAreaLimit(int* pnWidth, int* pnHeight);
     void GetVideoOrigin(int* pnX, int* pnY) const;
     void ToggleFullScreen() override;
+    // Esc: full screen ends; nothing happens otherwise.
+    void LeaveFullScreen();
+    // A wheel turn that belongs to both channels (over the picture or the
+    // display): one step up or down for each, as Lock volume moves them.
+    // False for a turn without a vertical or horizontal part.
+    bool TurnVolumeWheel(const QPoint& angleDelta);
     bool GetVideoClientSize(QSize* pSize) const override;
 
     // ----- video size, aspect ratio, full screen (MainFrameVideoSize.cpp)
@@ -137,6 +153,9 @@ public:
     // 640 x 480, 720 x 405 for a 16:9 picture (1); other values leave the
     // outputs as they are.
     void GetVideoBaseSize(int* pnWidth, int* pnHeight);
+    // The picture's display aspect ratio, 4:3 or 16:9 as the file or the
+    // capture settings declare it; the base size when nothing is declared.
+    void GetPictureAspect(int* pnX, int* pnY);
     // The picture is 16:9 by the base-size rule: the file's aspect ratio
     // without the decoder's conversion, or the encoder's aspect ratio code.
     bool IsWidePicture();
@@ -319,6 +338,14 @@ public:
     bool m_bRepeatRestart = false;
     bool m_bEncoderOpen = false;
     bool m_bDecoderOpen = false;
+    // The separate video window's position was chosen by the user (moved by
+    // hand), not by the program; persisted as "OverlayPlacedByUser".
+    bool m_bOverlayPlacedByUser = false;
+    bool m_bStripOverVideo = false;
+    // Where this run's placement put the strip: still the program's place,
+    // not the user's, as long as the strip stands there.
+    bool m_bStripMovedForVideo = false;
+    QPoint m_ptStripForVideo;
     COverlayFrame* m_pVideoWnd = nullptr;
     // Separate video window size; integrated video area position and size.
     int m_nOverlayWidth = 0;

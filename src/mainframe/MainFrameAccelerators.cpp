@@ -35,4 +35,15 @@ void CMainFrame::CreateAccelerators()
         const int nCommand = a.nCommand;
         connect(shortcut, &QShortcut::activated, this, [this, nCommand] { OnCommand(nCommand); });
     }
+    // Esc is the key people try to leave full screen with; otherwise it
+    // does nothing here.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { LeaveFullScreen(); });
+}
+
+void CMainFrame::LeaveFullScreen()
+{
+    if (m_bFullScreen && m_pVideoWnd)
+        ToggleFullScreen();
 }

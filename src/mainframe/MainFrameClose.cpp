@@ -6,9 +6,12 @@
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
+#include "skin/StartScreen.h"
 #include "video/OverlayFrame.h"
 
 #include "VeltaApi.h"
+
+#include <QApplication>
 
 #include <QCloseEvent>
 
@@ -20,11 +23,18 @@ QMessageBox::StandardButton CMainFrame::ShowMessage(const QString& text, QMessag
         const bool bVideo = m_bOverlayPossible && m_bVideoWindowOpen;
         if (bVideo)
             EnableVideoWindow(false);
+        // The start screen stays on top and takes the first key: a message
+        // behind it could be neither seen nor answered.
+        CStartScreen::HideStartScreen();
         raise();
         activateWindow();
         answer = ShowAppMessageBox(this, text, icon, buttons);
         if (bVideo)
             EnableVideoWindow(true);
+        // Keys go to the program again once the box is gone, also where no
+        // window manager hands the focus back.
+        if (isVisible() && !QApplication::activeModalWidget())
+            activateWindow();
     });
     return answer;
 }

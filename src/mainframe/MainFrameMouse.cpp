@@ -6,6 +6,7 @@
 #include "device/OverlayControl.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
+#include "video/OverlayFrame.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -48,7 +49,9 @@ void CMainFrame::DragTo(const QPoint& ptClient)
     if (m_bIntegrated && m_bVideoShown) {
         m_nIntegratedMainPosX = left;
         m_nIntegratedMainPosY = top;
-        OverlayControl().Move(m_nMode, left + m_nIntegratedOverlayX, top + m_nIntegratedOverlayY);
+        const QPoint picture = m_pVideoWnd ? m_pVideoWnd->PictureOffset() : QPoint();
+        OverlayControl().Move(m_nMode, left + m_nIntegratedOverlayX + picture.x(),
+                              top + m_nIntegratedOverlayY + picture.y());
     } else {
         m_nMainPosX = left;
         m_nMainPosY = top;
@@ -106,15 +109,44 @@ void CMainFrame::SetSkinCursor(const QPoint& ptClient)
         unsetCursor();
 }
 
+namespace {
+
+int WheelStep(const QPoint& angleDelta)
+{
+    const int delta = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    return delta == 0 ? 0 : (delta < 0 ? -1 : 1);
+}
+
+} // namespace
+
+bool CMainFrame::TurnVolumeWheel(const QPoint& angleDelta)
+{
+    const int step = WheelStep(angleDelta);
+    if (step == 0)
+        return false;
+    m_nLeftAtt = std::clamp(m_nLeftAtt + step, 0, 99);
+    m_nRightAtt = std::clamp(m_nRightAtt + step, 0, 99);
+    ApplyLeftLevel();
+    ApplyRightLevel();
+    RedrawVolume(IDC_VOLUME, false);
+    return true;
+}
+
 void CMainFrame::wheelEvent(QWheelEvent* e)
 {
-    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-    if (delta == 0) {
+    const int step = WheelStep(e->angleDelta());
+    if (step == 0) {
         e->ignore();
         return;
     }
-    const int step = delta < 0 ? -1 : 1;
     const QPoint pt = e->position().toPoint() - QPoint(0, LowerSkinOffset());
+    // The display (capture or playback panel) passes its turns on: like the
+    // picture, it stands for the sound as a whole.
+    if (kDisplayPanel.contains(pt) && !m_bFullScreen) {
+        TurnVolumeWheel(e->angleDelta());
+        e->accept();
+        return;
+    }
     if (m_bVolumeLock) {
         m_nLeftAtt += step;
         m_nRightAtt += step;

@@ -61,8 +61,20 @@ void CMainFrame::Play(bool bFromPosition)
     }
     if (nState == VELTA_STATUS_RUNNING)
         return;
-    if (!QFileInfo::exists(m_pPlaybackPanel->m_strFile) && !m_pPlaybackPanel->BrowseFile())
-        return;
+    if (!QFileInfo::exists(m_pPlaybackPanel->m_strFile)) {
+        if (!m_pPlaybackPanel->BrowseFile()) {
+            // Nothing to play: playback mode would be a dead end.
+            if (IsPlaybackMode(m_nMode) && m_nPlayState == 0)
+                OnPlaybackEnded();
+            return;
+        }
+        // The picture now has a place in the layout, above the strip.
+        if (m_bIntegrated)
+            ApplyLayout();
+        RepaintBackBuffer();
+        update();
+        FollowMainWindow();
+    }
     if (!OpenVideo())
         return;
     if (!m_bRepeatRestart)
@@ -81,6 +93,7 @@ void CMainFrame::StartDecoder(bool bFromPosition)
     if (m_pVideoWnd) {
         m_pVideoWnd->raise();
         m_pVideoWnd->activateWindow();
+        KeepStripInFront();
     }
     m_nPlayState = 2;
     EnableTransport(true);
@@ -267,6 +280,12 @@ void CMainFrame::OnDropFile(const QString& path)
         ENC_Get_Status(g_nEncoderSession, &nStatus);
         if (nStatus == VELTA_STATUS_RUNNING) {
             ShowMessageId(IDS_CANNOT_ADD_FILES_DURING_CAPTURE, QMessageBox::Warning);
+            return;
+        }
+        // A file the board cannot play is refused here, before the encoder
+        // and its live picture are given up for it.
+        if (!IsPlayableFile(path)) {
+            ShowUnsupportedFileMessage(path);
             return;
         }
         m_strCurrentFile = path;

@@ -84,6 +84,9 @@ const PersistedValue kPersisted[] = {
     {"ShowDeckControl", SettingsSection::General, [](QSize) { return 0; },
      [](const CMainFrame& f) { return int(f.m_bShowDeckControl); },
      [](CMainFrame& f, int v) { f.m_bShowDeckControl = v != 0; }},
+    {"OverlayPlacedByUser", SettingsSection::General, [](QSize) { return 0; },
+     [](const CMainFrame& f) { return int(f.m_bOverlayPlacedByUser); },
+     [](CMainFrame& f, int v) { f.m_bOverlayPlacedByUser = v != 0; }},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "res/ResourceIds.h"
 #include "video/OverlayFrame.h"
 #include "video/ScreenNearest.h"
+#include "video/VideoPlacement.h"
 
 #include "VeltaApi.h"
 
@@ -16,6 +17,9 @@
 #include <QScreen>
 
 namespace {
+
+// A title bar and borders, as window managers draw them.
+constexpr QSize kUnknownFrame{12, 40};
 
 bool PointOnAnyScreen(const QPoint& point)
 {
@@ -62,15 +66,23 @@ bool CMainFrame::OpenVideo()
             pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth + 4,
                               m_nIntegratedOverlayHeight + 4);
         } else {
-            // Once per run: a saved position on no monitor comes back on screen.
-            if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
+            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
+            pWnd->MeasureFrame();
+            if (!m_bOverlayPlacedByUser) {
+                // Before it is shown the window manager's frame is not known:
+                // room is left for a usual one.
+                QSize outer = pWnd->frameGeometry().size();
+                if (outer == pWnd->size())
+                    outer += kUnknownFrame;
+                PlaceSeparateVideo(outer);
+            } else if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
+                // Once per run: a place the user chose on a monitor that is
+                // gone comes back on screen.
                 m_nOverlayPosX = qMax(0, qMin(m_nOverlayPosX, m_nOverlayWidth));
                 m_nOverlayPosY = qMax(0, qMin(m_nOverlayPosY, m_nOverlayHeight));
             }
             m_bSeparatePlacementChecked = true;
-            pWnd->move(m_nOverlayPosX, m_nOverlayPosY);
-            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
-            pWnd->MeasureFrame();
+            pWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
         }
         pWnd->m_nLeft = m_bIntegrated ? m_nIntegratedOverlayX : m_nOverlayPosX;
         pWnd->m_nTop = m_bIntegrated ? m_nIntegratedOverlayY : m_nOverlayPosY;
@@ -82,10 +94,52 @@ bool CMainFrame::OpenVideo()
     }
     if (m_pVideoWnd->CreateOverlay()) {
         m_pVideoWnd->ShowAnimated(m_bShowVideo, !bExisted && m_bShowVideo && !m_bIntegrated);
+        KeepStripInFront();
         return true;
     }
     CloseVideo();
     return false;
+}
+
+void CMainFrame::PlaceSeparateVideo(const QSize& video)
+{
+    // The strip as it is in the separate layout, also while the window still
+    // has the integrated size (the layout follows the video window).
+    const int nStripHeight = 130 + (!IsPlaybackMode(m_nMode) && m_bShowDeckControl ? 40 : 0);
+    const QRect strip(m_nMainPosX, m_nMainPosY, m_nWindowWidth, nStripHeight);
+    const QRect monitor = ScreenNearest(strip)->availableGeometry();
+    // Where the program puts the strip by default it may move; a place the
+    // user dragged it to is kept.
+    const QSize primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size()
+                                                           : QSize(1024, 768);
+    const QPoint stripAt(m_nMainPosX, m_nMainPosY);
+    const bool bStripAtDefault = stripAt == QPoint((primary.width() - 744) / 2, (primary.height() - 130) / 2)
+        || (m_bStripMovedForVideo && stripAt == m_ptStripForVideo);
+    const SeparateVideoPlacement placement =
+        ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
+    m_nOverlayPosX = placement.ptVideo.x();
+    m_nOverlayPosY = placement.ptVideo.y();
+    m_bStripOverVideo = placement.bOverlap;
+    if (placement.ptStrip != strip.topLeft()) {
+        m_nMainPosX = placement.ptStrip.x();
+        m_nMainPosY = placement.ptStrip.y();
+        m_bStripMovedForVideo = true;
+        m_ptStripForVideo = placement.ptStrip;
+        if (isVisible() && !(m_bIntegrated && m_bVideoShown))
+            move(placement.ptStrip);
+    }
+}
+
+void CMainFrame::KeepStripInFront()
+{
+    if (m_bStripOverVideo && !m_bIntegrated && m_pVideoWnd && !m_bFullScreen && isVisible())
+        raise();
+}
+
+void CMainFrame::NoteUserPlacement()
+{
+    if (m_pVideoWnd && m_pVideoWnd->MovedByUser())
+        m_bOverlayPlacedByUser = true;
 }
 
 void CMainFrame::CloseVideo()
@@ -104,8 +158,10 @@ void CMainFrame::CloseVideo()
 
 bool CMainFrame::OnVideoWindowGone()
 {
-    if (m_pVideoWnd)
+    if (m_pVideoWnd) {
+        NoteUserPlacement();
         StoreVideoRect(*m_pVideoWnd);
+    }
     const bool bDestroyed = OverlayControl().Destroy(m_nMode);
     m_bFullScreen = false;
     m_bVideoWindowOpen = false;
@@ -153,7 +209,7 @@ void CMainFrame::FollowMainWindow()
         return;
     int x = 0, y = 0;
     GetVideoOrigin(&x, &y);
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const QPoint origin = mapToGlobal(QPoint(0, 0)) + m_pVideoWnd->PictureOffset();
     OverlayControl().Move(m_nMode, origin.x() + x, origin.y() + y);
 }
 
@@ -173,6 +229,9 @@ bool CMainFrame::GetVideoClientSize(QSize* pSize) const
 {
     if (!m_pVideoWnd)
         return false;
-    *pSize = m_pVideoWnd->size();
+    // The overlay covers the picture, which may keep its shape inside the
+    // window with bars beside it.
+    const QRect picture = m_pVideoWnd->PlacedPicture();
+    *pSize = picture.isEmpty() ? m_pVideoWnd->size() : picture.size();
     return true;
 }

@@ -46,6 +46,29 @@ bool CMainFrame::IsWidePicture()
     return video.nAspectRatio == 3;
 }
 
+void CMainFrame::GetPictureAspect(int* pnX, int* pnY)
+{
+    // The shape the stream (or the capture settings) declares for the
+    // screen; the pixel grid (720 x 480 is 3:2) is not the picture's shape.
+    bool bDeclared = false;
+    bool bWide = false;
+    if (IsPlaybackMode(m_nMode)) {
+        bDeclared = PlaybackPanel().m_info.nAspectRatio != 0;
+        bWide = bDeclared && IsWidePicture();
+    } else {
+        VideoEncodeParameterEx video{};
+        ENC_Get_Video_Encode_Parameter_Ex(g_nEncoderSession, &video);
+        bDeclared = video.nAspectRatio == 2 || video.nAspectRatio == 3;
+        bWide = video.nAspectRatio == 3;
+    }
+    if (bDeclared) {
+        *pnX = bWide ? 16 : 4;
+        *pnY = bWide ? 9 : 3;
+        return;
+    }
+    GetVideoBaseSize(pnX, pnY);
+}
+
 void CMainFrame::GetVideoBaseSize(int* pnWidth, int* pnHeight)
 {
     // A stored base size that means nothing counts as the source size, so
@@ -87,8 +110,15 @@ void CMainFrame::SetVideoScale(int nScale)
         return;
     if (m_bFullScreen)
         ToggleFullScreen();
+    NoteUserPlacement();
     m_pVideoWnd->SetScale(nScale);
     StoreVideoRect(*m_pVideoWnd);
+    // A bigger window the program placed would grow over the strip.
+    if (!m_bIntegrated && !m_bOverlayPlacedByUser) {
+        PlaceSeparateVideo(m_pVideoWnd->frameGeometry().size());
+        m_pVideoWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
+        KeepStripInFront();
+    }
 }
 
 void CMainFrame::StoreVideoRect(const COverlayFrame& wnd)

@@ -10,6 +10,8 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -148,32 +150,41 @@ bool CPlaybackPanel::ChooseFile(QString* pPath)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
         FileDialogNameFilters(LoadStringId(m_bFilterWithPcm ? IDS_FILTER_MEDIA_WITH_PCM : IDS_FILTER_MEDIA)));
-    const QFileInfo current(m_strFile);
-    if (!m_strFile.isEmpty()) {
+    const QStringList filters = dialog.nameFilters();
+    CMainFrame* pFrame = MainFrame();
+    if (m_strFile.isEmpty()) {
+        // No file to go by (it was refused or never chosen): where
+        // recordings are made.
+        dialog.setDirectory(VideosFolder());
+    } else {
+        const QFileInfo current(m_strFile);
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
+    }
+    if (m_strFile.isEmpty() || (pFrame && !IsPlaybackMode(pFrame->m_nMode))) {
+        // No decoder to ask about the type: every file is offered.
+        dialog.selectNameFilter(filters.value(filters.size() - 1));
     } else {
-        dialog.setDirectory(VideosFolder());
+        int index = 1;
+        if (!m_bPcm) {
+            int32_t type = 0;
+            DEC_Get_Type(g_nDecoderSession, &type);
+            index = (type >= 1 && type <= 5) ? type + 1 : 7;
+        }
+        if (!m_bFilterWithPcm)
+            index -= 1;
+        dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
     }
-    CMainFrame* pFrame = MainFrame();
-    int index = 1;
-    if (pFrame && !IsPlaybackMode(pFrame->m_nMode)) {
-        // Capture mode has no decoder to ask: Open... offers every file.
-        index = 8;
-    } else if (!m_bPcm) {
-        int32_t type = 0;
-        DEC_Get_Type(g_nDecoderSession, &type);
-        index = (type >= 1 && type <= 5) ? type + 1 : 7;
-    }
-    if (!m_bFilterWithPcm)
-        index -= 1;
-    const QStringList filters = dialog.nameFilters();
-    dialog.selectNameFilter(filters.value(qMax(index, 1) - 1));
     dialog.setWindowTitle(LoadStringId(IDS_FILE_SETTINGS_TITLE));
 
     if (pFrame)
         pFrame->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The file-name completion is a window of its own: it goes with the
+    // dialog, not after playback.
+    for (QCompleter* pCompleter : dialog.findChildren<QCompleter*>())
+        if (pCompleter->popup())
+            pCompleter->popup()->hide();
     if (pFrame)
         pFrame->EnableVideoWindow(true);
     if (!bAccepted)

@@ -15,6 +15,10 @@ bool CSkinToolTip::Create(QWidget* pOwner, int nStyle)
     setParent(pOwner);
     m_pOwner = pOwner;
     m_nStyle = nStyle;
+    // "Always tip": Qt shows tips only in the active window, and a window is
+    // not always active again when a dialog over it has closed.
+    if (nStyle & kAlwaysTip)
+        pOwner->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     // The style value the skin's owners pass: always shown, no prefix
     // processing, balloon. Qt draws one kind of tip, so only the value is kept.
     static constexpr int kSkinStyle = 0x4F;
+    // The part of the style that shows tips whether or not the owner's
+    // window is active.
+    static constexpr int kAlwaysTip = 0x01;
 
     CSkinToolTip() = default;
 

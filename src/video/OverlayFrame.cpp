@@ -1,6 +1,7 @@
 #include "video/OverlayFrame.h"
 
 #include "capture/CapturePanel.h"
+#include "device/MulDiv.h"
 #include "device/OverlayControl.h"
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
@@ -19,8 +20,11 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
+#include <QWheelEvent>
 
 COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
     : QWidget(bIntegrated ? static_cast<QWidget*>(pMainFrame) : nullptr,
@@ -42,13 +46,14 @@ COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
             connect(shortcut, &QShortcut::activated, this,
                     [this] { m_pMainFrame->OnCommand(ID_VIDEO_FULL_SCREEN); });
         }
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, [this] { m_pMainFrame->LeaveFullScreen(); });
     }
 }
 
 COverlayFrame::~COverlayFrame()
 {
-    if (m_pAnimation)
-        m_pAnimation->stop();
+    delete m_pOutline;
     if (m_pMainFrame && m_pMainFrame->m_pVideoWnd == this) {
         // Gone while full screen: the main window gets its strip back.
         m_pMainFrame->RestoreFromFullScreen();
@@ -67,6 +72,8 @@ bool COverlayFrame::CreateOverlay()
     if (m_bOverlayCreated) {
         UpdateTitle();
         OverlayControl().Attach(m_pMainFrame->m_nMode, m_pMainFrame);
+        // The picture takes its shape in the window from the start.
+        PlaceOverlay(width(), height());
     } else {
         m_pMainFrame->ShowMessageId(IDS_OVERLAY_CREATE_FAILED, QMessageBox::Warning);
     }
@@ -115,41 +122,63 @@ void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
     if (bShow)
         m_bLastShow = bCommandShow;
     setVisible(bCommandShow);
-    // A short geometry animation stands in for the platform's caption
-    // animation between the playback strip and the window.
+    // An outline that flies between the playback strip and the window
+    // stands in for the platform's caption animation. The window itself
+    // stays where it is: moving it would make its passing places look like
+    // the window's own, and fight any sizing done meanwhile.
     if ((bOpening || bClosing) && !m_bIntegrated && isVisible()) {
-        const QRect window = geometry();
-        auto* animation = new QPropertyAnimation(this, "geometry", this);
+        const QRect window = frameGeometry();
+        delete m_pOutline;
+        auto* outline = new QRubberBand(QRubberBand::Rectangle);
+        outline->setGeometry(bOpening ? PlaybackStripRect() : window);
+        outline->show();
+        auto* animation = new QPropertyAnimation(outline, "geometry", outline);
         animation->setDuration(180);
         animation->setStartValue(bOpening ? PlaybackStripRect() : window);
         animation->setEndValue(bOpening ? window : PlaybackStripRect());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        connect(animation, &QAbstractAnimation::finished, outline, &QObject::deleteLater);
+        m_pOutline = outline;
         m_pAnimation = animation;
+        animation->start();
     }
+}
+
+QRect COverlayFrame::PictureRect(int cx, int cy) const
+{
+    const CMainFrame& frame = *m_pMainFrame;
+    // Full screen and the integrated area always show the picture in its
+    // shape; a separate window only with the fixed aspect ratio (without it
+    // the picture takes whatever shape the user gave the window).
+    if (!frame.m_bFullScreen && !m_bIntegrated && !frame.m_bFixAspect)
+        return QRect(0, 0, cx, cy);
+    int ax = 0, ay = 0;
+    m_pMainFrame->GetPictureAspect(&ax, &ay);
+    return FitPicture(QSize(cx, cy), QSize(ax, ay));
+}
+
+QRect COverlayFrame::FitPicture(const QSize& area, const QSize& aspect)
+{
+    if (aspect.width() <= 0 || aspect.height() <= 0 || area.isEmpty())
+        return QRect(QPoint(0, 0), area);
+    // As large as fits, centred: bars at the sides or above and below.
+    int w = area.width();
+    int h = MulDiv(w, aspect.height(), aspect.width());
+    if (h > area.height()) {
+        h = area.height();
+        w = MulDiv(h, aspect.width(), aspect.height());
+    }
+    return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
 void COverlayFrame::PlaceOverlay(int cx, int cy)
 {
-    QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    int w = cx, h = cy;
-    if (m_pMainFrame->m_bFullScreen && m_pMainFrame->m_bFixAspect) {
-        int bw = 0, bh = 0;
-        m_pMainFrame->GetVideoBaseSize(&bw, &bh);
-        const bool bByHeight = bw < bh;
-        ApplyAspect(&w, &h, bByHeight);
-        // A picture that would run off the screen is fitted the other way:
-        // the whole picture stays in view, with bars at the sides.
-        if (w > cx || h > cy) {
-            w = cx;
-            h = cy;
-            ApplyAspect(&w, &h, !bByHeight);
-        }
-        topLeft += QPoint((cx - w) / 2, (cy - h) / 2);
-    }
+    m_rcPicture = PictureRect(cx, cy);
+    const QPoint topLeft = mapToGlobal(m_rcPicture.topLeft());
     OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
-    OverlayControl().Resize(m_pMainFrame->m_nMode, w, h);
+    OverlayControl().Resize(m_pMainFrame->m_nMode, m_rcPicture.width(), m_rcPicture.height());
     if (QWidget* overlay = OverlayControl().Window())
         overlay->move(mapFromGlobal(topLeft));
+    update();
 }
 
 void COverlayFrame::RememberRect()
@@ -175,16 +204,22 @@ bool COverlayFrame::event(QEvent* e)
 void COverlayFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_keyColour);
+    // The key colour belongs under the picture only; what is left beside a
+    // picture kept in its shape are black bars.
+    painter.fillRect(rect(), Qt::black);
+    const QRect picture = m_bOverlayCreated ? m_rcPicture : rect();
+    painter.fillRect(picture.intersected(rect()), m_keyColour);
 }
 
 void COverlayFrame::moveEvent(QMoveEvent* e)
 {
     QWidget::moveEvent(e);
+    if (m_bSettling)
+        m_ptPlaced = frameGeometry().topLeft();
     if (!m_bIntegrated && isVisible() && !m_pMainFrame->m_bFullScreen)
         MeasureFrame();
     if (m_bOverlayCreated) {
-        const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+        const QPoint topLeft = mapToGlobal(PictureOffset());
         OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
     }
     if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
@@ -206,6 +241,16 @@ void COverlayFrame::resizeEvent(QResizeEvent* e)
 void COverlayFrame::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (m_bSettling) {
+        // Where the window system showed it is still the program's place;
+        // from the next turn of the event loop on, a move is the user's.
+        m_ptPlaced = frameGeometry().topLeft();
+        QTimer::singleShot(0, this, [this] {
+            if (m_bSettling)
+                m_ptPlaced = frameGeometry().topLeft();
+            m_bSettling = false;
+        });
+    }
     // The window manager's frame is known once the window is shown.
     if (!m_bIntegrated && !m_pMainFrame->m_bFullScreen)
         MeasureFrame();
@@ -229,6 +274,14 @@ void COverlayFrame::closeEvent(QCloseEvent* e)
     e->accept();
     // Closing destroys the window, as the platform's close would.
     deleteLater();
+}
+
+void COverlayFrame::wheelEvent(QWheelEvent* e)
+{
+    // Over the picture the wheel is the volume, as over the display.
+    if (!m_pMainFrame->TurnVolumeWheel(e->angleDelta()))
+        return e->ignore();
+    e->accept();
 }
 
 void COverlayFrame::contextMenuEvent(QContextMenuEvent* e)

@@ -23,6 +23,14 @@ public:
     void UpdateTitle();
     void ShowAnimated(bool bShow, bool bAnimate);
     void PlaceOverlay(int cx, int cy);
+    // Where the picture goes in a client area of cx x cy: all of it, or,
+    // where the picture keeps its shape, the largest centred rectangle of
+    // its display aspect ratio.
+    QRect PictureRect(int cx, int cy) const;
+    static QRect FitPicture(const QSize& area, const QSize& aspect);
+    // The picture's rectangle in the client area as last placed.
+    QRect PlacedPicture() const { return m_rcPicture; }
+    QPoint PictureOffset() const { return m_rcPicture.topLeft(); }
 
     // ----- size, aspect ratio and full screen (OverlayFrameSize.cpp)
     // n times the picture's base size, kept to its aspect ratio; the
@@ -38,6 +46,14 @@ public:
     // The window's own part of entering (bEnter) or leaving full screen: its
     // frame and its rectangle. The main window's part is ToggleFullScreen.
     void ApplyFullScreen(bool bEnter);
+
+    // The separate window moved by the program: a place the user did not
+    // choose (a move to anywhere else is the user's).
+    void MoveByProgram(const QPoint& ptOuter);
+    // The separate window's remembered place is not the one the program gave
+    // it: the user moved it (asked once the moves have settled, not while
+    // the window system still reports the program's own).
+    bool MovedByUser() const;
 
     bool IsIntegrated() const { return m_bIntegrated; }
     QColor KeyColour() const { return m_keyColour; }
@@ -67,6 +83,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void RememberRect();
@@ -79,6 +96,7 @@ private:
     QColor m_keyColour;
     bool m_bLastShow = true;
     QPointer<QPropertyAnimation> m_pAnimation;
+    QPointer<QWidget> m_pOutline; // the animation's outline while it flies
     // The rectangle full screen replaced: main-window client coordinates for
     // the integrated window, the outer rectangle on the screen for the
     // separate one.
@@ -86,4 +104,9 @@ private:
     // Set while the program itself sizes the window, so that only sizes the
     // user gives are fitted to the aspect ratio.
     int m_nProgramSizing = 0;
+    QRect m_rcPicture;
+    // Where the program last put the separate window (outer top-left), as
+    // the window system has it once it has fitted its frame around it.
+    QPoint m_ptPlaced;
+    bool m_bSettling = false;
 };

@@ -42,6 +42,11 @@ void COverlayFrame::ApplyAspect(int* pnWidth, int* pnHeight, bool bByHeight) con
     // No picture (a sound file, a device that reports nothing): no shape to keep.
     if (bw <= 0 || bh <= 0)
         return;
+    // The integrated window fills its area of the skin on the pixel grid
+    // (the picture keeps its shape inside it, PlaceOverlay); everywhere else
+    // the window takes the picture's displayed shape.
+    if (!m_pMainFrame->m_bIntegrated || m_pMainFrame->m_bFullScreen)
+        m_pMainFrame->GetPictureAspect(&bw, &bh);
     const bool bFrame = !m_pMainFrame->m_bFullScreen;
     const int fw = bFrame ? m_nFrameWidth : 0;
     const int fh = bFrame ? m_nFrameHeight : 0;
@@ -115,6 +120,25 @@ void COverlayFrame::KeepAspectWhileSizing(const QSize& oldSize)
         return;
     CProgramSizing sizing(m_nProgramSizing);
     resize(fitted);
+}
+
+bool COverlayFrame::MovedByUser() const
+{
+    if (m_bIntegrated)
+        return false;
+    // Where it is now, as the window system has it; the remembered place
+    // when it is not shown as a window of its own.
+    const bool bNow = isVisible() && !m_pMainFrame->m_bFullScreen;
+    return (bNow ? frameGeometry().topLeft() : QPoint(m_nLeft, m_nTop)) != m_ptPlaced;
+}
+
+void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
+{
+    CProgramSizing sizing(m_nProgramSizing);
+    m_ptPlaced = ptOuter;
+    move(ptOuter);
+    // A hidden window is fitted into its frame when it is shown.
+    m_bSettling = !isVisible();
 }
 
 void COverlayFrame::ApplyFullScreen(bool bEnter)

@@ -26,7 +26,10 @@ pass "main window 744x616"
 
 # --- a second start hands over its file and ends within two seconds
 clip="$WORK/tapes/../tapes/clip one.m2p"
-mkdir -p "$WORK/tapes"; : > "$WORK/tapes/clip one.m2p"
+mkdir -p "$WORK/tapes"
+# A real clip: a file the board cannot play is refused before it is taken.
+ffmpeg -v error -y -f lavfi -i "testsrc=size=352x240:rate=30000/1001" -t 2 -c:v mpeg2video -b:v 1M -g 15 \
+  -f vob "$WORK/tapes/clip one.m2p" || fail "ffmpeg could not make a clip"
 start=$(date +%s%N)
 "$OSTREL" "$clip" &
 second=$!; PIDS+=($second)

@@ -64,8 +64,11 @@ pass "right click on the picture opened the video menu"
 # test signal's colour bars), false on the dark border around a picture.
 bright() { local c; c=$(pixel "$1" "$2"); IFS=, read -r r g b <<<"$c"; [ $((r + g + b)) -gt 450 ]; }
 
-# At the source size the white bar starts at the area's left edge (12).
-bright $((MX + 30)) $((MY + 250)) || fail "the source-size picture does not start at the area's edge"
+# At the source size the 720 x 480 grid fills the area, and the picture in it
+# keeps its 4:3 shape: 640 wide, black bars of 40 pixels each side.
+bright $((MX + 30)) $((MY + 250)) && fail "the 4:3 source-size picture is stretched over the 720 wide area"
+bright $((MX + 60)) $((MY + 250)) || fail "the 4:3 source-size picture does not start at 52"
+[ "$(pixel $((MX + 30)) $((MY + 250)))" = "0,0,0" ] || fail "the bars are $(pixel $((MX + 30)) $((MY + 250))), not black"
 
 # Base size 640 x 480: the picture is centred, 40 pixels of border each side.
 menu_at "$MAIN" 360 250 "" s 6
@@ -74,10 +77,10 @@ bright $((MX + 30)) $((MY + 250)) && fail "no border beside a 640 wide picture"
 bright $((MX + 60)) $((MY + 250)) || fail "the 640 wide picture does not start at 52"
 pass "640 x 480 centred in the video area"
 
-# Back to the source size: the picture fills the area again.
+# Back to the source size: the same 4:3 picture in the whole area.
 menu_at "$MAIN" 360 250 "" s s
-bright $((MX + 30)) $((MY + 250)) || fail "source size still shows the border"
-pass "source size fills the area"
+bright $((MX + 60)) $((MY + 250)) || fail "source size does not show the picture"
+pass "source size back"
 
 # Alt+Enter: the main window covers the screen, the strip is gone; again: back.
 keys alt+Return

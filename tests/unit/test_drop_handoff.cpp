@@ -43,6 +43,9 @@ const DropCase kCases[] = {
     {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, 0, false,
      false, false},
     {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, 0, false, true, true},
+    // Refused before the live picture is given up: no dead playback mode.
+    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, 0, false,
+     false, false},
     {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, 0, false, false, false},
     // Paths compare exactly: another spelling is another file.
     {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, 2, true, false, true},
@@ -156,6 +159,8 @@ TEST_P(DropHandOff, FollowsTheModeRules)
         EXPECT_EQ(m_boxes[0].second, QMessageBox::Warning);
     }
     EXPECT_EQ(IsPlaybackMode(frame->m_nMode), c.bPlaybackMode);
+    if (c.start == Start::Capture && !c.bPlaybackMode)
+        EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "DEC_Initialize"}).empty()) << "the live picture stays";
     EXPECT_EQ(frame->m_nAfterStop, c.nAfterStop);
     EXPECT_EQ(!Velta().Calls({"DEC_Stop"}).empty(), c.bStopped);
     const Calls opened = Velta().Calls({"DEC_Set_Movie"});

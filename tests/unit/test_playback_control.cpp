@@ -2,8 +2,17 @@
 
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
+#include "video/OverlayFrame.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using Calls = std::vector<std::string>;
 
@@ -197,4 +206,85 @@ TEST_F(PlaybackControl, ElapsedAndTotalTimeOnTheDisplayAndTheSliderTip)
     DecoderEnds();
     PumpEvents(100);
     EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER), sliderText) << "back in capture mode";
+}
+
+namespace {
+
+// Answers the next file dialog the program runs: what it showed, then how the
+// person answered (a path to open, or empty to cancel).
+struct FileDialogSeen {
+    QString directory;
+    QString filter;
+    QString lastFilter;
+};
+
+void AnswerNextFileDialog(FileDialogSeen* pSeen, const QString& pick)
+{
+    // Tried until the dialog has gone.
+    auto* poll = new QTimer;
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, pSeen, pick, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (*seen)
+                poll->deleteLater();
+            return;
+        }
+        if (!*seen) {
+            pSeen->directory = QDir(dialog->directory()).canonicalPath();
+            pSeen->filter = dialog->selectedNameFilter();
+            pSeen->lastFilter = dialog->nameFilters().constLast();
+            *seen = true;
+        }
+        if (pick.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // As typed: selectFile leaves a focused name field alone.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(pick);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+// Nothing to play (no playback file, or one that was refused): the file
+// dialog starts where recordings are made and shows every file; cancelling
+// it returns to a working capture mode, and a file picked there is played
+// above the strip, not over it.
+TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADeadEnd)
+{
+    for (const bool bPick : {false, true}) {
+        SCOPED_TRACE(bPick ? "a file picked" : "cancelled");
+        frame->PlaybackPanel().m_strFile.clear();
+        frame->PlaybackPanel().SavePlaybackSettings();
+        FileDialogSeen seen;
+        AnswerNextFileDialog(&seen, bPick ? m_clip : QString());
+        frame->OnCommand(ID_PLAY);
+        PumpEvents(100);
+
+        EXPECT_EQ(seen.directory, QDir(m_media.path()).canonicalPath());
+        EXPECT_TRUE(seen.filter.startsWith(QStringLiteral("All Files"))) << seen.filter.toStdString();
+        EXPECT_EQ(seen.filter, seen.lastFilter);
+        if (!bPick) {
+            EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+            EXPECT_TRUE(frame->SkinControl(ID_PLAY)->isEnabled());
+            EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isEnabled());
+            ASSERT_NE(frame->m_pVideoWnd, nullptr) << "the live picture is back";
+            EXPECT_TRUE(frame->m_bVideoShown);
+            continue;
+        }
+        EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_EQ(frame->m_nPlayState, 2);
+        ASSERT_NE(frame->m_pVideoWnd, nullptr);
+        // The integrated picture sits in the video area; the strip below it.
+        EXPECT_EQ(frame->height(), 616);
+        EXPECT_EQ(frame->LowerSkinOffset(), 486);
+        for (const int nId : {ID_POWER, ID_PLAY, ID_STOP, ID_RECORD})
+            EXPECT_FALSE(frame->m_pVideoWnd->geometry().intersects(frame->SkinControl(nId)->geometry())) << nId;
+        frame->OnCommand(ID_STOP);
+        DecoderEnds();
+    }
 }

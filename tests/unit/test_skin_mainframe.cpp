@@ -14,8 +14,11 @@
 #include "skin/AdjustPanels.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinGeometry.h"
+#include "video/OverlayFrame.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QToolTip>
 #include <QPainter>
 #include <QDir>
 #include <QScreen>
@@ -379,7 +382,8 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
     EXPECT_EQ(frame->m_nIntegratedMainPosX, 30);
     EXPECT_EQ(frame->m_nIntegratedMainPosY, 30);
     EXPECT_EQ(frame->m_nMainPosX, mainX);
-    const QPoint moved = QPoint(30, 30) + overlay;
+    // The picture itself, which may sit inside the area with bars beside it.
+    const QPoint moved = QPoint(30, 30) + overlay + frame->m_pVideoWnd->PictureOffset();
     EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay"}),
               (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + "," + std::to_string(moved.y()) + ")"}));
 }
@@ -549,6 +553,54 @@ TEST_F(MainFrameSkin, EveryStripControlHasTheToolTipOfItsId)
     EXPECT_EQ(frame->SkinToolTipText(ID_POWER), QStringLiteral("Off (Alt+F4)"));
     EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER),
               QStringLiteral("Move slider to select the position in the file to start playback."));
+}
+
+// A dialog closes and the window system does not hand the activation back
+// (no window manager, or another program took it): the tips still show.
+TEST_F(MainFrameSkin, ToolTipsShowAfterADialogClosesWhetherOrNotTheWindowIsActive)
+{
+    auto frame = MakeFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTimer::singleShot(50, [] {
+        if (QWidget* pModal = QApplication::activeModalWidget())
+            pModal->close();
+    });
+    QDialog dialog(frame.get());
+    dialog.exec();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(frame->isActiveWindow());
+
+    QWidget* play = frame->SkinControl(ID_PLAY);
+    const QPoint pt(10, 10);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(play->mapToGlobal(pt)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    qApp->notify(play, &move);
+    EXPECT_TRUE(PumpUntil([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Playback (Alt+P)"));
+    QToolTip::hideText();
+}
+
+// The wheel over the display (and over the picture, test_video_size) is the
+// volume of both channels, as the manual says; over a knob's track only
+// that knob (above).
+TEST_F(MainFrameSkin, WheelOverTheDisplayTurnsBothChannels)
+{
+    auto frame = MakeFrame();
+    frame->show();
+    frame->m_nLeftAtt = 40;
+    frame->m_nRightAtt = 60;
+    TurnWheel(&frame->CapturePanel(), QPoint(150, 20), 120);
+    EXPECT_EQ(frame->m_nLeftAtt, 41);
+    EXPECT_EQ(frame->m_nRightAtt, 61);
+    TurnWheel(&frame->CapturePanel(), QPoint(150, 20), -240);
+    EXPECT_EQ(frame->m_nLeftAtt, 40);
+    EXPECT_EQ(frame->m_nRightAtt, 60);
 }
 
 // ------------------------------------------------------ transport buttons

@@ -4,6 +4,13 @@
 #include "app/SingleInstance.h"
 #include "app/StudioApp.h"
 #include "mainframe/MainFrame.h"
+#include "skin/StartScreen.h"
+#include "video/OverlayFrame.h"
+
+#include "VeltaApi.h"
+
+#include <QApplication>
+#include <QFileDialog>
 
 #include <QDir>
 #include <QFile>
@@ -136,4 +143,53 @@ TEST(HandOffMessage, ParserTable)
                 EXPECT_EQ(path, QString::fromUtf8(c.path));
         }
     }
+}
+
+// A file named at start that the board cannot play (text named .mpg): the
+// window is up before the message, and afterwards the program is in capture
+// mode with its live picture; no file dialog appears by itself.
+TEST_F(Startup, RefusedCommandLineFileLeavesAWorkingCaptureMode)
+{
+    QTemporaryDir media;
+    const QString path = media.filePath(QStringLiteral("notmpeg.mpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a video\n");
+    file.close();
+    // The board refuses it however it is asked.
+    Velta().Script("DEC_Get_File_Type", {VELTA_ERROR_INVALID_FORMAT});
+    Velta().Script("DEC_Set_Movie_File_Ex", {VELTA_ERROR_INVALID_FORMAT});
+
+    std::vector<std::string> shown;
+    bool bWindowVisibleAtMessage = false;
+    bool bStartScreenAtMessage = true;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        shown.push_back(text.toStdString());
+        const CMainFrame* pFrame = g_pMainFrame;
+        bWindowVisibleAtMessage = pFrame && pFrame->isVisible();
+        bStartScreenAtMessage = CStartScreen::Current() != nullptr;
+        return QMessageBox::Ok;
+    });
+
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({path}));
+    PumpEvents(100);
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              (path + QStringLiteral("\n\nThis file is not an MPEG file, or the file format is not supported."))
+                  .toStdString());
+    EXPECT_TRUE(bWindowVisibleAtMessage) << "the message must not stand over an empty screen";
+    // The start screen would stand over the message and take its first key.
+    EXPECT_FALSE(bStartScreenAtMessage);
+    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_TRUE(Velta().Calls({"DEC_Initialize", "ENC_Terminate"}).empty());
+    EXPECT_EQ(frame->height(), 616);
+    ASSERT_NE(frame->m_pVideoWnd, nullptr);
+    EXPECT_TRUE(frame->m_pVideoWnd->isVisible());
+    EXPECT_NE(frame->m_strCurrentFile, path);
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        EXPECT_FALSE(pWindow->isVisible() && qobject_cast<QFileDialog*>(pWindow)) << "no dialog by itself";
+    app.ExitInstance();
 }

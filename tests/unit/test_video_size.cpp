@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cstdio>
 #include <memory>
@@ -201,6 +203,32 @@ TEST_F(VideoSize, SeparateWindowScalesItsSizeAndKeepsItsPlace)
               wnd.frameGeometry());
 }
 
+TEST_F(VideoSize, SeparateWindowOpensClearOfTheStripUntilTheUserPlacesIt)
+{
+    // A window that fits beside the strip on this screen, where the stored
+    // default position would put it over the strip.
+    CIntSetting(QStringLiteral("OverlayWidth"), 732).Write(SettingsSection::Capture, 400);
+    CIntSetting(QStringLiteral("OverlayHeight"), 511).Write(SettingsSection::Capture, 300);
+    const QPoint chosen(20, ScreenRect().height() / 2);
+    {
+        auto frame = MakeFrame(false);
+        PumpEvents(300); // the opening animation
+        COverlayFrame& wnd = *frame->m_pVideoWnd;
+        EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry())) << QDebug::toString(wnd.frameGeometry()).toStdString() << QDebug::toString(frame->frameGeometry()).toStdString() << QDebug::toString(ScreenRect()).toStdString();
+        EXPECT_TRUE(ScreenRect().contains(wnd.frameGeometry()));
+        EXPECT_TRUE(ScreenRect().contains(frame->frameGeometry()));
+        EXPECT_FALSE(wnd.MovedByUser());
+
+        // The user drags it, even over the strip: that place is the user's.
+        wnd.move(chosen);
+        PumpEvents(20);
+        EXPECT_TRUE(wnd.MovedByUser());
+    }
+    auto frame = MakeFrame(false);
+    PumpEvents(300);
+    EXPECT_EQ(frame->m_pVideoWnd->frameGeometry().topLeft(), chosen);
+}
+
 TEST_F(VideoSize, SoundOnlyPictureLeavesTheWindowAlone)
 {
     auto frame = MakeFrame(true);
@@ -220,25 +248,30 @@ TEST_F(VideoSize, AspectRuleRoundsAndKeepsTheFrameOutOfIt)
 {
     auto frame = MakeFrame(false);
     COverlayFrame& wnd = *frame->m_pVideoWnd;
+    // The shape is the one the picture declares (aspect code 2 is 4:3, 3 is
+    // 16:9), not its pixel grid: 720 x 480 is shown 4:3, not 3:2.
     const struct {
-        int srcW, srcH;
+        int srcW, srcH, aspect;
         bool fix, integrated, fullScreen;
         QSize frameSize, in;
         bool byHeight;
         QSize out;
     } cases[] = {
-        {720, 405, true, false, false, {0, 0}, {999, 300}, true, {533, 300}}, // 533.3
-        {720, 405, true, false, false, {10, 30}, {999, 330}, true, {543, 330}},
-        {640, 480, true, false, false, {10, 30}, {810, 1}, false, {810, 630}},
-        {720, 480, true, false, false, {0, 0}, {100, 1}, false, {100, 67}}, // 66.67 rounds up
-        {720, 405, true, false, false, {0, 0}, {1, 100}, true, {178, 100}}, // 177.78
-        {720, 480, true, false, false, {0, 0}, {1, 100}, true, {150, 100}},
-        {640, 480, true, false, true, {10, 30}, {1280, 1}, false, {1280, 960}}, // no frame in full screen
-        {640, 480, false, false, false, {0, 0}, {500, 500}, false, {500, 500}}, // no lock, separate
-        {640, 480, false, true, false, {0, 0}, {500, 500}, false, {500, 375}},  // integrated always keeps it
+        {720, 405, 3, true, false, false, {0, 0}, {999, 300}, true, {533, 300}}, // 533.3
+        {720, 405, 3, true, false, false, {10, 30}, {999, 330}, true, {543, 330}},
+        {640, 480, 2, true, false, false, {10, 30}, {810, 1}, false, {810, 630}},
+        {720, 480, 2, true, false, false, {0, 0}, {100, 1}, false, {100, 75}},
+        {720, 480, 2, true, false, false, {0, 0}, {1, 100}, true, {133, 100}}, // 133.3
+        {720, 480, 3, true, false, false, {0, 0}, {1, 100}, true, {178, 100}}, // 177.78
+        {720, 480, 2, true, false, true, {10, 30}, {1440, 1}, false, {1440, 1080}}, // no frame in full screen
+        {640, 480, 2, false, false, false, {0, 0}, {500, 500}, false, {500, 500}}, // no lock, separate
+        {640, 480, 2, false, true, false, {0, 0}, {500, 500}, false, {500, 375}},  // integrated always keeps it
+        // The integrated window fills its area on the pixel grid; the picture
+        // keeps its shape inside it.
+        {720, 480, 2, false, true, false, {0, 0}, {720, 1}, false, {720, 480}},
     };
     for (const auto& c : cases) {
-        Velta().SetEncoderPicture(c.srcW, c.srcH);
+        Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
         frame->m_nBaseSize = 0;
         frame->m_bFixAspect = c.fix;
         frame->m_bIntegrated = c.integrated;
@@ -404,9 +437,71 @@ TEST_F(VideoSize, FullScreenPictureKeepsItsShapeInsideTheMonitor)
     EXPECT_LE(std::abs(picture.center().x() - screen.width() / 2), 1);
     EXPECT_LE(std::abs(picture.center().y() - screen.height() / 2), 1);
 
-    // Without the lock the picture fills the monitor.
+    // Without the lock too: a full screen picture is never stretched.
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FIX_ASPECT));
-    EXPECT_EQ(placed(), QRect(QPoint(0, 0), screen.size()));
+    EXPECT_FALSE(frame->m_bFixAspect);
+    EXPECT_EQ(placed(), picture);
+}
+
+// The largest rectangle of the picture's shape in an area, centred: the
+// monitors people have, and the separate window with the fixed aspect ratio.
+TEST_F(VideoSize, PictureFitsItsShapeWithBarsBesideIt)
+{
+    const struct {
+        QSize area, aspect;
+        QRect expected;
+    } cases[] = {
+        {{1920, 1080}, {4, 3}, {240, 0, 1440, 1080}},  // 16:9 monitor: bars at the sides
+        {{1920, 1080}, {16, 9}, {0, 0, 1920, 1080}},
+        {{1280, 1024}, {4, 3}, {0, 32, 1280, 960}},    // 5:4 monitor: bars above and below
+        {{1280, 1024}, {16, 9}, {0, 152, 1280, 720}},
+        {{1600, 1200}, {4, 3}, {0, 0, 1600, 1200}},
+        {{720, 480}, {4, 3}, {40, 0, 640, 480}},       // the integrated area
+        {{720, 480}, {720, 480}, {0, 0, 720, 480}},    // nothing declared: the grid
+        {{720, 480}, {0, 0}, {0, 0, 720, 480}},        // no picture: the whole area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(COverlayFrame::FitPicture(c.area, c.aspect), c.expected)
+            << c.area.width() << "x" << c.area.height() << " for " << c.aspect.width() << ":" << c.aspect.height();
+}
+
+TEST_F(VideoSize, PictureShapeIsTheDeclaredOneAndTheBarsAreBlack)
+{
+    auto frame = MakeFrame(true);
+    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    // Capture: the aspect ratio of the capture settings.
+    for (const auto& [code, shape] : {std::pair{2, QSize(4, 3)}, std::pair{3, QSize(16, 9)}}) {
+        Velta().SetEncoderPicture(720, 480, code);
+        int x = 0, y = 0;
+        frame->GetPictureAspect(&x, &y);
+        EXPECT_EQ(QSize(x, y), shape) << code;
+    }
+    // The integrated area on the 720 x 480 grid shows a 4:3 picture
+    // 640 x 480 in the middle, with black bars, not the overlay key colour.
+    Velta().SetEncoderPicture(720, 480, 2);
+    frame->m_nBaseSize = 0;
+    frame->SetVideoScale(1);
+    wnd.PlaceOverlay(wnd.width(), wnd.height());
+    EXPECT_EQ(wnd.PlacedPicture(), QRect(40, 0, 640, 480));
+    EXPECT_EQ(Velta().board.overlay->pos(), QPoint(40, 0));
+    EXPECT_EQ(Velta().Calls({"ENC_Resize_Overlay_Window"}).back(), "ENC_Resize_Overlay_Window(1,640,480)");
+    const QImage image = wnd.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(10, 240)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(710, 240)), QColor(Qt::black));
+
+    // Playback: the file's own shape (16:9 unless the decoder converts it).
+    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    const struct {
+        int aspect, conversion;
+        QSize shape;
+    } files[] = {{48, 0, {16, 9}}, {48, 1, {4, 3}}, {32, 0, {4, 3}}};
+    for (const auto& f : files) {
+        frame->PlaybackPanel().m_info.nAspectRatio = static_cast<uint16_t>(f.aspect);
+        Velta().With([&](FakeVelta::Board& b) { b.decode.nWideConversion = f.conversion; });
+        int x = 0, y = 0;
+        frame->GetPictureAspect(&x, &y);
+        EXPECT_EQ(QSize(x, y), f.shape) << f.aspect << " " << f.conversion;
+    }
 }
 
 TEST_F(VideoSize, ScalingLeavesFullScreenFirst)
@@ -469,6 +564,44 @@ TEST_F(VideoSize, AltEnterInTheSeparateWindowTogglesFullScreen)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wnd));
     QTest::keyClick(&wnd, Qt::Key_Return, Qt::AltModifier);
     EXPECT_FALSE(frame->m_bFullScreen);
+}
+
+TEST_F(VideoSize, EscapeLeavesFullScreenInBothLayouts)
+{
+    for (const bool bIntegrated : {true, false}) {
+        SCOPED_TRACE(bIntegrated ? "integrated" : "separate");
+        auto frame = MakeFrame(bIntegrated);
+        QWidget* pKeys = bIntegrated ? static_cast<QWidget*>(frame.get()) : frame->m_pVideoWnd;
+        ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
+        ASSERT_TRUE(frame->m_bFullScreen);
+        pKeys->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pKeys));
+        QTest::keyClick(pKeys, Qt::Key_Escape);
+        EXPECT_FALSE(frame->m_bFullScreen);
+        // Out of full screen Esc does nothing.
+        QTest::keyClick(pKeys, Qt::Key_Escape);
+        EXPECT_FALSE(frame->m_bFullScreen);
+    }
+}
+
+TEST_F(VideoSize, WheelOverThePictureTurnsTheVolume)
+{
+    for (const bool bIntegrated : {true, false}) {
+        SCOPED_TRACE(bIntegrated ? "integrated" : "separate");
+        auto frame = MakeFrame(bIntegrated);
+        frame->m_nLeftAtt = 50;
+        frame->m_nRightAtt = 70;
+        // The picture itself is the board's window inside the video window.
+        QWidget* picture = Velta().board.overlay;
+        ASSERT_NE(picture, nullptr);
+        const QPoint pt(100, 100);
+        QWheelEvent wheel(QPointF(pt), QPointF(picture->mapToGlobal(pt)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(picture, &wheel);
+        EXPECT_EQ(frame->m_nLeftAtt, 49);
+        EXPECT_EQ(frame->m_nRightAtt, 69);
+    }
 }
 
 TEST_F(VideoSize, VideoWindowClosedInFullScreenGivesTheStripBack)
