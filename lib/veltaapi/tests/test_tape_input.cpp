@@ -213,6 +213,21 @@ TEST_F(TapeInputTest, BeginsWithTheTapeFrameOfTheStartTimecode) {
     }
 }
 
+// Counted in deck time code, a second is 30 tape frames, not 29.97 pictures:
+// from 34 s on the two differ by a picture, which a batch clip must not lose.
+TEST_F(TapeInputTest, ARecordingCountedInTimecodeLastsWholeTimecodeSeconds) {
+    REQUIRE_REAL_TIME();
+    Deck deck(Deck::Kind::Virtual);
+    ASSERT_TRUE(deck.Ready());
+    Open(1);
+    ASSERT_EQ(ENC_Set_Start_Timecode(1, Packed(0, 1, 0, 0)), VELTA_SUCCESS);
+    deck.Play();
+    ASSERT_TRUE(deck.WaitFor(60 * 30 - 5));
+    Record(VELTA_CAPTURE_SYSTEM, 34);
+    const auto frames = TapeFrames(Path("clip.mpg"), "352x240");
+    ExpectConsecutive(frames, 60 * 30 - Deck::kStart, 34 * 30, "34 s in time code");
+}
+
 // Every kind of file carries the start time code in its first GOP and counts
 // on in the later ones.
 TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode) {

@@ -148,7 +148,14 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
         plan.startTimecode = params.startTimecode;
         v.startTimecode = FramesOfPackedTimecode(params.startTimecode, plan.tvSystem);
     }
-    plan.frameLimit = params.recordEnabled ? FramesForSeconds(params.recordSeconds, v.frameRate) : 0;
+    if (!params.recordEnabled)
+        plan.frameLimit = 0;
+    else if (plan.startTimecode != -1)
+        // Counted in deck time code: whole time-code seconds of 30 (or 25)
+        // pictures, as the tape counts them, not seconds of 29.97 pictures.
+        plan.frameLimit = static_cast<int64_t>(params.recordSeconds) * (plan.tvSystem == 1 ? 25 : 30);
+    else
+        plan.frameLimit = FramesForSeconds(params.recordSeconds, v.frameRate);
     plan.capture.tvSystem = plan.tvSystem;
     plan.capture.sampleRate = a.sampleRate;
     return VELTA_SUCCESS;
