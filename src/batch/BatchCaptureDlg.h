@@ -107,6 +107,8 @@ private:
     QIcon FileIcon(const QString& strFile);
     QIcon FolderIcon(const QString& strFolder) const;
     QString DialogFolder(const QString& strPath) const;
+    // The file dialog of Load or Save; true with the chosen path on OK.
+    bool AskListFile(bool bSave, QString* pstrPath);
 
     // UI thread only.
     CBatchList m_list;

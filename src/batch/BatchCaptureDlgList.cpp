@@ -210,6 +210,24 @@ void CBatchCaptureDlg::OnBrowse()
     RefreshFields();
 }
 
+bool CBatchCaptureDlg::AskListFile(bool bSave, QString* pstrPath)
+{
+    QFileDialog dialog(this, LoadStringId(bSave ? IDS_SAVE_BATCH_TITLE : IDS_LOAD_BATCH_TITLE));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
+    dialog.setDirectory(DialogFolder(m_strListFile));
+    if (!m_strListFile.isEmpty())
+        dialog.selectFile(QFileInfo(m_strListFile).fileName());
+    EnableVideo(false);
+    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    EnableVideo(true);
+    if (bAccepted)
+        *pstrPath = dialog.selectedFiles().constFirst();
+    return bAccepted;
+}
+
 void CBatchCaptureDlg::OnLoad()
 {
     if (m_list.Count() > 0) {
@@ -218,19 +236,9 @@ void CBatchCaptureDlg::OnLoad()
         m_list.DeleteAll();
         RefreshList();
     }
-    QFileDialog dialog(this, LoadStringId(IDS_LOAD_BATCH_TITLE));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
-    dialog.setDirectory(DialogFolder(m_strListFile));
-    if (!m_strListFile.isEmpty())
-        dialog.selectFile(QFileInfo(m_strListFile).fileName());
-    EnableVideo(false);
-    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
-    if (bAccepted) {
-        m_strListFile = dialog.selectedFiles().constFirst();
+    QString path;
+    if (AskListFile(false, &path)) {
+        m_strListFile = path;
         CWaitCursor wait;
         m_list.LoadList(m_strListFile, [this](int nId) { Message(nId); });
         RefreshFields();
@@ -241,21 +249,11 @@ void CBatchCaptureDlg::OnLoad()
 
 void CBatchCaptureDlg::OnSave()
 {
-    QFileDialog dialog(this, LoadStringId(IDS_SAVE_BATCH_TITLE));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
-    dialog.setDirectory(DialogFolder(m_strListFile));
-    if (!m_strListFile.isEmpty())
-        dialog.selectFile(QFileInfo(m_strListFile).fileName());
-    EnableVideo(false);
-    const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
-    if (!bAccepted)
+    QString path;
+    if (!AskListFile(true, &path))
         return;
     // The extension is always "cbl".
-    const QFileInfo chosen(dialog.selectedFiles().constFirst());
+    const QFileInfo chosen(path);
     m_strListFile = chosen.absolutePath() + u'/' + chosen.completeBaseName() + QStringLiteral(".cbl");
     m_list.SaveList(m_strListFile);
 }
