@@ -116,10 +116,9 @@ CBatchSequencer::ClipPlan CBatchSequencer::PlanClip(const CBatchClip& row, const
         return plan;
     plan.nLengthMs = static_cast<uint32_t>(plan.nEnd - plan.nStart) * 1000u / static_cast<uint32_t>(fps);
     plan.nRecordSeconds = std::max<int>(1, static_cast<int>(plan.nLengthMs / 1000u));
-    // The board stops after the fewest pictures whose duration reaches the
-    // limit: at 30000/1001 pictures a second for the 525-line system.
-    const auto seconds = static_cast<uint32_t>(plan.nRecordSeconds);
-    plan.nPictures = fps == 30 ? (seconds * 30000u + 1000u) / 1001u : seconds * static_cast<uint32_t>(fps);
+    // A recording with a start time code is counted in time-code seconds:
+    // 30 (or 25) pictures each, as the tape counts them.
+    plan.nPictures = static_cast<uint32_t>(plan.nRecordSeconds) * static_cast<uint32_t>(fps);
     return plan;
 }
 

@@ -64,7 +64,7 @@ TEST(BatchSequencerPlan, StartEndAndLengthFollowTheMarginsAndOffsets)
         {"29 frames record the 1 second minimum", 30, 5, 5, "00:00:10;00", "00:00:10;10", 294, 279, 323, false, false, 1, 30},
         {"end not after start: skipped", 30, 10, 5, "00:00:10;00", "00:00:10;00", 444, 429, 313, false, true, 0, 0},
         {"625 lines", 25, 5, 5, "00:00:10;00", "00:00:20;00", 244, 232, 513, false, false, 10, 250},
-        {"29.97 pictures a second: 100 s hold 2998", 30, 5, 5, "00:00:10;00", "00:01:49;23", 294, 279, 3306, false, false, 100, 2998},
+        {"time-code seconds: 100 s hold 3000, not 2998", 30, 5, 5, "00:00:10;00", "00:01:49;23", 294, 279, 3306, false, false, 100, 3000},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);
