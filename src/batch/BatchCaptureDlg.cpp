@@ -449,19 +449,12 @@ void CBatchCaptureDlg::EnableControls(bool bOn)
 
 void CBatchCaptureDlg::OnDeckButton(int nId)
 {
-    switch (nId) {
-    case ID_DECK_STOP: g_DeckControl.Stop(); break;
-    case ID_DECK_PLAY: g_DeckControl.Play(); break;
-    case ID_DECK_PAUSE: g_DeckControl.Pause(); break;
-    case ID_DECK_REWIND: g_DeckControl.Rewind(); break;
-    case ID_DECK_REVERSE: g_DeckControl.Reverse(); break;
-    case ID_DECK_BACKWARD_FRAME: g_DeckControl.BackwardFrame(); break;
-    case ID_DECK_FORWARD_FRAME: g_DeckControl.ForwardFrame(); break;
-    case ID_DECK_FORWARD: g_DeckControl.Forward(); break;
-    case ID_DECK_FAST_FORWARD: g_DeckControl.FastForward(); break;
-    case ID_DECK_OPTION: OnOption(); return;
-    default: return;
+    if (nId == ID_DECK_OPTION) {
+        OnOption();
+        return;
     }
+    if (!g_DeckControl.RunButtonCommand(nId))
+        return;
     EnableControls(true);
 }
 

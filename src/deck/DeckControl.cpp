@@ -3,6 +3,7 @@
 #include "device/MachineSettings.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
+#include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
 #include <QApplication>
@@ -301,4 +302,21 @@ void CDeckControl::DeckErrorCallback(int32_t, int32_t nCode, int32_t, const char
     // A number the string table does not hold has nothing to say.
     if (!text.isEmpty())
         ShowDeckMessage(text);
+}
+
+bool CDeckControl::RunButtonCommand(int nButtonId)
+{
+    switch (nButtonId) {
+    case ID_DECK_STOP: Stop(); break;
+    case ID_DECK_PLAY: Play(); break;
+    case ID_DECK_PAUSE: Pause(); break;
+    case ID_DECK_REWIND: Rewind(); break;
+    case ID_DECK_REVERSE: Reverse(); break;
+    case ID_DECK_BACKWARD_FRAME: BackwardFrame(); break;
+    case ID_DECK_FORWARD_FRAME: ForwardFrame(); break;
+    case ID_DECK_FORWARD: Forward(); break;
+    case ID_DECK_FAST_FORWARD: FastForward(); break;
+    default: return false;
+    }
+    return true;
 }

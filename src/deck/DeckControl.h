@@ -77,6 +77,10 @@ public:
     // Starts a cue-up; its progress arrives in g_nDeckState / g_nDeckResult.
     int32_t Seek(int32_t nPackedTimecode);
     int32_t CanCommand(DeckCommand nCommand);
+    // The transport command of a deck button id (1127..1135); false for any
+    // other id. The command's own result is not reported: the buttons follow
+    // CanCommand instead.
+    bool RunButtonCommand(int nButtonId);
 
     // Shows the Setup communication dialog starting from the COM port and
     // deck type; on OK (1) takes the chosen ones, which the next Open uses

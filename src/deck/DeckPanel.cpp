@@ -190,18 +190,8 @@ bool CDeckPanel::OnCommand(int nId)
 
 void CDeckPanel::RunTransport(int nId)
 {
-    switch (nId) {
-    case ID_DECK_STOP: m_deck.Stop(); break;
-    case ID_DECK_PLAY: m_deck.Play(); break;
-    case ID_DECK_PAUSE: m_deck.Pause(); break;
-    case ID_DECK_REWIND: m_deck.Rewind(); break;
-    case ID_DECK_REVERSE: m_deck.Reverse(); break;
-    case ID_DECK_BACKWARD_FRAME: m_deck.BackwardFrame(); break;
-    case ID_DECK_FORWARD_FRAME: m_deck.ForwardFrame(); break;
-    case ID_DECK_FORWARD: m_deck.Forward(); break;
-    case ID_DECK_FAST_FORWARD: m_deck.FastForward(); break;
-    default: return;
-    }
+    if (!m_deck.RunButtonCommand(nId))
+        return;
     EnableDeckButtons(true);
 }
 
