@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -195,6 +196,9 @@ ClipListImport ReadEdl(const QString& strText, int nFps)
         result.skipped.push_back({nLine, QStringLiteral("not an event line")});
     }
     FinishEvent(event, result);
+    // An event's reason is known only once its last line has been read.
+    std::stable_sort(result.skipped.begin(), result.skipped.end(),
+                     [](const ImportIssue& a, const ImportIssue& b) { return a.nLine < b.nLine; });
     return result;
 }
 
