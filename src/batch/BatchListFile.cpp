@@ -111,14 +111,21 @@ QString BatchListLoadSummary(const BatchListLoad& load, const QString& strTape)
         return QStringLiteral("The list could not be loaded: %1.").arg(load.strError);
     if (load.nSkipped == 0 && load.nAudioOnly == 0 && load.nOtherTape == 0)
         return {};
-    QString strText = QStringLiteral("%1 clip(s) loaded, %2 row(s) skipped.").arg(load.nAdded).arg(load.nSkipped);
+    const auto count = [](int n, const char* pszOne, const char* pszMany) {
+        return n == 1 ? QString::fromLatin1(pszOne) : QString::fromLatin1(pszMany).arg(n);
+    };
+    QString strText = count(load.nAdded, "1 clip loaded", "%1 clips loaded") + QStringLiteral(", ")
+                      + (load.nSkipped == 0 ? QStringLiteral("no row skipped")
+                                            : count(load.nSkipped, "1 row skipped", "%1 rows skipped"))
+                      + u'.';
     if (load.nAudioOnly > 0)
-        strText += QStringLiteral("\n%1 audio-only event(s) left out.").arg(load.nAudioOnly);
+        strText += u'\n' + count(load.nAudioOnly, "1 audio-only event left out.", "%1 audio-only events left out.");
     if (load.nOtherTape > 0)
-        strText += QStringLiteral("\n%1 clip(s) are on other tapes than \"%2\": they are marked and captured only when "
-                                  "you confirm the change of tape.")
-                       .arg(load.nOtherTape)
-                       .arg(strTape);
+        strText += u'\n'
+                   + count(load.nOtherTape, "1 clip is on another tape than \"%2\": it is marked",
+                           "%1 clips are on other tapes than \"%2\": they are marked")
+                         .replace(QStringLiteral("%2"), strTape)
+                   + QStringLiteral(" and captured only when you confirm the change of tape.");
     if (!load.reasons.isEmpty()) {
         strText += u'\n';
         for (qsizetype i = 0; i < load.reasons.size() && i < kShownReasons; ++i)

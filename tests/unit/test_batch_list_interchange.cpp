@@ -350,8 +350,9 @@ TEST_F(BatchListInterchangeTest, ALoadSaysOnceWhatItLeftOutAndMarksOtherTapes)
     EXPECT_EQ(other, (std::vector<bool>{false, true, true, false}));
 
     const QString summary = BatchListLoadSummary(load, list.Tape());
-    EXPECT_TRUE(summary.startsWith(S("4 clip(s) loaded, 5 row(s) skipped.\n2 audio-only event(s) left out.\n"
-                                     "2 clip(s) are on other tapes than \"A001\"")))
+    EXPECT_TRUE(summary.startsWith(S("4 clips loaded, 5 rows skipped.\n2 audio-only events left out.\n"
+                                     "2 clips are on other tapes than \"A001\": they are marked and captured only "
+                                     "when you confirm the change of tape.\n\n")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(S("\n\nline 18: event 7 is black (BL), not on a tape\nline 19: ")));
     EXPECT_TRUE(summary.endsWith(S("line 22: not an event line"))) << summary.toStdString();
@@ -361,7 +362,13 @@ TEST_F(BatchListInterchangeTest, ALoadSaysOnceWhatItLeftOutAndMarksOtherTapes)
     for (int i = 1; i <= 8; ++i)
         many.reasons << QStringLiteral("line %1: bad").arg(i);
     many.nSkipped = 8;
-    const QString manySummary = BatchListLoadSummary(many, {});
+    many.nAdded = 1;
+    many.nAudioOnly = 1;
+    many.nOtherTape = 1;
+    const QString manySummary = BatchListLoadSummary(many, S("A001"));
+    EXPECT_TRUE(manySummary.startsWith(S("1 clip loaded, 8 rows skipped.\n1 audio-only event left out.\n"
+                                         "1 clip is on another tape than \"A001\": it is marked")))
+        << manySummary.toStdString();
     EXPECT_TRUE(manySummary.contains(S("line 5: bad\n... and 3 more.")));
     EXPECT_FALSE(manySummary.contains(S("line 6:")));
     // A clean load has nothing to say; an unusable file says why.
