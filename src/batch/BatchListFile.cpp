@@ -23,9 +23,20 @@ BatchListFormat BatchListFormatOf(const QString& strPath)
 
 QString SafeClipBaseName(const QString& strName)
 {
+    // Editing programs name a clip by its media file; the capture gets the
+    // batch's own extension.
+    static const QStringList kMediaExtensions = {
+        QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("mxf"), QStringLiteral("avi"),
+        QStringLiteral("mkv"), QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("mpg"),
+        QStringLiteral("mpeg"), QStringLiteral("m2p"), QStringLiteral("m2v"), QStringLiteral("mpv"),
+        QStringLiteral("dv"), QStringLiteral("wav"), QStringLiteral("mp3")};
+    QString strBase = strName.trimmed();
+    const qsizetype nDot = strBase.lastIndexOf(u'.');
+    if (nDot > 0 && kMediaExtensions.contains(strBase.mid(nDot + 1), Qt::CaseInsensitive))
+        strBase.truncate(nDot);
     QString s;
-    s.reserve(strName.size());
-    for (const QChar c : strName)
+    s.reserve(strBase.size());
+    for (const QChar c : strBase)
         s += (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) ? QChar(u'_') : c;
     s = s.trimmed();
     while (s.startsWith(u'.'))

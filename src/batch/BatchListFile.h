@@ -44,7 +44,8 @@ bool SaveBatchListFile(const CBatchList& list, const QString& strPath);
 QString BatchListLoadSummary(const BatchListLoad& load, const QString& strTape);
 inline constexpr int kShownReasons = 5;
 
-// A clip name as a file base name: path separators and control characters
-// become "_", so that a name from a list file never leaves the batch folder
-// (nor hides as a dot file); empty when nothing usable is left.
+// A clip name as a file base name: a media file's extension (".mov",
+// ".mxf"...) is dropped, path separators and control characters become "_",
+// so that a name from a list file never leaves the batch folder (nor hides
+// as a dot file); empty when nothing usable is left.
 QString SafeClipBaseName(const QString& strName);

@@ -389,17 +389,21 @@ TEST_F(BatchListInterchangeTest, ClipNamesFromAListNeverLeaveTheBatchFolder)
                           "../../etc/passwd,0,10\n"
                           ".hidden,20,30\n"
                           "a\\b,40,50\n"
-                          ",60,70\n"));
+                          ",60,70\n"
+                          "A001C003_230101.MOV,80,90\n"
+                          "Shot 1.2,100,110\n"));
     CBatchList list;
     Prepare(list, 30);
-    ASSERT_EQ(LoadBatchListFile(list, csv, {}).nAdded, 4);
+    ASSERT_EQ(LoadBatchListFile(list, csv, {}).nAdded, 6);
     std::vector<QString> files;
     for (const CBatchClip& clip : list.Rows()) {
         files.push_back(clip.strFile);
         EXPECT_EQ(clip.strFolder, m_dir.path() + S("/clips/"));
     }
     // A row without a name goes on from the list's own next name.
-    EXPECT_EQ(files, (std::vector<QString>{S("_._.._etc_passwd.m2p"), S("_hidden.m2p"), S("a_b.m2p"), S("clip0001.m2p")}));
+    // A media file's extension gives way to the batch's own; any other dot stays.
+    EXPECT_EQ(files, (std::vector<QString>{S("_._.._etc_passwd.m2p"), S("_hidden.m2p"), S("a_b.m2p"), S("clip0001.m2p"),
+                                           S("A001C003_230101.m2p"), S("Shot 1.2.m2p")}));
 
     // An unreadable file adds nothing; a .cbl forgets an edit list's title and tape.
     EXPECT_FALSE(LoadBatchListFile(list, Path("missing.edl"), {}).bOpened);
