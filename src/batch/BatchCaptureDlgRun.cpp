@@ -30,6 +30,7 @@ void CBatchCaptureDlg::OnCapture()
     if (!m_strListFile.isEmpty()) {
         const QFileInfo list(m_strListFile);
         settings.strReportPath = list.absolutePath() + u'/' + list.completeBaseName() + QStringLiteral(".log");
+        settings.strListPath = list.absoluteFilePath();
     }
     // Set before the worker starts: its first reports may come at once.
     m_bRunning = true;

@@ -79,7 +79,7 @@ bool CBatchSequencer::Start(std::vector<CBatchClip> rows, const BatchSettings& s
     m_pRecorder.store(&recorder);
     m_pReport = m_settings.strReportPath.isEmpty()
                     ? nullptr
-                    : std::make_unique<CBatchReport>(m_settings.strReportPath, m_settings.nFps);
+                    : std::make_unique<CBatchReport>(m_settings.strReportPath, m_settings.nFps, m_settings.strListPath);
     m_bStopRequest.store(0);
     m_nRecorded = 0;
     m_nWhole = 0;
@@ -183,11 +183,16 @@ bool CBatchSequencer::TapeReady(int nRow, const CBatchClip& row)
     const QString strReel = row.strReel.trimmed();
     if (!CBatchList::IsOtherTape(row, m_strDeckTape))
         return true;
-    if (m_refusedTapes.contains(strReel, Qt::CaseInsensitive))
+    const auto refused = [&] {
+        if (m_pReport)
+            m_pReport->AddOtherTape(nRow, ClipPath(row), strReel);
         return false;
+    };
+    if (m_refusedTapes.contains(strReel, Qt::CaseInsensitive))
+        return refused();
     if (!m_pHost->ConfirmTape(nRow, strReel, m_strDeckTape)) {
         m_refusedTapes.append(strReel);
-        return false;
+        return refused();
     }
     m_strDeckTape = strReel;
     return true;

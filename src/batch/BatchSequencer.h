@@ -46,6 +46,7 @@ struct BatchSettings {
     int nOutOffset = 5;
     QString strReportPath;  // LIST.log beside LIST.cbl; empty: no report
     QString strTape;        // the tape in the deck; rows on another tape need the host's ConfirmTape
+    QString strListPath;    // the list the report's header names (empty: LIST.cbl beside the report)
 };
 
 // One recorded clip, as the report and the headless batch show it.

@@ -259,6 +259,7 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
         settings.nCodingMode = encode.nCodingMode;
         settings.strTape = list.Tape();
         settings.strReportPath = listInfo.absolutePath() + u'/' + listInfo.completeBaseName() + QStringLiteral(".log");
+        settings.strListPath = listInfo.absoluteFilePath();
 
         CHeadlessRecorder recorder(panel.m_nCaptureMode);
         CHeadlessHost host;

@@ -109,4 +109,8 @@ check_clip 2 second $((280 - 6)) 60
 check_clip 4 third $((1800 - 6)) 30
 [ ! -e "$CLIPS/B002_004.m2p" ] || fail "the clip on the other tape was recorded"
 grep -q "^3 of 4 rows recorded, 3 whole; batch completed\$" "$WORK/out" || fail "no summary in: $(cat "$WORK/out")"
+# The report beside the list names the edit list and the row left for B002.
+grep -q "^=== Batch capture of $EDL: 4 rows, started " "$WORK/night.log" || fail "report header: $(cat "$WORK/night.log")"
+grep -Eq "^ +3 .*B002_004.m2p +SKIPPED: on tape \"B002\", not in the deck\$" "$WORK/night.log" \
+  || fail "the report does not say why row 3 is missing: $(cat "$WORK/night.log")"
 pass "the headless batch records the edit list's clips of tape A001 (the drop-frame one at tape frame 1794) and skips B002"

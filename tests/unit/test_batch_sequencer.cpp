@@ -395,6 +395,8 @@ TEST_F(BatchSequencerTest, ClipsOnAnotherTapeAreCapturedOnlyWhenTheUserConfirmsT
     };
     BatchSettings settings = Settings();
     settings.strTape = QStringLiteral("A001");
+    settings.strReportPath = m_dir.filePath(QStringLiteral("cut.log"));
+    settings.strListPath = m_dir.filePath(QStringLiteral("cut.edl"));
     // B002 is refused (both its rows are left, asked once); C003 is put in,
     // so the next A001 row needs A001 back; a row without a tape goes on any.
     m_host.AnswerTapes({false, true, true});
@@ -414,6 +416,15 @@ TEST_F(BatchSequencerTest, ClipsOnAnotherTapeAreCapturedOnlyWhenTheUserConfirmsT
                                            QStringLiteral("/clips/e.m2p"), QStringLiteral("/clips/f.m2p"),
                                            QStringLiteral("/clips/g.m2p")}));
     EXPECT_EQ(m_sequencer.Summary(), QStringLiteral("5 of 7 rows recorded, 5 whole; batch completed"));
+
+    // The report names the edit list and says why the two rows are missing.
+    QFile file(settings.strReportPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 7 + 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("=== Batch capture of ") + settings.strListPath + QStringLiteral(": 7 rows")));
+    EXPECT_EQ(lines[3].simplified(), QStringLiteral("2 --:--:--;-- 0 0 /clips/b.m2p SKIPPED: on tape \"B002\", not in the deck"));
+    EXPECT_EQ(lines[5].simplified(), QStringLiteral("4 --:--:--;-- 0 0 /clips/d.m2p SKIPPED: on tape \"B002\", not in the deck"));
 }
 
 TEST_F(BatchSequencerTest, StartIsRefusedWhileABatchRuns)
