@@ -4,6 +4,7 @@ namespace {
 
 const QString kBatchCapture = QStringLiteral("--batch-capture");
 const QString kDeck = QStringLiteral("--deck");
+const QString kTape = QStringLiteral("--tape");
 
 bool ParseDeck(const QString& value, HeadlessBatchOptions* pOptions)
 {
@@ -34,6 +35,7 @@ bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptio
     HeadlessBatchOptions options;
     bool bList = false;
     bool bDeck = false;
+    bool bTape = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         // "--name value" or "--name=value".
@@ -55,7 +57,7 @@ bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptio
                 return false;
             }
             if (!value(kBatchCapture, &text) || text.isEmpty()) {
-                *pstrError = QStringLiteral("--batch-capture needs a batch list (.cbl)");
+                *pstrError = QStringLiteral("--batch-capture needs a batch list (.cbl, .edl, .csv)");
                 return false;
             }
             options.strList = text;
@@ -66,6 +68,13 @@ bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptio
                 return false;
             }
             bDeck = true;
+        } else if (arg == kTape || arg.startsWith(kTape + u'=')) {
+            if (bTape || !value(kTape, &text) || text.trimmed().isEmpty()) {
+                *pstrError = QStringLiteral("--tape takes the name of the tape in the deck, once");
+                return false;
+            }
+            options.strTape = text.trimmed();
+            bTape = true;
         } else {
             *pstrError = QStringLiteral("unknown argument \"%1\"").arg(arg);
             return false;
@@ -79,4 +88,4 @@ bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptio
     return true;
 }
 
-QString BatchCaptureUsage() { return QStringLiteral("usage: ostrel --batch-capture LIST.cbl [--deck virtual|serial:PATH]"); }
+QString BatchCaptureUsage() { return QStringLiteral("usage: ostrel --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]"); }

@@ -1,6 +1,8 @@
 // The command line of the headless batch:
-//   ostrel --batch-capture LIST.cbl [--deck virtual|serial:PATH]
-// (options in any order; "--deck=..." works too). It runs a batch list
+//   ostrel --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]
+// (options in any order; "--deck=..." works too). LIST is a .cbl, a CMX 3600
+// .edl or a .csv / .tsv clip log; --tape names the tape in the deck (by
+// default the list's first clip's), whose clips alone are captured. It runs a batch list
 // without a window and is told apart from the interactive command line by
 // the word "--batch-capture" alone.
 #pragma once
@@ -17,6 +19,7 @@ struct HeadlessBatchOptions {
     QString strList;
     Deck deck = Deck::Settings;
     QString strSerialPath;
+    QString strTape; // empty: the tape of the list's first clip
 };
 
 // True when the arguments (after the program name) ask for a headless batch.
@@ -26,5 +29,5 @@ bool IsBatchCaptureCommand(const QStringList& args);
 // *pstrError for an unknown option, a missing list or a bad deck.
 bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptions, QString* pstrError);
 
-// "usage: ostrel --batch-capture LIST.cbl [--deck virtual|serial:PATH]"
+// "usage: ostrel --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]"
 QString BatchCaptureUsage();

@@ -80,6 +80,7 @@ public:
     void ClipFinished(const BatchClipResult& result) override;
     void ShowMessageId(int nStringId) override;
     void BatchEnded() override;
+    bool ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape) override;
 
     // Replaces the sequencer (tests give it their deck and clock); idle only.
     void UseSequencer(std::unique_ptr<CBatchSequencer> pSequencer);
@@ -107,7 +108,8 @@ private:
     QIcon FileIcon(const QString& strFile);
     QIcon FolderIcon(const QString& strFolder) const;
     QString DialogFolder(const QString& strPath) const;
-    // The file dialog of Load or Save; true with the chosen path on OK.
+    // The file dialog of Load or Save; true with the chosen path on OK. A
+    // saved list takes the extension of the chosen form (.cbl, .edl, .csv).
     bool AskListFile(bool bSave, QString* pstrPath);
 
     // UI thread only.

@@ -3,7 +3,9 @@
 // and Save.
 #include "batch/BatchCaptureDlg.h"
 
+#include "batch/BatchListFile.h"
 #include "batch/BatchListView.h"
+#include "mainframe/MessageBox.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/WaitCursor.h"
 #include "res/ResourceIds.h"
@@ -20,6 +22,13 @@ namespace {
 // Entries of filter string 200 in order; string 201 lacks the first.
 const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v", "m2p"};
 constexpr int kRememberedFileTypes = 20;
+
+// The list files of editing tools, after string 3's own.
+const QStringList kLoadFilters = {QStringLiteral("Edit Decision List, CMX 3600 (*.edl)"),
+                                  QStringLiteral("Clip Log, comma or tab separated (*.csv *.tsv *.txt)")};
+const QStringList kSaveFilters = {QStringLiteral("Edit Decision List, CMX 3600 (*.edl)"),
+                                  QStringLiteral("Clip Log, comma separated (*.csv)")};
+const char* const kSaveExtensions[] = {"edl", "csv"};
 
 void EnableVideo(bool bEnable)
 {
@@ -72,7 +81,19 @@ void CBatchCaptureDlg::RefreshList()
             item->setText(texts[c]);
             item->setToolTip(texts[c]);
         }
-        m_pListView->item(r, kBatchColumnLabel)->setIcon(r == m_list.Selected() ? m_markerSelected : m_marker);
+        QTableWidgetItem* label = m_pListView->item(r, kBatchColumnLabel);
+        if (m_list.IsOtherTape(r)) {
+            // Captured only when the user confirms the change of tape.
+            label->setIcon(m_warningIcon);
+            label->setToolTip(QStringLiteral("%1: on tape \"%2\", not on tape \"%3\" in the deck")
+                                  .arg(clip.strLabel, clip.strReel, m_list.Tape()));
+        } else {
+            label->setIcon(r == m_list.Selected() ? m_markerSelected : m_marker);
+            if (!clip.strReel.isEmpty())
+                label->setToolTip(QStringLiteral("%1: on tape \"%2\"").arg(clip.strLabel, clip.strReel));
+        }
+        if (!clip.strComment.isEmpty())
+            m_pListView->item(r, kBatchColumnFile)->setToolTip(clip.strFile + QStringLiteral("\n") + clip.strComment);
         m_pListView->item(r, kBatchColumnFile)->setIcon(FileIcon(clip.strFile));
         m_pListView->item(r, kBatchColumnFolder)->setIcon(FolderIcon(clip.strFolder));
     }
@@ -216,16 +237,31 @@ bool CBatchCaptureDlg::AskListFile(bool bSave, QString* pstrPath)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER)));
+    // String 3's filter first, then the lists of editing tools.
+    QStringList filters = FileDialogNameFilters(LoadStringId(IDS_BATCH_FILE_FILTER));
+    const int nOwnFilters = static_cast<int>(filters.size());
+    filters += bSave ? kSaveFilters : kLoadFilters;
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.constFirst());
     dialog.setDirectory(DialogFolder(m_strListFile));
     if (!m_strListFile.isEmpty())
         dialog.selectFile(QFileInfo(m_strListFile).fileName());
     EnableVideo(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     EnableVideo(true);
-    if (bAccepted)
-        *pstrPath = dialog.selectedFiles().constFirst();
-    return bAccepted;
+    if (!bAccepted)
+        return false;
+    QString strPath = dialog.selectedFiles().constFirst();
+    if (bSave) {
+        const int nFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) - nOwnFilters;
+        const QString strExtension = nFilter >= 0 && nFilter < static_cast<int>(std::size(kSaveExtensions))
+                                         ? QLatin1String(kSaveExtensions[nFilter])
+                                         : QStringLiteral("cbl");
+        const QFileInfo chosen(strPath);
+        strPath = chosen.absolutePath() + u'/' + chosen.completeBaseName() + u'.' + strExtension;
+    }
+    *pstrPath = strPath;
+    return true;
 }
 
 void CBatchCaptureDlg::OnLoad()
@@ -239,10 +275,18 @@ void CBatchCaptureDlg::OnLoad()
     QString path;
     if (AskListFile(false, &path)) {
         m_strListFile = path;
-        CWaitCursor wait;
-        m_list.LoadList(m_strListFile, [this](int nId) { Message(nId); });
-        RefreshFields();
-        RefreshList();
+        BatchListLoad load;
+        {
+            CWaitCursor wait;
+            load = LoadBatchListFile(m_list, m_strListFile, [this](int nId) { Message(nId); });
+            RefreshFields();
+            RefreshList();
+        }
+        // One message for the whole file, never one per row.
+        const QString strSummary = BatchListLoadSummary(load, m_list.Tape());
+        if (!strSummary.isEmpty())
+            ShowAppMessageBox(this, strSummary, load.nAdded > 0 ? QMessageBox::Information : QMessageBox::Warning,
+                              QMessageBox::Ok);
     }
     EnableControls(true);
 }
@@ -252,8 +296,6 @@ void CBatchCaptureDlg::OnSave()
     QString path;
     if (!AskListFile(true, &path))
         return;
-    // The extension is always "cbl".
-    const QFileInfo chosen(path);
-    m_strListFile = chosen.absolutePath() + u'/' + chosen.completeBaseName() + QStringLiteral(".cbl");
-    m_list.SaveList(m_strListFile);
+    m_strListFile = path;
+    SaveBatchListFile(m_list, m_strListFile);
 }

@@ -26,9 +26,11 @@ void CBatchCaptureDlg::OnCapture()
     settings.nCodingMode = m_list.CodingMode();
     settings.nInOffset = m_pInOffset->currentIndex();
     settings.nOutOffset = m_pOutOffset->currentIndex();
+    settings.strTape = m_list.Tape();
     if (!m_strListFile.isEmpty()) {
         const QFileInfo list(m_strListFile);
         settings.strReportPath = list.absolutePath() + u'/' + list.completeBaseName() + QStringLiteral(".log");
+        settings.strListPath = list.absoluteFilePath();
     }
     // Set before the worker starts: its first reports may come at once.
     m_bRunning = true;
@@ -92,4 +94,19 @@ void CBatchCaptureDlg::BatchEnded()
         Control(IDCANCEL)->setFocus();
         m_timer.start();
     });
+}
+
+bool CBatchCaptureDlg::ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape)
+{
+    bool bYes = false;
+    OnUiThread([&] {
+        const QString strClip = nRow >= 0 && nRow < m_list.Count() ? m_list.Rows()[nRow].strFile : QString();
+        const QString strText = QStringLiteral("%1 is on tape \"%2\", but the deck holds tape \"%3\".\n\n"
+                                               "Put tape \"%2\" into the deck and choose Yes to capture its clips, "
+                                               "or No to skip every clip on that tape.")
+                                    .arg(strClip, strReel, strDeckTape);
+        bYes = ShowAppMessageBox(this, strText, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
+    });
+    return bYes;
 }

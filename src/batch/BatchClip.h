@@ -1,6 +1,7 @@
 // One row of a batch list: the six texts of the list's columns, in order
-// "No.", "In", "Out", "Duration", "MPEG File", "Folder". In and Out stay text
-// and are parsed again when the batch runs.
+// "No.", "In", "Out", "Duration", "MPEG File", "Folder", and the tape and
+// comment an edit list gives it. In and Out stay text and are parsed again
+// when the batch runs.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,9 @@ struct CBatchClip {
     QString strDuration; // Out - In + 1 frames, in text form
     QString strFile;     // clip base name + "." + clip extension
     QString strFolder;   // the batch folder when the row was stored, ending with "/"
+    // Kept with lists from and to editing tools (EDL, CSV); a .cbl has neither.
+    QString strReel;     // the tape the clip is on; empty: whatever tape is in the deck
+    QString strComment;
 
     bool operator==(const CBatchClip&) const = default;
 };

@@ -173,6 +173,7 @@ bool CBatchList::PutClip(int nIndex, bool bInsert, const MessageSink& message)
         nIndex = std::clamp(nIndex, 0, Count());
         CBatchClip clip;
         clip.strLabel = QString::number(Count() + 1);
+        clip.strReel = m_strTape;
         m_rows.insert(m_rows.begin() + nIndex, clip);
         if (m_nSelected >= nIndex)
             ++m_nSelected;
@@ -187,6 +188,25 @@ bool CBatchList::PutClip(int nIndex, bool bInsert, const MessageSink& message)
     clip.strFolder = m_strFolder;
     m_nSelected = nIndex;
     return true;
+}
+
+bool CBatchList::IsOtherTape(const CBatchClip& row, const QString& strTape)
+{
+    const QString strReel = row.strReel.trimmed();
+    return !strReel.isEmpty() && !strTape.isEmpty() && strReel.compare(strTape, Qt::CaseInsensitive) != 0;
+}
+
+bool CBatchList::IsOtherTape(int nRow) const
+{
+    return nRow >= 0 && nRow < Count() && IsOtherTape(m_rows[nRow], m_strTape);
+}
+
+void CBatchList::SetRowTape(int nRow, const QString& strReel, const QString& strComment)
+{
+    if (nRow < 0 || nRow >= Count())
+        return;
+    m_rows[nRow].strReel = strReel.trimmed();
+    m_rows[nRow].strComment = strComment;
 }
 
 bool CBatchList::NameTaken(const QString& strCandidate) const

@@ -80,6 +80,21 @@ public:
     void StepIn(int nStep);
     void StepOut(int nStep);
 
+    // The list's title and the tape in the deck, as an edit list or a clip
+    // log names them (a .cbl has neither). Rows inserted from the fields go
+    // on this tape; a row on another tape is captured only when the user
+    // confirms the change of tape.
+    void SetTitle(const QString& strTitle) { m_strTitle = strTitle; }
+    const QString& Title() const { return m_strTitle; }
+    void SetTape(const QString& strTape) { m_strTape = strTape.trimmed(); }
+    const QString& Tape() const { return m_strTape; }
+    // True when the row names a tape and it is not the one in the deck
+    // (tape names compare without regard to case).
+    static bool IsOtherTape(const CBatchClip& row, const QString& strTape);
+    bool IsOtherTape(int nRow) const;
+    // The tape and comment of a stored row (an imported clip's).
+    void SetRowTape(int nRow, const QString& strReel, const QString& strComment);
+
     const std::vector<CBatchClip>& Rows() const { return m_rows; }
     int Count() const { return static_cast<int>(m_rows.size()); }
     // The one selected row, -1 for none.
@@ -152,6 +167,8 @@ private:
     int m_nFps = kDefaultFps;
     int m_nCodingMode = 2;
     int m_nCaptureMode = 16;
+    QString m_strTitle;
+    QString m_strTape;
     QString m_strFolder;
     QString m_strBaseName = QStringLiteral("clip0001");
     QString m_strIn;

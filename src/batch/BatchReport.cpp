@@ -7,13 +7,16 @@
 
 #include <utility>
 
-CBatchReport::CBatchReport(QString strPath, int nFps) : m_strPath(std::move(strPath)), m_nFps(nFps) {}
+CBatchReport::CBatchReport(QString strPath, int nFps, QString strListPath)
+    : m_strPath(std::move(strPath)), m_nFps(nFps), m_strListPath(std::move(strListPath))
+{
+}
 
 void CBatchReport::BeginBatch(int nRows, const QDateTime& started)
 {
     Append(QString());
     Append(QStringLiteral("=== Batch capture of %1: %2 row%3, started %4 ===")
-               .arg(ListOf(m_strPath))
+               .arg(m_strListPath.isEmpty() ? ListOf(m_strPath) : m_strListPath)
                .arg(nRows)
                .arg(nRows == 1 ? QString() : QStringLiteral("s"))
                .arg(started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
@@ -21,6 +24,16 @@ void CBatchReport::BeginBatch(int nRows, const QDateTime& started)
 }
 
 void CBatchReport::AddClip(const BatchClipResult& result) { Append(ClipLine(result, m_nFps)); }
+
+void CBatchReport::AddOtherTape(int nRow, const QString& strFile, const QString& strReel)
+{
+    Append(QStringLiteral("%1  %2  %3  %4  %5  %6")
+               .arg(nRow + 1, 4)
+               .arg(QStringLiteral("--:--:--;--"), -12)
+               .arg(0, 8)
+               .arg(0, 6)
+               .arg(strFile, QStringLiteral("SKIPPED: on tape \"%1\", not in the deck").arg(strReel)));
+}
 
 void CBatchReport::EndBatch(const QString& strSummary)
 {

@@ -14,12 +14,15 @@
 
 class CBatchReport {
 public:
-    // nFps: the rate the batch counts its time codes in.
-    CBatchReport(QString strPath, int nFps);
+    // nFps: the rate the batch counts its time codes in. strListPath: the
+    // list the header names (empty: LIST.cbl beside the report).
+    CBatchReport(QString strPath, int nFps, QString strListPath = {});
 
     // Header and column lines of a new batch of nRows rows.
     void BeginBatch(int nRows, const QDateTime& started = QDateTime::currentDateTime());
     void AddClip(const BatchClipResult& result);
+    // A row left out because its tape (strReel) is not in the deck.
+    void AddOtherTape(int nRow, const QString& strFile, const QString& strReel);
     // The summary line (from Summary).
     void EndBatch(const QString& strSummary);
 
@@ -38,4 +41,5 @@ private:
 
     QString m_strPath;
     int m_nFps;
+    QString m_strListPath;
 };

@@ -1,6 +1,7 @@
 #include "batch/BatchSequencer.h"
 
 #include "batch/BatchClip.h"
+#include "batch/BatchList.h"
 #include "batch/BatchReport.h"
 #include "batch/Timecode.h"
 #include "deck/DeckControl.h"
@@ -78,11 +79,13 @@ bool CBatchSequencer::Start(std::vector<CBatchClip> rows, const BatchSettings& s
     m_pRecorder.store(&recorder);
     m_pReport = m_settings.strReportPath.isEmpty()
                     ? nullptr
-                    : std::make_unique<CBatchReport>(m_settings.strReportPath, m_settings.nFps);
+                    : std::make_unique<CBatchReport>(m_settings.strReportPath, m_settings.nFps, m_settings.strListPath);
     m_bStopRequest.store(0);
     m_nRecorded = 0;
     m_nWhole = 0;
     m_strEnding.clear();
+    m_strDeckTape = m_settings.strTape.trimmed();
+    m_refusedTapes.clear();
     m_bRunning.store(true);
     m_worker = std::thread(&CBatchSequencer::Run, this);
     return true;
@@ -154,6 +157,8 @@ void CBatchSequencer::Run()
         m_pReport->BeginBatch(n);
     m_strEnding = QStringLiteral("batch completed");
     for (int i = 0; i < n && !StopRequested(); ++i) {
+        if (!TapeReady(i, m_rows[static_cast<size_t>(i)]))
+            continue;
         if (!RunClip(i, m_rows[static_cast<size_t>(i)]))
             break;
     }
@@ -171,6 +176,26 @@ void CBatchSequencer::Run()
     m_bStopRequest.store(0);
     host.BatchEnded();
     m_bRunning.store(false);
+}
+
+bool CBatchSequencer::TapeReady(int nRow, const CBatchClip& row)
+{
+    const QString strReel = row.strReel.trimmed();
+    if (!CBatchList::IsOtherTape(row, m_strDeckTape))
+        return true;
+    const auto refused = [&] {
+        if (m_pReport)
+            m_pReport->AddOtherTape(nRow, ClipPath(row), strReel);
+        return false;
+    };
+    if (m_refusedTapes.contains(strReel, Qt::CaseInsensitive))
+        return refused();
+    if (!m_pHost->ConfirmTape(nRow, strReel, m_strDeckTape)) {
+        m_refusedTapes.append(strReel);
+        return refused();
+    }
+    m_strDeckTape = strReel;
+    return true;
 }
 
 bool CBatchSequencer::RunClip(int nRow, const CBatchClip& row)

@@ -27,6 +27,7 @@
 #include "deck/DeckLibrary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +45,8 @@ struct BatchSettings {
     int nInOffset = 5;      // index 0..10 of "-5 sec" .. "5 sec"; 5 is 0 s
     int nOutOffset = 5;
     QString strReportPath;  // LIST.log beside LIST.cbl; empty: no report
+    QString strTape;        // the tape in the deck; rows on another tape need the host's ConfirmTape
+    QString strListPath;    // the list the report's header names (empty: LIST.cbl beside the report)
 };
 
 // One recorded clip, as the report and the headless batch show it.
@@ -74,6 +77,17 @@ public:
     virtual void ShowMessageId(int nStringId) = 0;
     // The batch has ended, however: back to idle.
     virtual void BatchEnded() = 0;
+    // Row nRow is on tape strReel, the deck holds strDeckTape: true when the
+    // user has put in strReel and wants the row captured. A refused tape's
+    // rows are skipped for the rest of the batch without asking again.
+    // Without anybody to ask, no tape is changed.
+    virtual bool ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape)
+    {
+        (void)nRow;
+        (void)strReel;
+        (void)strDeckTape;
+        return false;
+    }
 };
 
 class IBatchRecorder {
@@ -186,6 +200,10 @@ private:
     std::unique_ptr<CBatchReport> m_pReport;
 
     // Worker thread only, while a batch runs.
+    // False when row nRow is on a tape that is not in the deck and is not put in.
+    bool TapeReady(int nRow, const CBatchClip& row);
+    QString m_strDeckTape;
+    QStringList m_refusedTapes;
     int m_nRecorded = 0;
     int m_nWhole = 0;
     QString m_strEnding;

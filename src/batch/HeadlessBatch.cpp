@@ -3,6 +3,7 @@
 #include "app/SignalBridge.h"
 #include "batch/BatchClip.h"
 #include "batch/BatchList.h"
+#include "batch/BatchListFile.h"
 #include "batch/BatchReport.h"
 #include "batch/BatchSequencer.h"
 #include "capture/CapturePanel.h"
@@ -106,6 +107,15 @@ public:
     }
     void ShowMessageId(int nStringId) override { PrintLine(stderr, LoadStringId(nStringId)); }
     void BatchEnded() override { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
+    bool ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape) override
+    {
+        // Nobody is there to change the tape: its clips are left for a run
+        // with --tape naming it.
+        PrintLine(stderr, QStringLiteral("ostrel: row %1 and every other clip on tape \"%2\" skipped: the deck holds tape \"%3\"")
+                              .arg(nRow + 1)
+                              .arg(strReel, strDeckTape));
+        return false;
+    }
 
     int m_nFps = 30;
     std::atomic<int> m_nClips{0};
@@ -222,11 +232,15 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
         list.SetCodingMode(encode.nCodingMode);
         list.SetCaptureMode(panel.m_nCaptureMode);
         list.SetFolder(CBatchList::StoredFolder());
-        const int nAdded =
-            list.LoadList(listInfo.absoluteFilePath(), [](int nStringId) { PrintLine(stderr, LoadStringId(nStringId)); });
-        if (nAdded < 0 || list.Rows().empty()) {
-            PrintLine(stderr, nAdded < 0 ? QStringLiteral("ostrel: cannot read the batch list \"%1\"").arg(options.strList)
-                                         : QStringLiteral("ostrel: the batch list \"%1\" holds no clips").arg(options.strList));
+        const BatchListLoad load = LoadBatchListFile(list, listInfo.absoluteFilePath(),
+                                                     [](int nStringId) { PrintLine(stderr, LoadStringId(nStringId)); });
+        if (!options.strTape.isEmpty())
+            list.SetTape(options.strTape);
+        if (const QString strSummary = BatchListLoadSummary(load, list.Tape()); !strSummary.isEmpty())
+            PrintLine(stderr, strSummary);
+        if (!load.bOpened || list.Rows().empty()) {
+            PrintLine(stderr, !load.bOpened ? QStringLiteral("ostrel: cannot read the batch list \"%1\"").arg(options.strList)
+                                            : QStringLiteral("ostrel: the batch list \"%1\" holds no clips").arg(options.strList));
             ENC_Terminate(s);
             return kBatchBadList;
         }
@@ -243,7 +257,9 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
         BatchSettings settings;
         settings.nFps = list.Fps();
         settings.nCodingMode = encode.nCodingMode;
+        settings.strTape = list.Tape();
         settings.strReportPath = listInfo.absolutePath() + u'/' + listInfo.completeBaseName() + QStringLiteral(".log");
+        settings.strListPath = listInfo.absoluteFilePath();
 
         CHeadlessRecorder recorder(panel.m_nCaptureMode);
         CHeadlessHost host;

@@ -291,6 +291,49 @@ TEST_F(BatchDialog, RunningBatchKeepsTheDialogOpenUntilStopped)
     EXPECT_TRUE(Dlg().close());
 }
 
+TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThem)
+{
+    CTestClock clock;
+    CScriptedDeck deck(clock, 30);
+    CBoardRecorder recorder(deck, 30);
+    m_pDlg.reset();
+    m_pDlg = std::make_unique<CBatchCaptureDlg>(nullptr, &recorder);
+    Dlg().UseSequencer(std::make_unique<CBatchSequencer>(&deck, &clock));
+    Dlg().EnableControls(true);
+    // The list of an edit list: its tape is the one in the deck; rows added
+    // by hand go on it.
+    Dlg().List().SetTape(QStringLiteral("A001"));
+    AddClip(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:11;00"));
+    AddClip(QStringLiteral("00:00:20;00"), QStringLiteral("00:00:21;00"));
+    AddClip(QStringLiteral("00:00:30;00"), QStringLiteral("00:00:31;00"));
+    EXPECT_EQ(Dlg().List().Rows()[0].strReel, QStringLiteral("A001"));
+    Dlg().List().SetRowTape(1, QStringLiteral("B002"), QStringLiteral("close-up"));
+    Dlg().RefreshList();
+
+    auto* view = static_cast<CBatchListView*>(Control(IDC_BATCH_LIST));
+    const QTableWidgetItem* marked = view->item(1, kBatchColumnLabel);
+    EXPECT_EQ(marked->toolTip(), QStringLiteral("2: on tape \"B002\", not on tape \"A001\" in the deck"));
+    EXPECT_NE(marked->icon().cacheKey(), view->item(0, kBatchColumnLabel)->icon().cacheKey());
+    EXPECT_EQ(view->item(1, kBatchColumnFile)->toolTip(), QStringLiteral("clip0002.m2p\nclose-up"));
+
+    // No: the B002 clip is left out, the others are recorded.
+    AnswerWith(QMessageBox::No);
+    Click(IDC_BATCH_CAPTURE);
+    ASSERT_TRUE(PumpUntil([&] { return !Dlg().IsBatchRunning(); }));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "clip0002.m2p is on tape \"B002\", but the deck holds tape \"A001\".\n\n"
+                             "Put tape \"B002\" into the deck and choose Yes to capture its clips, "
+                             "or No to skip every clip on that tape.");
+    EXPECT_EQ(recorder.Starts().size(), 2u);
+
+    // Yes: the tape is changed and the clip recorded, and A001 is asked back.
+    AnswerWith(QMessageBox::Yes);
+    Click(IDC_BATCH_CAPTURE);
+    ASSERT_TRUE(PumpUntil([&] { return !Dlg().IsBatchRunning(); }));
+    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(recorder.Starts().size(), 2u + 3u);
+}
+
 class BatchRecord : public StudioTestFixture {};
 
 TEST_F(BatchRecord, RecordInBatchModeOpensTheDialogAndGivesTheEncoderBackItsState)

@@ -385,6 +385,48 @@ TEST_F(BatchSequencerTest, AnEmptyListEndsAtOnceAndRowsNotAfterStartAreSkipped)
     EXPECT_TRUE(m_host.Results().empty());
 }
 
+TEST_F(BatchSequencerTest, ClipsOnAnotherTapeAreCapturedOnlyWhenTheUserConfirmsTheChange)
+{
+    const auto onTape = [](const char* in, const char* file, const char* reel) {
+        CBatchClip row = Row(QString::fromLatin1(in), QString::fromLatin1(in), QString::fromLatin1(file));
+        row.strOut = CTimecode::Format(CTimecode::Parse(row.strIn, 30) + 45, 30);
+        row.strReel = QString::fromLatin1(reel);
+        return row;
+    };
+    BatchSettings settings = Settings();
+    settings.strTape = QStringLiteral("A001");
+    settings.strReportPath = m_dir.filePath(QStringLiteral("cut.log"));
+    settings.strListPath = m_dir.filePath(QStringLiteral("cut.edl"));
+    // B002 is refused (both its rows are left, asked once); C003 is put in,
+    // so the next A001 row needs A001 back; a row without a tape goes on any.
+    m_host.AnswerTapes({false, true, true});
+    Run({onTape("00:00:10;00", "a.m2p", "A001"), onTape("00:00:20;00", "b.m2p", "B002"),
+         onTape("00:00:30;00", "c.m2p", "a001"), onTape("00:00:40;00", "d.m2p", "B002"),
+         onTape("00:00:50;00", "e.m2p", "C003"), onTape("00:01:00;00", "f.m2p", ""),
+         onTape("00:01:10;00", "g.m2p", "A001")},
+        settings);
+    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"starting", "clip 0 skip", "tape B002 for row 1 over A001",
+                                                         "clip 2 skip", "tape C003 for row 4 over A001", "clip 4 skip",
+                                                         "clip 5 skip", "tape A001 for row 6 over C003", "clip 6",
+                                                         "ended"}));
+    std::vector<QString> files;
+    for (const BatchClipResult& result : m_host.Results())
+        files.push_back(result.strFile);
+    EXPECT_EQ(files, (std::vector<QString>{QStringLiteral("/clips/a.m2p"), QStringLiteral("/clips/c.m2p"),
+                                           QStringLiteral("/clips/e.m2p"), QStringLiteral("/clips/f.m2p"),
+                                           QStringLiteral("/clips/g.m2p")}));
+    EXPECT_EQ(m_sequencer.Summary(), QStringLiteral("5 of 7 rows recorded, 5 whole; batch completed"));
+
+    // The report names the edit list and says why the two rows are missing.
+    QFile file(settings.strReportPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 7 + 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("=== Batch capture of ") + settings.strListPath + QStringLiteral(": 7 rows")));
+    EXPECT_EQ(lines[3].simplified(), QStringLiteral("2 --:--:--;-- 0 0 /clips/b.m2p SKIPPED: on tape \"B002\", not in the deck"));
+    EXPECT_EQ(lines[5].simplified(), QStringLiteral("4 --:--:--;-- 0 0 /clips/d.m2p SKIPPED: on tape \"B002\", not in the deck"));
+}
+
 TEST_F(BatchSequencerTest, StartIsRefusedWhileABatchRuns)
 {
     m_deck.bHoldSeek = true;

@@ -342,6 +342,22 @@ public:
         m_results.push_back(result);
     }
     void ShowMessageId(int nStringId) override { Note("message " + std::to_string(nStringId)); }
+    // Answers the questions for a change of tape in turn (no when none is left).
+    bool ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape) override
+    {
+        Note("tape " + strReel.toStdString() + " for row " + std::to_string(nRow) + " over " + strDeckTape.toStdString());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tapeAnswers.empty())
+            return false;
+        const bool bYes = m_tapeAnswers.front();
+        m_tapeAnswers.pop_front();
+        return bYes;
+    }
+    void AnswerTapes(std::initializer_list<bool> answers)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tapeAnswers.assign(answers.begin(), answers.end());
+    }
     void BatchEnded() override
     {
         Note("ended");
@@ -385,5 +401,6 @@ private:
     std::condition_variable m_cv;
     std::vector<std::string> m_events;
     std::vector<BatchClipResult> m_results;
+    std::deque<bool> m_tapeAnswers;
     bool m_bEnded = false;
 };

@@ -69,6 +69,7 @@ TEST(CommandLine, HeadlessBatchArguments)
         QString list;
         Deck deck;
         QString serial;
+        QString tape = {};
     };
     const Case cases[] = {
         {"list only: the deck of the settings", {S("--batch-capture"), S("night.cbl")}, true, S("night.cbl"), Deck::Settings, {}},
@@ -80,6 +81,10 @@ TEST(CommandLine, HeadlessBatchArguments)
         {"serial without a path", {S("--batch-capture"), S("a.cbl"), S("--deck"), S("serial:")}, false, {}, Deck::Settings, {}},
         {"unknown option", {S("--batch-capture"), S("a.cbl"), S("--fast")}, false, {}, Deck::Settings, {}},
         {"a second list", {S("--batch-capture"), S("a.cbl"), S("b.cbl")}, false, {}, Deck::Settings, {}},
+        {"an edit list with the tape in the deck", {S("--batch-capture"), S("cut.edl"), S("--tape"), S("B002")}, true, S("cut.edl"), Deck::Settings, {}, S("B002")},
+        {"tape with =", {S("--tape= A001 "), S("--batch-capture"), S("log.csv")}, true, S("log.csv"), Deck::Settings, {}, S("A001")},
+        {"tape without a name", {S("--batch-capture"), S("a.edl"), S("--tape")}, false, {}, Deck::Settings, {}},
+        {"two tapes", {S("--batch-capture"), S("a.edl"), S("--tape=A"), S("--tape=B")}, false, {}, Deck::Settings, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +99,7 @@ TEST(CommandLine, HeadlessBatchArguments)
         EXPECT_EQ(options.strList, c.list);
         EXPECT_EQ(options.deck, c.deck);
         EXPECT_EQ(options.strSerialPath, c.serial);
+        EXPECT_EQ(options.strTape, c.tape);
     }
     // The interactive command line is left alone, a file named like the switch too.
     EXPECT_FALSE(IsBatchCaptureCommand({S("/ID:2"), S("clip.mpg")}));
