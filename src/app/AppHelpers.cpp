@@ -72,6 +72,13 @@ QString VideosFolder()
     return folder;
 }
 
+QString PathInVideosFolder(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(VideosFolder()).filePath(path);
+}
+
 bool IsPlayableFile(const QString& path)
 {
     // The WAV reader answers no whenever PCM playback is unavailable; the

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -318,3 +319,26 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         DecoderEnds();
     }
 }
+
+// A relative current file (the default "capture.m2p") names a file in the
+// videos folder, where recordings go, wherever the program was started.
+TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("clip.m2p"))) << "the working directory must not hold it";
+    frame->m_strCurrentFile = QStringLiteral("clip.m2p");
+    int nDialogs = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&nDialogs] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++nDialogs;
+            dialog->reject();
+        }
+    });
+    refuse.start(20);
+    frame->OnCommand(ID_PLAY);
+    PumpEvents(100);
+    EXPECT_EQ(nDialogs, 0) << "no file dialog for a file that is there";
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+}
+
