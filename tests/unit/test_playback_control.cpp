@@ -1,5 +1,6 @@
 #include "PlaybackTestFixture.h"
 
+#include "fileinfo/SheetInfo.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
 #include "video/OverlayFrame.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using Calls = std::vector<std::string>;
@@ -342,3 +344,26 @@ TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
     EXPECT_EQ(frame->m_nPlayState, 2);
 }
 
+// The wait cursor covers reading the file, not the user reading the sheet.
+TEST_F(PlaybackControl, FileInformationSheetIsReadWithTheNormalCursor)
+{
+    frame->OnCommand(ID_PLAY);
+    ASSERT_TRUE(IsPlaybackMode(frame->m_nMode));
+    bool bSheetSeen = false;
+    std::optional<Qt::CursorShape> cursorOverSheet;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CSheetInfo*>(QApplication::activeModalWidget());
+        if (!sheet || bSheetSeen)
+            return;
+        bSheetSeen = true;
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorOverSheet = cursor->shape();
+        sheet->done(0);
+    });
+    poll.start(20);
+    frame->OnCommand(ID_OPTIONS);
+    ASSERT_TRUE(bSheetSeen);
+    EXPECT_FALSE(cursorOverSheet.has_value()) << "cursor shape " << *cursorOverSheet;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
