@@ -84,8 +84,10 @@ bool IsPlayableFile(const QString& path)
     // The WAV reader answers no whenever PCM playback is unavailable; the
     // file is then judged by the decoder alone.
     FileInfoRecord record{};
+    // A WAVE file is playable only when the player can play its samples
+    // (not compressed ones, nor a layout it does not know).
     if (WavePlayer().ReadWaveHeader(path, &record))
-        return true;
+        return WavePlayer().CanPlayWave(path);
     return DEC_Get_File_Type(g_nDecoderSession, path.toUtf8().constData(), &record) == 0;
 }
 
