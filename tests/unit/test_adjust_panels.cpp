@@ -252,22 +252,31 @@ TEST_F(AdjustPanels, SlidersCarryTheirNamesAndToolTips)
 }
 
 // Shift+F1, then a click on a slider: the help shows and nothing moves; the
-// user's next click then moves the knob and lets the slider go.
+// user's next click then moves the knob and lets the slider go. The clicks
+// come through the window system, as the user's do: the help's pop-up then
+// takes the release of the help click.
 TEST_F(AdjustPanels, HelpClickOnASliderLeavesTheNextClickWhole)
 {
     auto frame = MakeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     CInputAdjustPanel& input = frame->InputAdjustPanel();
     CAdjustSlider* slider = input.Slider(IDC_INPUT_CONTRAST);
     ASSERT_TRUE(slider->isVisible() && slider->isEnabled());
+    QWindow* window = frame->windowHandle();
+    const auto at = [&](int x) { return slider->mapTo(frame.get(), QPoint(x, 9)); };
     input.m_nContrast = 10;
+
     QWhatsThis::enterWhatsThisMode();
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(120, 9));
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(120));
+    PumpEvents(50);
     QWhatsThis::hideText();
+    PumpEvents(50);
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_EQ(input.m_nContrast, 10) << "the help click moves nothing";
 
-    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(40, 9));
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(76, 9));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(40));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(76));
+    PumpEvents(50);
     EXPECT_FALSE(slider->isDown());
     EXPECT_FALSE(slider->IsTracking());
     EXPECT_EQ(input.m_nContrast, SkinGeometry::AdjustValueFromX(76, slider->width()));

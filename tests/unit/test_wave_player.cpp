@@ -14,10 +14,12 @@
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -420,6 +422,17 @@ TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFil
     };
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
+    // A refused file must not lead on to the file dialog: one that opens is
+    // counted and closed.
+    int nDialogs = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&nDialogs] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ++nDialogs;
+            dialog->close();
+        }
+    });
+    refuse.start(20);
     const QString playable = MakeFile(QStringLiteral("tone.wav"), PcmWave(8000, 1, 500));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,4 +463,5 @@ TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFil
         EXPECT_TRUE(frame.PlaybackPanel().m_strFile.isEmpty());
         ASSERT_TRUE(frame.SwitchMode(frame.m_nMode & ModeAdjustMask));
     }
+    EXPECT_EQ(nDialogs, 0);
 }
