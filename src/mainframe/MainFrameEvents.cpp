@@ -228,6 +228,10 @@ bool CMainFrame::event(QEvent* e)
         OnReinitialize();
         break;
     case WM_RETURN_TO_CAPTURE:
+        // A Stop that meets the decoder's end report ends playback twice and
+        // posts this twice; the second finds capture mode already entered.
+        if (!IsPlaybackMode(m_nMode))
+            break;
         SwitchMode(m_nMode & ModeAdjustMask);
         RefreshSliderToolTip();
         break;

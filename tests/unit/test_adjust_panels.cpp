@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QWhatsThis>
 
 #include <memory>
 
@@ -248,4 +249,35 @@ TEST_F(AdjustPanels, SlidersCarryTheirNamesAndToolTips)
     }
     EXPECT_EQ(frame->InputAdjustPanel().ControlId(), IDC_INPUT_ADJUST_PANEL);
     EXPECT_EQ(frame->ComponentAdjustPanel().ControlId(), IDC_COMPONENT_ADJUST_PANEL);
+}
+
+// Shift+F1, then a click on a slider: the help shows and nothing moves; the
+// user's next click then moves the knob and lets the slider go. The clicks
+// come through the window system, as the user's do: the help's pop-up then
+// takes the release of the help click.
+TEST_F(AdjustPanels, HelpClickOnASliderLeavesTheNextClickWhole)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CInputAdjustPanel& input = frame->InputAdjustPanel();
+    CAdjustSlider* slider = input.Slider(IDC_INPUT_CONTRAST);
+    ASSERT_TRUE(slider->isVisible() && slider->isEnabled());
+    QWindow* window = frame->windowHandle();
+    const auto at = [&](int x) { return slider->mapTo(frame.get(), QPoint(x, 9)); };
+    input.m_nContrast = 10;
+
+    QWhatsThis::enterWhatsThisMode();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(120));
+    PumpEvents(50);
+    QWhatsThis::hideText();
+    PumpEvents(50);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(input.m_nContrast, 10) << "the help click moves nothing";
+
+    QTest::mousePress(window, Qt::LeftButton, {}, at(40));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(76));
+    PumpEvents(50);
+    EXPECT_FALSE(slider->isDown());
+    EXPECT_FALSE(slider->IsTracking());
+    EXPECT_EQ(input.m_nContrast, SkinGeometry::AdjustValueFromX(76, slider->width()));
 }

@@ -1,5 +1,6 @@
 #include "PlaybackTestFixture.h"
 
+#include "fileinfo/SheetInfo.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
 #include "video/OverlayFrame.h"
@@ -7,12 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using Calls = std::vector<std::string>;
 
@@ -73,6 +77,35 @@ TEST_F(PlaybackControl, StopEndsPlaybackOnlyAfterTheDecoderReports)
     DecoderEnds();
     PumpEvents(100);
     EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+}
+
+// A Stop that meets the decoder's end report before the UI thread has handled
+// it ends playback twice; the program must still return to capture mode once,
+// with the encoder open and no failure.
+TEST_F(PlaybackControl, StopMeetingTheEndOfPlaybackReturnsToCaptureOnce)
+{
+    struct Case {
+        const char* name;
+        bool bStopFirst; // a Stop already asked the decoder to stop (a double click)
+    };
+    for (const Case& c : {Case{"double click on Stop", true}, Case{"Stop as the file ends", false}}) {
+        SCOPED_TRACE(c.name);
+        frame->OnCommand(1103);
+        ASSERT_EQ(frame->m_nPlayState, 2);
+        if (c.bStopFirst)
+            frame->OnCommand(1105);
+        Velta().ClearCalls();
+        Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_STOPPED; });
+        std::thread([] { Velta().board.decEvent(2, VELTA_EVENT_END); }).join();
+        frame->OnCommand(1105); // the report is still queued
+        PumpEvents(200);
+        EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_TRUE(frame->m_bEncoderOpen);
+        // Entered once: the encoder is initialised and configured once.
+        EXPECT_EQ(Velta().Calls({"ENC_Initialize"}), (Calls{"ENC_Initialize(1)"}));
+        EXPECT_EQ(Velta().Calls({"ENC_Set_Record_Time"}).size(), 1u);
+        EXPECT_TRUE(Messages().empty());
+    }
 }
 
 TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
@@ -287,4 +320,50 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         frame->OnCommand(ID_STOP);
         DecoderEnds();
     }
+}
+
+// A relative current file (the default "capture.m2p") names a file in the
+// videos folder, where recordings go, wherever the program was started.
+TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("clip.m2p"))) << "the working directory must not hold it";
+    frame->m_strCurrentFile = QStringLiteral("clip.m2p");
+    int nDialogs = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&nDialogs] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++nDialogs;
+            dialog->reject();
+        }
+    });
+    refuse.start(20);
+    frame->OnCommand(ID_PLAY);
+    PumpEvents(100);
+    EXPECT_EQ(nDialogs, 0) << "no file dialog for a file that is there";
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+}
+
+// The wait cursor covers reading the file, not the user reading the sheet.
+TEST_F(PlaybackControl, FileInformationSheetIsReadWithTheNormalCursor)
+{
+    frame->OnCommand(ID_PLAY);
+    ASSERT_TRUE(IsPlaybackMode(frame->m_nMode));
+    bool bSheetSeen = false;
+    std::optional<Qt::CursorShape> cursorOverSheet;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CSheetInfo*>(QApplication::activeModalWidget());
+        if (!sheet || bSheetSeen)
+            return;
+        bSheetSeen = true;
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorOverSheet = cursor->shape();
+        sheet->done(0);
+    });
+    poll.start(20);
+    frame->OnCommand(ID_OPTIONS);
+    ASSERT_TRUE(bSheetSeen);
+    EXPECT_FALSE(cursorOverSheet.has_value()) << "cursor shape " << *cursorOverSheet;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
