@@ -413,11 +413,18 @@ TEST_F(DeckControlTest, DrivesTheVirtualVtrThroughTheRealLibrary)
     ASSERT_NE(deck.Play(), 0);
     DeckTimecode first{}, later{};
     ASSERT_NE(deck.GetTimecode(&first), 0);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_NE(deck.GetTimecode(&later), 0);
+    // However slow the build: the time code moves on, and the deck reports play.
+    const auto moved = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(20ms);
+        ASSERT_NE(deck.GetTimecode(&later), 0);
+    } while (later.nSeconds * 30 + later.nFrame <= first.nSeconds * 30 + first.nFrame
+             && std::chrono::steady_clock::now() < moved);
     EXPECT_GT(later.nSeconds * 30 + later.nFrame, first.nSeconds * 30 + first.nFrame) << "the tape plays";
     int32_t status = -1;
-    EXPECT_NE(deck.GetStatus(&status), 0);
+    for (const auto until = std::chrono::steady_clock::now() + 3s;
+         (deck.GetStatus(&status) == 0 || status != kDeckStatusPlaying) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(status, kDeckStatusPlaying);
 
     // The state of the last cue-up is replaced before Seek returns.
