@@ -6,6 +6,7 @@
 
 #include "deck/SerialPorts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -230,6 +231,12 @@ void CCommSetupDlg::ShowPortDevice()
             text += QStringLiteral("  (no access)");
         m_pDevice->addItem(text, entry.strPath);
     }
+    // The open list is as wide as its longest entry (within reason): the
+    // by-id names and descriptions are long.
+    int nWidest = m_pDevice->width();
+    for (int i = 0; i < m_pDevice->count(); ++i)
+        nWidest = std::max(nWidest, m_pDevice->fontMetrics().horizontalAdvance(m_pDevice->itemText(i)) + 24);
+    m_pDevice->view()->setMinimumWidth(std::min(nWidest, 640));
     // The list's own position follows the device, so the arrow keys move
     // from it (from before the first entry when it is not listed).
     m_pDevice->setCurrentIndex(m_pDevice->findData(m_strDevices[nPort - 1]));

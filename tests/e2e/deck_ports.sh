@@ -31,7 +31,7 @@ BYID="$OSTREL_DEV_ROOT/serial/by-id/usb-Pelmora_Deck_Simulator_VTR0001-if00-port
 
 MEDIA="$WORK/media"
 mkdir -p "$MEDIA"
-ffmpeg -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 \
+ffmpeg -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=3 -f lavfi -i sine=duration=3 \
   -c:v mpeg2video -b:v 4M -g 15 -c:a mp2 -b:a 192k -ac 2 -f vob "$MEDIA/clip.m2p" || fail "ffmpeg made no clip"
 
 strip_origin() {
@@ -102,12 +102,17 @@ strip_origin
 [ "$(boxes)" = 0 ] || fail "a message box came at start without a deck"
 convert "$WORK/now.png" -crop "744x40+$STRIP_X+$STRIP_Y" +repage "$SHOTS/deck-no-deck-strip.png"
 shot deck-no-deck
+# The display's tool tip says why there is no deck.
+xdotool mousemove $((STRIP_X + 650)) $((STRIP_Y + 20))
+sleep 2
+shot deck-no-deck-tip
+xdotool mousemove $((STRIP_X + 20)) $((STRIP_Y - 300))
 pass "no deck: the display reads NO DECK, the buttons are grey, nothing was announced"
 
 for round in 1 2 3; do
   "$OSTREL" "$MEDIA/clip.m2p" >>"$WORK/second.log" 2>&1 &
   # Playback takes the strip away, its end brings capture mode back.
-  poll_until 10 display_is_not nodeck || fail "round $round: the file did not start playing"
+  poll_until 10 display_is_not nodeck || fail "round $round: the file did not start playing ($(tail -3 "$WORK/second.log"))"
   poll_until 20 display_is nodeck || fail "round $round: capture mode did not come back (display '$(display)')"
   sleep 1
   [ "$(boxes)" = 0 ] || { shot deck-no-deck-box; fail "round $round: a message box came on entering capture mode"; }
@@ -127,7 +132,12 @@ keys ctrl+alt+o
 DLG=$(wait_window "^Setup communication$" 10) || fail "Ctrl+Alt+O did not open \"Setup communication\""
 xdotool windowfocus --sync "$DLG" 2>/dev/null || true
 sleep 0.5
-for k in alt+1 alt+d Down; do xdotool key --clearmodifiers "$k"; sleep 0.3; done
+for k in alt+1 alt+d alt+Down; do xdotool key --clearmodifiers "$k"; sleep 0.3; done
+sleep 0.5
+shot deck-setup-ports-list
+# The by-id device heads the list, described by its adapter's name.
+for k in Escape Down; do xdotool key --clearmodifiers "$k"; sleep 0.3; done
+wait_window "^Setup communication$" 2 >/dev/null || fail "Escape in the device list closed the dialog"
 shot deck-setup-ports
 xdotool key --clearmodifiers Return
 wait_gone "^Setup communication$" 10 || fail "the dialog did not close on Return"
