@@ -292,7 +292,10 @@ void CCommSetupDlg::OnOK()
     // Ports pointed elsewhere are stored where the library reads them; the
     // next Open uses them. A path that cannot be one is left unstored.
     for (int nPort = kFirstPort; nPort <= kLastPort; ++nPort) {
-        const QString& path = m_strDevices[nPort - 1];
+        QString& path = m_strDevices[nPort - 1];
+        // "ttyUSB0" typed alone is the device of that name.
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+            path.prepend(QStringLiteral("/dev/"));
         if (m_bFixed[nPort - 1] || path == m_strStored[nPort - 1] || !m_deck.CanChoosePorts())
             continue;
         m_deck.SetPortDevice(nPort, path.toStdString());

@@ -58,9 +58,9 @@ bool Configure(int fd)
     return true;
 }
 
-// Why a device cannot be opened, as a sentence for the user. A device the
-// user may not use names the usual remedy: the group that owns it.
-std::string OpenError(const std::string& strPath, int nError)
+} // namespace
+
+std::string OpenErrorText(const std::string& strPath, int nError)
 {
     if (nError != EACCES && nError != EPERM)
         return std::string(std::strerror(nError)) + ".";
@@ -82,6 +82,8 @@ std::string OpenError(const std::string& strPath, int nError)
         + " $USER), then log out and in again.";
 }
 
+namespace {
+
 // USB adapters hold received bytes until their latency timer runs out (16 ms
 // by default on FTDI chips); the low-latency flag asks the driver to hand
 // them over at once. Ports that do not know it are used as they are.
@@ -100,7 +102,7 @@ std::unique_ptr<CSerialTransport> CSerialTransport::Open(const std::string& strP
 {
     const int fd = ::open(strPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        strError = OpenError(strPath, errno);
+        strError = OpenErrorText(strPath, errno);
         return nullptr;
     }
     std::unique_ptr<CSerialTransport> port(new CSerialTransport(fd));
