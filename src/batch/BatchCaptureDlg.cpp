@@ -150,7 +150,10 @@ CBatchCaptureDlg::CBatchCaptureDlg(QWidget* pParent, IBatchRecorder* pRecorder)
     RefreshList();
 
     m_timer.setInterval(kBatchDialogIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_pListView->AutoScroll(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_pListView->AutoScroll();
+        FollowDeck();
+    });
 
     Control(IDCANCEL)->setFocus();
     EnableControls(g_DeckControl.Open() != 0);
@@ -428,8 +431,18 @@ void CBatchCaptureDlg::DrawDeckButton(CSkinButton& button, int nState, QPainter&
                                      nState * size.height());
 }
 
+void CBatchCaptureDlg::FollowDeck()
+{
+    // The timer stops while a batch runs; the worker owns the controls then.
+    if (m_bRunning)
+        return;
+    if (g_DeckControl.CommandMask() != m_nCommandMask)
+        EnableControls(g_DeckControl.IsConnected());
+}
+
 void CBatchCaptureDlg::EnableControls(bool bOn)
 {
+    m_nCommandMask = bOn ? g_DeckControl.CommandMask() : 0;
     for (const DeckButtonDef& def : kDeckButtons) {
         if (def.command)
             EnableAndRedrawControl(this, Control(def.nId), bOn && g_DeckControl.CanCommand(*def.command) != 0);
@@ -462,9 +475,16 @@ void CBatchCaptureDlg::OnOption()
 {
     if (g_DeckControl.RunSetup() != 1)
         return;
-    CWaitCursor wait;
-    g_DeckControl.Close();
-    EnableControls(g_DeckControl.Open() != 0);
+    int32_t nConnected = 0;
+    {
+        CWaitCursor wait;
+        g_DeckControl.Close();
+        nConnected = g_DeckControl.Open();
+        EnableControls(nConnected != 0);
+    }
+    // The user asked for this connection: a failure is told, once.
+    if (nConnected == 0)
+        g_DeckControl.TellOpenFailure();
 }
 
 void CBatchCaptureDlg::OnMarkIn()

@@ -45,6 +45,10 @@ public:
     // The enable rule: with bOn the controls follow the deck and the list;
     // without, every editing control and deck button is disabled.
     void EnableControls(bool bOn);
+    // Timer 101 while idle: re-applies the enable rule when the deck's
+    // CanCommand answers changed (a deck switched to REMOTE, a tape put in),
+    // so nobody has to press anything for the buttons to follow.
+    void FollowDeck();
 
     // The handlers, by control id (also what the tests press).
     void OnAdd();
@@ -118,6 +122,7 @@ private:
     IBatchRecorder* m_pRecorder = nullptr;
     bool m_bRunning = false;
     bool m_bRefreshing = false;
+    uint32_t m_nCommandMask = 0; // the deck's answers the controls were last set by
     QTimer m_timer;
     std::map<QString, QIcon> m_fileIcons; // by extension, 20 at most
     QIcon m_warningIcon, m_marker, m_markerSelected, m_folderIcon, m_driveIcon;

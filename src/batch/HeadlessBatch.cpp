@@ -245,10 +245,15 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
             return kBatchBadList;
         }
 
-        if (!g_DeckControl.Open())
-            PrintLine(stderr, QStringLiteral("ostrel: no deck connection (deck type %1, COM%2)")
+        if (!g_DeckControl.Open()) {
+            // The library's own reports of a failed connection are not shown;
+            // its reason is told here instead.
+            const QString why = QString::fromStdString(g_DeckControl.LastOpenFailure());
+            PrintLine(stderr, QStringLiteral("ostrel: no deck connection (deck type %1, COM%2)%3")
                                   .arg(g_DeckControl.GetDeckType())
-                                  .arg(g_DeckControl.GetComPort()));
+                                  .arg(g_DeckControl.GetComPort())
+                                  .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        }
 
         SavedEncoderState saved;
         saved.Take();

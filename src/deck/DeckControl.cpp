@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <mutex>
 
 CDeckControl g_DeckControl;
@@ -116,6 +117,10 @@ bool CDeckControl::Load()
         return false;
     }
     m_cpl = cpl;
+    // The extensions are optional: another library may not have them.
+    Resolve(hLibrary, "CPL_GetPortDevice", m_ext.GetPortDevice);
+    Resolve(hLibrary, "CPL_SetPortDevice", m_ext.SetPortDevice);
+    Resolve(hLibrary, "CPL_GetDeckInfo", m_ext.GetDeckInfo);
     m_hLibrary = hLibrary;
     return true;
 }
@@ -128,6 +133,7 @@ void CDeckControl::Unload()
     dlclose(m_hLibrary);
     m_hLibrary = nullptr;
     m_cpl = DeckEntryPoints{};
+    m_ext = DeckExtensionPoints{};
 }
 
 bool CDeckControl::InitializeInstance(int32_t nInstance)
@@ -153,15 +159,46 @@ int32_t CDeckControl::Open()
         if (!bInitialized) {
             m_nInstance.store(kFirstInstance);
             m_nConnected.store(0);
+            m_strOpenFailure = "The deck-control library has no free instance: another program may be using all four.";
             return 0;
         }
     }
     const int32_t nInstance = m_nInstance.load();
     const int32_t nConnected = m_cpl.OpenConnection(nInstance, m_nComPort.load());
-    if (nConnected == 0)
+    DeckInfo info{};
+    const bool bInfo = m_ext.GetDeckInfo && m_ext.GetDeckInfo(nInstance, &info) != 0;
+    auto text = [](const char* psz) { return std::string(psz, strnlen(psz, kDeckTextBytes)); };
+    m_strFamily.clear();
+    m_strDevice.clear();
+    m_strOpenFailure.clear();
+    if (nConnected == 0) {
+        if (bInfo)
+            m_strOpenFailure = text(info.szLastError);
         m_cpl.Terminate(nInstance);
+    } else if (bInfo) {
+        m_strFamily = text(info.szFamily);
+        m_strDevice = text(info.szDevice);
+    }
     m_nConnected.store(nConnected);
     return nConnected;
+}
+
+int32_t CDeckControl::OpenAndTell()
+{
+    const int32_t nConnected = Open();
+    if (nConnected == 0)
+        TellOpenFailure();
+    return nConnected;
+}
+
+void CDeckControl::TellOpenFailure()
+{
+    if (!IsLoaded() || IsConnected())
+        return;
+    const std::string strWhy = m_strOpenFailure.empty()
+        ? "The deck on COM" + std::to_string(m_nComPort.load()) + " cannot be reached."
+        : m_strOpenFailure;
+    ShowDeckMessage(QString::fromStdString(strWhy));
 }
 
 void CDeckControl::Close()
@@ -258,6 +295,37 @@ int32_t CDeckControl::CanCommand(DeckCommand nCommand)
     return Connected([&](int32_t n) { return m_cpl.CanCommand(n, static_cast<int32_t>(nCommand)); });
 }
 
+uint32_t CDeckControl::CommandMask()
+{
+    uint32_t nMask = 0;
+    for (int32_t n = static_cast<int32_t>(DeckCommand::Play); n <= static_cast<int32_t>(DeckCommand::BackwardFrame); ++n) {
+        if (CanCommand(static_cast<DeckCommand>(n)) != 0)
+            nMask |= 1u << n;
+    }
+    return nMask;
+}
+
+bool CDeckControl::GetPortDevice(int32_t nPort, std::string& strPath, int32_t* pnSource)
+{
+    if (!IsLoaded() || !m_ext.GetPortDevice)
+        return false;
+    char path[kDeckTextBytes] = {};
+    int32_t nSource = kDeckPortDefault;
+    if (m_ext.GetPortDevice(m_nInstance.load(), nPort, path, &nSource) == 0)
+        return false;
+    strPath.assign(path, strnlen(path, sizeof path));
+    if (pnSource)
+        *pnSource = nSource;
+    return true;
+}
+
+bool CDeckControl::SetPortDevice(int32_t nPort, const std::string& strPath)
+{
+    if (!IsLoaded() || !m_ext.SetPortDevice)
+        return false;
+    return m_ext.SetPortDevice(m_nInstance.load(), nPort, strPath.c_str()) != 0;
+}
+
 void CDeckControl::SetSetupDialog(SetupDialog dialog)
 {
     std::lock_guard<std::mutex> lock(g_setupMutex);
@@ -291,8 +359,13 @@ void CDeckControl::DeckStatusCallback(int32_t, int32_t nState, int32_t nResult)
     g_nDeckState.store(nState);
 }
 
-void CDeckControl::DeckErrorCallback(int32_t, int32_t nCode, int32_t, const char* pszText)
+void CDeckControl::DeckErrorCallback(int32_t, int32_t nCode, int32_t nDetail, const char* pszText)
 {
+    // A connection that fails is shown where the user looks (the deck
+    // panel's "no deck"), and told in a message only when the user has just
+    // asked for it (OpenAndTell).
+    if (nDetail == kDeckDetailConnecting)
+        return;
     QString text;
     if (nCode == kDeckErrorText) {
         text = QString::fromUtf8(pszText ? pszText : "");

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CDeckControl {
 public:
@@ -51,6 +52,13 @@ public:
     // it refuses to initialise. Returns the library's nonzero connection
     // value, 1 when already connected, 0 without a library or a deck.
     int32_t Open();
+    // Open, and when the connection the user just asked for fails, one
+    // warning that says why in the library's words (the port and the reason,
+    // such as a device the user may not use). Open alone tells nothing: a
+    // deck that is not there is shown as "no deck", not announced.
+    int32_t OpenAndTell();
+    // The warning of OpenAndTell alone: why the last Open failed.
+    void TellOpenFailure();
     // Disconnects and terminates the instance; nothing when not connected.
     void Close();
     bool IsConnected() const { return m_nConnected.load() != 0; }
@@ -77,6 +85,9 @@ public:
     // Starts a cue-up; its progress arrives in g_nDeckState / g_nDeckResult.
     int32_t Seek(int32_t nPackedTimecode);
     int32_t CanCommand(DeckCommand nCommand);
+    // CanCommand of the nine commands as bits (1 << command); 0 when not
+    // connected. Any thread.
+    uint32_t CommandMask();
     // The transport command of a deck button id (1127..1135); false for any
     // other id. The command's own result is not reported: the buttons follow
     // CanCommand instead.
@@ -96,6 +107,21 @@ public:
     using SetupDialog = std::function<int(int32_t& nComPort, int32_t& nDeckType)>;
     static void SetSetupDialog(SetupDialog dialog);
 
+    // UI thread. The connected deck's model family ("Sony BVW-75 (525
+    // lines)") and device path, empty when not connected or when the library
+    // does not tell; why the last Open failed, in the library's words.
+    const std::string& DeckFamily() const { return m_strFamily; }
+    const std::string& DeckDevice() const { return m_strDevice; }
+    const std::string& LastOpenFailure() const { return m_strOpenFailure; }
+
+    // Where COM port n (1..4) leads: its device path and where that comes
+    // from (kDeckPort*); false without a library that tells.
+    bool GetPortDevice(int32_t nPort, std::string& strPath, int32_t* pnSource = nullptr);
+    // Points COM port n at a device for the next Open (stored where the
+    // library reads it; SERDECK_COM<n> still wins); "" restores the default.
+    bool SetPortDevice(int32_t nPort, const std::string& strPath);
+    bool CanChoosePorts() const { return m_ext.GetPortDevice && m_ext.SetPortDevice; }
+
     int32_t GetDeckType() const { return m_nDeckType.load(); }
     void SetDeckType(int32_t nDeckType) { m_nDeckType.store(nDeckType); }
     int32_t GetComPort() const { return m_nComPort.load(); }
@@ -105,7 +131,7 @@ public:
 
     // The library's callbacks, on its threads.
     static void DeckStatusCallback(int32_t nIgnored, int32_t nState, int32_t nResult);
-    static void DeckErrorCallback(int32_t nIgnored, int32_t nCode, int32_t nIgnored2, const char* pszText);
+    static void DeckErrorCallback(int32_t nIgnored, int32_t nCode, int32_t nDetail, const char* pszText);
 
 private:
     template <typename Fn>
@@ -115,6 +141,12 @@ private:
     // Set by Load and Unload only (construction and destruction).
     void* m_hLibrary = nullptr;
     DeckEntryPoints m_cpl;
+    DeckExtensionPoints m_ext;
+
+    // UI thread only (Open).
+    std::string m_strFamily;
+    std::string m_strDevice;
+    std::string m_strOpenFailure;
 
     // Atomic, shared between the UI thread, the poller and the batch worker.
     std::atomic<int32_t> m_nConnected{0};

@@ -73,6 +73,32 @@ inline constexpr int32_t kDeckSpeedOther = 48;
 // CPL_GetConfig's name buffer, terminator included.
 inline constexpr int kDeckConfigNameBytes = 248;
 
+// The error callback's detail on the reports CPL_OpenConnection raises: the
+// program tells of a failed connection itself, where the user asked for it.
+inline constexpr int32_t kDeckDetailConnecting = 0x10000;
+
+// ------------------------------------------------------------------------
+// The library's extensions: resolved when present, done without otherwise.
+
+// Bytes of their texts, terminator included (UTF-8).
+inline constexpr int kDeckTextBytes = 256;
+
+// Where a COM port's device path comes from.
+inline constexpr int32_t kDeckPortDefault = 0;     // /dev/ttyS<n-1>
+inline constexpr int32_t kDeckPortConfig = 1;      // stored with CPL_SetPortDevice
+inline constexpr int32_t kDeckPortEnvironment = 2; // SERDECK_COM<n>, which wins
+
+// What the library knows about an instance's deck.
+struct DeckInfo {
+    int32_t nConnected;
+    int32_t bHasDeviceType;
+    uint8_t deviceType[2];
+    uint8_t reserved[2];
+    char szFamily[kDeckTextBytes];    // "Sony BVW-75 (525 lines)"
+    char szDevice[kDeckTextBytes];    // the connection's device path
+    char szLastError[kDeckTextBytes]; // why the last CPL_OpenConnection failed
+};
+
 // Called by the library on its own threads.
 using DeckStatusCallbackFn = void (*)(int32_t nIgnored, int32_t nState, int32_t nResult);
 using DeckErrorCallbackFn = void (*)(int32_t nIgnored, int32_t nCode, int32_t nIgnored2, const char* pszText);
@@ -89,6 +115,17 @@ using PFN_CPL_GetStatus = int32_t (*)(int32_t nInstance, int32_t* pnStatus);
 using PFN_CPL_GetTimecode = int32_t (*)(int32_t nInstance, DeckTimecode* pTimecode);
 using PFN_CPL_Seek = int32_t (*)(int32_t nInstance, int32_t nPackedTimecode);
 using PFN_CPL_CanCommand = int32_t (*)(int32_t nInstance, int32_t nCommand);
+
+using PFN_CPL_GetPortDevice = int32_t (*)(int32_t nInstance, int32_t nComPort, char* pszPath, int32_t* pnSource);
+using PFN_CPL_SetPortDevice = int32_t (*)(int32_t nInstance, int32_t nComPort, const char* pszPath);
+using PFN_CPL_GetDeckInfo = int32_t (*)(int32_t nInstance, DeckInfo* pInfo);
+
+// The extensions; any of them may be missing.
+struct DeckExtensionPoints {
+    PFN_CPL_GetPortDevice GetPortDevice = nullptr;
+    PFN_CPL_SetPortDevice SetPortDevice = nullptr;
+    PFN_CPL_GetDeckInfo GetDeckInfo = nullptr;
+};
 
 // The 19 entry points, as one table; all are required.
 struct DeckEntryPoints {

@@ -90,7 +90,10 @@ CDeckPanel::CDeckPanel(QWidget* pParent, CDeckControl& deck) : CPanelWnd(pParent
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
         if (m_bRepaintDue.exchange(0))
             update(kTimecodeRect);
+        if (m_bButtonsDue.exchange(0))
+            FollowDeck();
     });
+    m_toolTip.AddTool(this, DisplayTip(), &kTimecodeRect);
     // The Option buttons reach the dialog through the binding.
     static std::once_flag s_installed;
     std::call_once(s_installed, [] { CDeckControl::SetSetupDialog(&CCommSetupDlg::RunModal); });
@@ -149,6 +152,7 @@ int32_t CDeckPanel::Show()
     EnableDeckButtons(nConnected != 0);
     setVisible(true);
     m_bShown.store(1);
+    RefreshDisplay();
     return nConnected;
 }
 
@@ -164,8 +168,15 @@ void CDeckPanel::Hide()
     }
 }
 
+void CDeckPanel::FollowDeck()
+{
+    if (m_bShown.load())
+        EnableDeckButtons(m_deck.IsConnected());
+}
+
 void CDeckPanel::EnableDeckButtons(bool bOn)
 {
+    m_nCommandMask.store(bOn ? m_deck.CommandMask() : 0);
     for (const ButtonDef& def : kButtons) {
         if (!def.command)
             continue;
@@ -199,13 +210,51 @@ void CDeckPanel::OnOption()
 {
     if (m_deck.RunSetup() != 1)
         return;
-    CWaitCursor wait;
-    StopPoller();
-    m_deck.Close();
-    const int32_t nConnected = m_deck.Open();
-    if (nConnected != 0)
-        StartPoller();
-    EnableDeckButtons(nConnected != 0);
+    int32_t nConnected = 0;
+    {
+        CWaitCursor wait;
+        StopPoller();
+        m_deck.Close();
+        nConnected = m_deck.Open();
+        if (nConnected != 0)
+            StartPoller();
+        EnableDeckButtons(nConnected != 0);
+        RefreshDisplay();
+    }
+    // The user asked for this connection: a failure is told, once.
+    if (nConnected == 0)
+        m_deck.TellOpenFailure();
+}
+
+QString CDeckPanel::DisplayTip() const
+{
+    if (m_deck.IsConnected()) {
+        QString tip = QStringLiteral("Deck: %1").arg(QString::fromStdString(
+            m_deck.DeckFamily().empty() ? std::string("connected") : m_deck.DeckFamily()));
+        if (!m_deck.DeckDevice().empty())
+            tip += QStringLiteral("\non COM%1 (%2)").arg(m_deck.GetComPort()).arg(QString::fromStdString(m_deck.DeckDevice()));
+        return tip;
+    }
+    if (!m_deck.IsLoaded())
+        return QStringLiteral("No deck: the deck-control library is not installed.");
+    if (!m_deck.LastOpenFailure().empty())
+        return QStringLiteral("No deck. %1\nOption sets up the connection.").arg(QString::fromStdString(m_deck.LastOpenFailure()));
+    return QStringLiteral("No deck. Option sets up the connection.");
+}
+
+void CDeckPanel::RefreshDisplay()
+{
+    m_toolTip.UpdateToolText(this, DisplayTip());
+    if (CMainFrame* pMain = MainFrame()) {
+        auto lock = pMain->LockBackBuffer();
+        QImage& buffer = pMain->BackBuffer();
+        const int nBase = m_nBase.load();
+        if (buffer.height() >= nBase + kHeight && buffer.width() >= kWidth) {
+            QPainter dc(&buffer);
+            DrawTimecode(dc, nBase);
+        }
+    }
+    update(kTimecodeRect);
 }
 
 // ------------------------------------------------------------------ drawing
@@ -220,6 +269,11 @@ DeckTimecode CDeckPanel::ShownTimecode() const { return UnpackDeckTimecode(m_nSh
 
 void CDeckPanel::DrawTimecode(QPainter& dc, int nBase)
 {
+    CSkinBitmap& skin = SkinBitmap();
+    if (!m_deck.IsConnected()) {
+        skin.DrawCell(IDB_DECK_NO_DECK, dc, kTimecodeCellX, nBase + kTimecodeCellY, 11 * kGlyphWidth, kGlyphHeight, 0, 0);
+        return;
+    }
     DeckTimecode tc{};
     if (m_deck.GetTimecode(&tc) != 0)
         m_nShownTimecode.store(PackDeckTimecode(tc));
@@ -230,7 +284,6 @@ void CDeckPanel::DrawTimecode(QPainter& dc, int nBase)
                             nBase + kTimecodeCellY, kGlyphWidth, kGlyphHeight, kGlyphWidth * glyphs[k], 0};
     }
     // The digits are plain copies, as the display has always drawn them.
-    CSkinBitmap& skin = SkinBitmap();
     skin.m_bUseDrawDib.store(0);
     skin.DrawCells(IDB_DECK_TIMECODE_DIGITS, dc, cells.data());
     skin.m_bUseDrawDib.store(1);
@@ -301,6 +354,9 @@ void CDeckPanel::StatusPoller(CMainFrame* pMain)
             if (bDrawn)
                 m_bRepaintDue.store(1);
         }
+        // The buttons follow what the deck accepts now.
+        if (m_deck.IsConnected() && m_bShown.load() && m_deck.CommandMask() != m_nCommandMask.load())
+            m_bButtonsDue.store(1);
         const bool bRecording = pMain && pMain->m_bRecording.load();
         const auto pause = milliseconds(bRecording ? kRecordingPollMilliseconds : kPollMilliseconds);
         // Sleeps in short steps so that stopping never waits a whole second.

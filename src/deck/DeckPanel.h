@@ -65,8 +65,12 @@ public:
     void DrawControl(int nId, int nState, QPainter& dc) override;
 
     // The time code the display shows (refreshed before every drawing; a
-    // failed read keeps the last one).
+    // failed read keeps the last one). Without a connection the display
+    // reads "NO DECK" instead.
     DeckTimecode ShownTimecode() const;
+    // The display's tool tip: the connected deck's model family and device,
+    // or why there is none.
+    QString DisplayTip() const;
     bool IsPollerRunning() const { return m_poller.joinable(); }
     CSkinButton* Button(int nId);
     QString ToolTipText(int nId) const;
@@ -92,6 +96,13 @@ private:
     void DrawTimecode(QPainter& dc, int nBase);
     // The panel's top in the main window: the lower strip's offset + 130.
     int BaseInMainWindow() const;
+    // Draws the display anew into the back buffer and onto the window, and
+    // retells its tool tip: after the connection was made or dropped.
+    void RefreshDisplay();
+    // Re-applies the enable rule when the poller saw the deck's answers to
+    // CanCommand change (REMOTE/LOCAL, a tape, a cue-up, a deck falling
+    // silent); called by the repaint timer.
+    void FollowDeck();
     // Transport command of a button; nothing for Option.
     void RunTransport(int nId);
 
@@ -111,6 +122,11 @@ private:
     // The poller drew a new time code that the panel's window does not show
     // yet; the repaint timer (UI thread) takes it.
     std::atomic<int32_t> m_bRepaintDue{0};
+    // The deck's CanCommand answers as the poller last saw them, and whether
+    // they changed since the buttons were last set (poller writes, timer
+    // takes).
+    std::atomic<uint32_t> m_nCommandMask{0};
+    std::atomic<int32_t> m_bButtonsDue{0};
     QTimer m_repaintTimer;
     // Started and joined by the UI thread only.
     std::thread m_poller;

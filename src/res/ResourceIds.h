@@ -439,6 +439,12 @@ enum ControlId : int {
     IDC_COMM_COM3 = 1165,
     IDC_COMM_COM4 = 1166,
     IDC_COMM_DECK_TYPE = 1167,
+    // Where each port leads: the device of COM n under its button (1182 + n),
+    // the device chooser of the checked port and its label, the deck found.
+    IDC_COMM_DEVICE = 1180,
+    IDC_COMM_DEVICE_LABEL = 1181,
+    IDC_COMM_PORT_DEVICE_BASE = 1182,
+    IDC_COMM_DECK_INFO = 1187,
 };
 
 // ---------------------------------------------------------------- bitmaps
@@ -489,6 +495,7 @@ enum BitmapId : int {
     IDB_DECK_FAST_FORWARD = 171,  // 41 x 100
     IDB_DECK_LABEL = 172,         // 79 x 8
     IDB_DECK_TIMECODE_DIGITS = 174, // 88 x 11: digits at 8 x d, separator at 80
+    IDB_DECK_NO_DECK = 175,         // 88 x 11: the time code display without a deck
 };
 
 // ---------------------------------------------------------------- dialogs

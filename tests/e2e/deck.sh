@@ -2,7 +2,7 @@
 # The deck strip as a person sees it, with "ShowDeckControl" on.
 #  1. No deck library (the machine tree names an empty folder): the program
 #     runs, every deck transport button shows its disabled face, the display
-#     reads 00:00:00:00 and Ctrl+Alt+O opens nothing.
+#     reads NO DECK and Ctrl+Alt+O opens nothing.
 #  2. The library beside the program, a 9-pin deck (vtrsim) on COM 1 whose tape
 #     stands at 00:10:00:00: the display shows it. Ctrl+Alt+O opens "Setup
 #     communication", the keyboard picks the virtual VTR; the display then
@@ -127,9 +127,10 @@ shot deck-no-library
 faces=$(read_strip faces "$WORK/nolib.png")
 echo "without a library: faces $faces"
 [ "$faces" = "3 3 3 3 3 3 3 3 3" ] || fail "deck buttons without a library show faces '$faces', not all disabled"
-tc=$(read_strip timecode "$WORK/nolib.png")
-[ "$tc" = "00:00:00:00" ] || fail "the display reads '$tc' without a deck"
-pass "no library: every transport button disabled, display 00:00:00:00"
+convert "$WORK/nolib.png" -crop "88x11+$((STRIP_X + 611))+$((STRIP_Y + 15))" +repage "$WORK/display.png"
+[ "$(compare -metric AE "$WORK/display.png" "$BITMAPS/175.png" null: 2>&1)" = 0 ] ||
+  fail "the display does not read NO DECK without a deck library"
+pass "no library: every transport button disabled, display NO DECK"
 
 # The Mute button's picture: keys that change it prove the window hears keys.
 mute_sum() {
@@ -148,7 +149,10 @@ sleep 0.5
 main_keys alt+m
 main_keys ctrl+alt+p
 sleep 1
-[ "$(timecode)" = "00:00:00:00" ] || fail "Ctrl+Alt+P changed the display without a deck"
+screen "$WORK/after.png"
+convert "$WORK/after.png" -crop "88x11+$((STRIP_X + 611))+$((STRIP_Y + 15))" +repage "$WORK/display.png"
+[ "$(compare -metric AE "$WORK/display.png" "$BITMAPS/175.png" null: 2>&1)" = 0 ] ||
+  fail "Ctrl+Alt+P changed the display without a deck"
 kill -0 "$pid" || fail "the program ended"
 pass "no library: Option and Play do nothing, the program runs on"
 stop_program

@@ -32,6 +32,12 @@ const char* const kControlHelp =
     "  tape in|out                  load or take out the cassette\n"
     "  notfound on|off              cue-ups cannot find their time code\n"
     "  noltc on|off                 no LTC reader (LTC requests are NAKed)\n"
+    "  userbits on|off              send the time's user bits (74 05 / 74 07) ahead of\n"
+    "                               every time-data reply\n"
+    "  threading SECONDS            a motion given while stopped shows STOP this long\n"
+    "                               before the tape moves (tape threading); 0 off\n"
+    "  devtype HHLL|own             answer DEVICE TYPE REQUEST with these two bytes (hex),\n"
+    "                               a deck of another make; own: vtrsim's F0 30 / F0 25\n"
     "  fault NAME|none              a mechanical fault: frontloading loading drum reel\n"
     "                               tension fan dew (several may be set)\n"
     "  position TC                  put the tape, stopped, at time code HH:MM:SS:FF\n"
@@ -192,6 +198,28 @@ std::string ApplyControl(const std::string& strLine, SimState& state)
         return ok;
     if (verb == "noltc" && OnOff(arg, deck.bNoLtc))
         return ok;
+    if (verb == "userbits" && OnOff(arg, deck.bUserBits))
+        return ok;
+    if (verb == "threading" && !arg.empty()) {
+        char* end = nullptr;
+        const double seconds = std::strtod(arg.c_str(), &end);
+        if (*end || !std::isfinite(seconds) || seconds < 0.0 || seconds > 600.0)
+            return "error threading needs seconds";
+        deck.dThreadingSeconds = seconds;
+        return ok;
+    }
+    if (verb == "devtype" && !arg.empty()) {
+        if (arg == "own") {
+            deck.nDeviceType = -1;
+            return ok;
+        }
+        char* end = nullptr;
+        const unsigned long type = std::strtoul(arg.c_str(), &end, 16);
+        if (arg.size() != 4 || *end)
+            return "error devtype needs four hex digits";
+        deck.nDeviceType = static_cast<int>(type);
+        return ok;
+    }
     if (verb == "fault") {
         if (arg == "none") {
             deck.nFaultBits = 0;

@@ -82,6 +82,8 @@ void CSimLine::Receive(CDeckResponder& deck, LineFaults& faults)
             Queue(CDeckResponder::Nak(kNakChecksum), faults);
             break;
         }
+        for (const Block& unasked : deck.Preamble(block))
+            Queue(unasked, faults);
         Queue(deck.Respond(block, Clock::now()), faults);
     }
 }

@@ -35,6 +35,10 @@ const char* const kUsage =
     "  --position HH:MM:SS:FF  where the tape stands at start (default: its beginning)\n"
     "  --length MINUTES      tape length (default 120)\n"
     "  --no-ltc              no LTC reader: the controller must fall back to the timer\n"
+    "  --user-bits           user bits (74 05) ahead of every time-data reply\n"
+    "  --threading SECONDS   a motion given while stopped waits SECONDS, showing STOP\n"
+    "  --latency MS          every reply MS milliseconds late (a slow USB adapter)\n"
+    "  --device-type HHLL    answer DEVICE TYPE REQUEST as a deck of another make\n"
     "  --fault \"COMMAND\"     a control command applied at start (repeatable)\n"
     "  --link PATH           also make PATH a symbolic link to the terminal\n"
     "  --tape-file PATH      where the tape's motion is published for the board's\n"
@@ -79,6 +83,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.nMinutes = std::atoi(text.c_str());
         } else if (arg == "--no-ltc") {
             options.bNoLtc = true;
+        } else if (arg == "--user-bits") {
+            options.faults.push_back("userbits on");
+        } else if (arg == "--threading" && value(text)) {
+            options.faults.push_back("threading " + text);
+        } else if (arg == "--latency" && value(text)) {
+            options.faults.push_back("latency " + text);
+        } else if (arg == "--device-type" && value(text)) {
+            options.faults.push_back("devtype " + text);
         } else if (arg == "--fault" && value(text)) {
             options.faults.push_back(text);
         } else if (arg == "--link" && value(options.strLink)) {

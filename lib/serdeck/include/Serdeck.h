@@ -162,8 +162,15 @@ enum CplError {
  * it must return quickly and must not call back into the library. */
 typedef void (*CplStatusCallback)(int32_t instance, int32_t state, int32_t result);
 
+/* detail of every report raised by CPL_OpenConnection (a port that cannot be
+ * opened, a deck that does not answer): a program that tells the user about a
+ * failed connection from CPL_OpenConnection's result, or not at all, can
+ * leave these reports unshown. */
+#define CPL_DETAIL_CONNECTING 0x10000
+
 /* Reports a fault: (instance, code, detail, text). detail is the deck's raw
- * NAK or fault byte where there is one, else 0; text is UTF-8, never NULL, and
+ * NAK or fault byte where there is one, CPL_DETAIL_CONNECTING for the reports
+ * of CPL_OpenConnection, else 0; text is UTF-8, never NULL, and
  * valid during the call; for CPL_ERR_TEXT it is the message to show. Called on
  * the library's report thread, one report after the other; it may block (to
  * show a message) without holding up the deck. Reports raised before
@@ -238,6 +245,53 @@ SERDECK_API int32_t CPL_Seek(int32_t instance, int32_t packedTimecode);
  * never in local mode, without tape or without a fresh status; while a
  * cue-up runs or the deck reports a mechanical fault only CPL_CMD_STOP. */
 SERDECK_API int32_t CPL_CanCommand(int32_t instance, int32_t command);
+
+/* ------------------------------------------------------------------------
+ * Extensions. Not among the 19 entry points above, which are all a program
+ * needs; a program resolves these when it finds them and does without them
+ * otherwise.
+ */
+
+/* Bytes of the texts below, terminator included (UTF-8). */
+#define CPL_TEXT_BYTES 256
+
+/* Where the device path of a COM port comes from (CPL_GetPortDevice). */
+enum CplPortSource {
+    CPL_PORT_DEFAULT = 0,      /* /dev/ttyS<n-1> */
+    CPL_PORT_CONFIG = 1,       /* COM<n>= in Serdeck.conf (CPL_SetPortDevice) */
+    CPL_PORT_ENVIRONMENT = 2,  /* SERDECK_COM<n>, which wins over the file */
+};
+
+/* The device path COM port 1..4 leads to now (path: CPL_TEXT_BYTES bytes) and
+ * where that comes from (source, may be NULL). Needs no initialised instance.
+ * Fails for a port outside 1..4. */
+SERDECK_API int32_t CPL_GetPortDevice(int32_t instance, int32_t comPort, char* path, int32_t* source);
+
+/* Stores the device path of COM port 1..4 as COM<n>= in Serdeck.conf, where
+ * the next CPL_OpenConnection looks (SERDECK_COM<n> still wins); an empty path
+ * removes the entry, so the port leads to /dev/ttyS<n-1> again. The file's
+ * other lines are kept; it is replaced whole (written aside, then renamed).
+ * Fails for a port outside 1..4, a path that is not absolute or holds a line
+ * break, or a file that cannot be written. */
+SERDECK_API int32_t CPL_SetPortDevice(int32_t instance, int32_t comPort, const char* path);
+
+/* What the instance knows about its deck. */
+typedef struct CplDeckInfo {
+    int32_t connected;             /* nonzero while connected */
+    int32_t hasDeviceType;         /* the deck answered DEVICE TYPE REQUEST */
+    uint8_t deviceType[2];         /* that answer's two bytes (12 11 h l) */
+    uint8_t reserved[2];
+    char family[CPL_TEXT_BYTES];   /* its model family, e.g. "Sony BVW-75 (525 lines)",
+                                      "unknown deck (device type 12 34)"; the virtual
+                                      VTR's name; "" when not connected */
+    char device[CPL_TEXT_BYTES];   /* the device path of the connection, "" for the virtual VTR */
+    char lastError[CPL_TEXT_BYTES];/* why the last CPL_OpenConnection failed (the text
+                                      it reported), "" after one that succeeded */
+} CplDeckInfo;
+
+/* Fills info for an instance 1..4 (initialised or not). Fails only for an
+ * instance outside 1..4 or a NULL info. */
+SERDECK_API int32_t CPL_GetDeckInfo(int32_t instance, CplDeckInfo* info);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -4,6 +4,8 @@
 #include "link/LoopbackTransport.h"
 #include "link/SerialTransport.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace serdeck {
@@ -39,15 +41,21 @@ bool CInstance::OpenConnection(int32_t nPort)
         return false;
     if (Link())
         return true;
+    {
+        std::lock_guard<std::mutex> linkLock(m_linkMutex);
+        m_strLastError.clear();
+    }
 
     std::unique_ptr<ITransport> pTransport;
     std::string strDeck;
+    std::string strDevice;
     if (m_nDeckType.load() == CPL_DECK_VIRTUAL) {
         pTransport = std::make_unique<CLoopbackTransport>(VirtualTapeConfig());
         strDeck = "the virtual VTR";
     } else {
         if (nPort < CPL_PORT_MIN || nPort > CPL_PORT_MAX) {
-            ReportError(CPL_ERR_PARAMETER, nPort, "There is no COM port " + std::to_string(nPort) + "; ports are 1 to 4.");
+            ReportError(CPL_ERR_PARAMETER, CPL_DETAIL_CONNECTING,
+                        "There is no COM port " + std::to_string(nPort) + "; ports are 1 to 4.");
             return false;
         }
         const std::string strPath = DevicePathOfPort(nPort);
@@ -55,18 +63,26 @@ bool CInstance::OpenConnection(int32_t nPort)
         std::string strError;
         auto pSerial = CSerialTransport::Open(strPath, strError);
         if (!pSerial) {
-            ReportError(CPL_ERR_TEXT, 0, "Cannot open " + strPort + ": " + strError + ".");
+            ReportError(CPL_ERR_TEXT, CPL_DETAIL_CONNECTING, "Cannot open " + strPort + ": " + strError);
             return false;
         }
         pTransport = std::move(pSerial);
         strDeck = "the deck on " + strPort;
+        strDevice = strPath;
     }
 
     auto pLink = std::make_shared<CDeckLink>(std::move(pTransport), std::move(strDeck), *this);
     if (!pLink->Start())
         return false;
+    std::string strFamily = "Virtual VTR (built in)";
+    if (m_nDeckType.load() != CPL_DECK_VIRTUAL) {
+        ninepin::DeviceType type;
+        strFamily = pLink->GetDeviceType(type) ? ninepin::FamilyName(type) : "deck that does not tell its type";
+    }
     std::lock_guard<std::mutex> linkLock(m_linkMutex);
     m_pLink = std::move(pLink);
+    m_strFamily = std::move(strFamily);
+    m_strDevice = std::move(strDevice);
     return true;
 }
 
@@ -111,8 +127,35 @@ void CInstance::ReportSeek(int32_t nState, int32_t nResult)
         pfn(m_nNumber, nState, nResult);
 }
 
+void CInstance::FillInfo(CplDeckInfo& info) const
+{
+    info = CplDeckInfo{};
+    auto copy = [](char* pszOut, const std::string& strText) {
+        const size_t n = std::min(strText.size(), size_t{CPL_TEXT_BYTES - 1});
+        std::memcpy(pszOut, strText.data(), n);
+        pszOut[n] = '\0';
+    };
+    std::lock_guard<std::mutex> lock(m_linkMutex);
+    copy(info.lastError, m_strLastError);
+    if (!m_pLink)
+        return;
+    info.connected = 1;
+    ninepin::DeviceType type;
+    if (m_nDeckType.load() != CPL_DECK_VIRTUAL && m_pLink->GetDeviceType(type)) {
+        info.hasDeviceType = 1;
+        info.deviceType[0] = type.nHigh;
+        info.deviceType[1] = type.nLow;
+    }
+    copy(info.family, m_strFamily);
+    copy(info.device, m_strDevice);
+}
+
 void CInstance::ReportError(int32_t nCode, int32_t nDetail, const std::string& strText)
 {
+    if (nDetail == CPL_DETAIL_CONNECTING) {
+        std::lock_guard<std::mutex> lock(m_linkMutex);
+        m_strLastError = strText;
+    }
     m_reports.Post(m_pfnError.load(), m_nNumber, nCode, nDetail, strText);
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace serdeck {
 
@@ -30,6 +31,8 @@ public:
     std::shared_ptr<CDeckLink> Link() const;
     int32_t DeckType() const { return m_nDeckType.load(); }
 
+    void FillInfo(CplDeckInfo& info) const;
+
     void ReportSeek(int32_t nState, int32_t nResult) override;
     void ReportError(int32_t nCode, int32_t nDetail, const std::string& strText) override;
 
@@ -47,6 +50,9 @@ private:
 
     mutable std::mutex m_linkMutex;
     std::shared_ptr<CDeckLink> m_pLink;
+    std::string m_strFamily;     // of the connected deck
+    std::string m_strDevice;     // its device path
+    std::string m_strLastError;  // why the last OpenConnection failed
 };
 
 class CLibrary {

@@ -3,6 +3,7 @@
 #include "Serdeck.h"
 
 #include "Instance.h"
+#include "link/Config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,47 @@ SERDECK_API int32_t CPL_Seek(int32_t instance, int32_t packedTimecode)
 SERDECK_API int32_t CPL_CanCommand(int32_t instance, int32_t command)
 {
     return WithLink(instance, [&](CDeckLink& link, CInstance&) { return link.CanCommand(command); });
+}
+
+SERDECK_API int32_t CPL_GetPortDevice(int32_t instance, int32_t comPort, char* path, int32_t* source)
+{
+    return WithInstance(instance, [&](CInstance&) {
+        if (comPort < CPL_PORT_MIN || comPort > CPL_PORT_MAX)
+            return false;
+        int nSource = CPL_PORT_DEFAULT;
+        const std::string strPath = DevicePathOfPort(comPort, &nSource);
+        if (path) {
+            const size_t n = std::min(strPath.size(), size_t{CPL_TEXT_BYTES - 1});
+            std::memcpy(path, strPath.data(), n);
+            path[n] = '\0';
+        }
+        if (source)
+            *source = nSource;
+        return true;
+    });
+}
+
+SERDECK_API int32_t CPL_SetPortDevice(int32_t instance, int32_t comPort, const char* path)
+{
+    return WithInstance(instance, [&](CInstance&) {
+        if (comPort < CPL_PORT_MIN || comPort > CPL_PORT_MAX || !path)
+            return false;
+        const std::string strPath = path;
+        if (strPath.size() >= CPL_TEXT_BYTES || strPath.find_first_of("\r\n") != std::string::npos
+            || (!strPath.empty() && strPath[0] != '/'))
+            return false;
+        return WriteConfigValue("COM" + std::to_string(comPort), strPath);
+    });
+}
+
+SERDECK_API int32_t CPL_GetDeckInfo(int32_t instance, CplDeckInfo* info)
+{
+    return WithInstance(instance, [&](CInstance& i) {
+        if (!info)
+            return false;
+        i.FillInfo(*info);
+        return true;
+    });
 }
 
 } // extern "C"

@@ -413,11 +413,18 @@ TEST_F(DeckControlTest, DrivesTheVirtualVtrThroughTheRealLibrary)
     ASSERT_NE(deck.Play(), 0);
     DeckTimecode first{}, later{};
     ASSERT_NE(deck.GetTimecode(&first), 0);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_NE(deck.GetTimecode(&later), 0);
+    // However slow the build: the time code moves on, and the deck reports play.
+    const auto moved = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(20ms);
+        ASSERT_NE(deck.GetTimecode(&later), 0);
+    } while (later.nSeconds * 30 + later.nFrame <= first.nSeconds * 30 + first.nFrame
+             && std::chrono::steady_clock::now() < moved);
     EXPECT_GT(later.nSeconds * 30 + later.nFrame, first.nSeconds * 30 + first.nFrame) << "the tape plays";
     int32_t status = -1;
-    EXPECT_NE(deck.GetStatus(&status), 0);
+    for (const auto until = std::chrono::steady_clock::now() + 3s;
+         (deck.GetStatus(&status) == 0 || status != kDeckStatusPlaying) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(status, kDeckStatusPlaying);
 
     // The state of the last cue-up is replaced before Seek returns.
@@ -457,5 +464,59 @@ TEST_F(DeckControlTest, ASilentNinePinDeckIsNamedInAWarning)
     EXPECT_TRUE(WaitForMessage("The deck on COM2 (" + sim.Path() + ") does not answer."));
     EXPECT_EQ(deck.CanCommand(DeckCommand::Play), 0);
     deck.Close();
+    qunsetenv("SERDECK_COM2");
+}
+
+TEST_F(DeckControlTest, AFailedConnectionIsToldOnlyWhenItWasAskedFor)
+{
+    CFakeLibrary fake(FakeFolder());
+    fake.SetOpenResult(0);
+    UseLibraryIn(FakeFolder());
+    CDeckControl deck;
+    deck.SetDeckType(1);
+    deck.SetComPort(3);
+    // What the library reports while it connects is left to the caller.
+    RunOnLibraryThread([] {
+        CDeckControl::DeckErrorCallback(1, kDeckErrorText, kDeckDetailConnecting, "Cannot open COM3 (/dev/ttyUSB0): gone.");
+    });
+    EXPECT_EQ(deck.Open(), 0);
+    PumpEvents(50);
+    EXPECT_TRUE(Messages().empty());
+    // The same text as a fault of a connection that was made is shown.
+    RunOnLibraryThread([] { CDeckControl::DeckErrorCallback(1, kDeckErrorText, 0, "The deck on COM3 does not answer."); });
+    EXPECT_TRUE(WaitForMessage("The deck on COM3 does not answer."));
+
+    // The user pressed OK in the set-up: one message, in the library's
+    // words when it has them (this library gives none).
+    const size_t before = Messages().size();
+    EXPECT_EQ(deck.OpenAndTell(), 0);
+    PumpEvents(50);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), "The deck on COM3 cannot be reached.");
+}
+
+TEST_F(DeckControlTest, TheRealLibraryTellsWhyAndWhatDeckItFound)
+{
+    UseLibraryIn(EnvironmentFolder("SERDECK_DIR"));
+    qputenv("SERDECK_COM2", "/nonexistent/ttyACM4");
+    CDeckControl deck;
+    deck.SetDeckType(1);
+    deck.SetComPort(2);
+    EXPECT_EQ(deck.Open(), 0);
+    PumpEvents(100);
+    EXPECT_TRUE(Messages().empty()) << "a deck that is not there is not announced";
+    EXPECT_NE(deck.LastOpenFailure().find("COM2 (/nonexistent/ttyACM4)"), std::string::npos) << deck.LastOpenFailure();
+    EXPECT_EQ(deck.OpenAndTell(), 0);
+    EXPECT_TRUE(WaitForMessage(deck.LastOpenFailure()));
+
+    CVtrSim sim({"--device-type", "2125", "--fps", "25"});
+    qputenv("SERDECK_COM2", sim.Path().c_str());
+    ASSERT_NE(deck.Open(), 0);
+    EXPECT_EQ(deck.DeckFamily(), "Sony BVW-75 (625 lines)");
+    EXPECT_EQ(deck.DeckDevice(), sim.Path());
+    EXPECT_TRUE(deck.LastOpenFailure().empty());
+    EXPECT_NE(deck.CommandMask(), 0u);
+    deck.Close();
+    EXPECT_EQ(deck.CommandMask(), 0u);
     qunsetenv("SERDECK_COM2");
 }

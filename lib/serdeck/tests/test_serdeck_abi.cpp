@@ -23,6 +23,20 @@ static_assert(std::is_same_v<decltype(&CPL_Reverse), PFN_CPL_Shuttle>);
 static_assert(std::is_same_v<decltype(&CPL_GetStatus), PFN_CPL_GetStatus>);
 static_assert(std::is_same_v<decltype(&CPL_Seek), PFN_CPL_Seek>);
 static_assert(std::is_same_v<decltype(&CPL_CanCommand), PFN_CPL_CanCommand>);
+static_assert(std::is_same_v<decltype(&CPL_GetPortDevice), PFN_CPL_GetPortDevice>);
+static_assert(std::is_same_v<decltype(&CPL_SetPortDevice), PFN_CPL_SetPortDevice>);
+static_assert(kDeckDetailConnecting == CPL_DETAIL_CONNECTING);
+static_assert(kDeckTextBytes == CPL_TEXT_BYTES);
+static_assert(kDeckPortDefault == CPL_PORT_DEFAULT && kDeckPortConfig == CPL_PORT_CONFIG
+              && kDeckPortEnvironment == CPL_PORT_ENVIRONMENT);
+// CPL_GetDeckInfo's record, field by field.
+static_assert(sizeof(CplDeckInfo) == sizeof(DeckInfo));
+static_assert(offsetof(CplDeckInfo, connected) == offsetof(DeckInfo, nConnected));
+static_assert(offsetof(CplDeckInfo, hasDeviceType) == offsetof(DeckInfo, bHasDeviceType));
+static_assert(offsetof(CplDeckInfo, deviceType) == offsetof(DeckInfo, deviceType));
+static_assert(offsetof(CplDeckInfo, family) == offsetof(DeckInfo, szFamily));
+static_assert(offsetof(CplDeckInfo, device) == offsetof(DeckInfo, szDevice));
+static_assert(offsetof(CplDeckInfo, lastError) == offsetof(DeckInfo, szLastError));
 static_assert(std::is_same_v<CplStatusCallback, DeckStatusCallbackFn>);
 static_assert(std::is_same_v<CplErrorCallback, DeckErrorCallbackFn>);
 

@@ -205,7 +205,9 @@ TEST_F(FaultTest, ATimeCodeTheDeckCannotFindEndsTheCueUpNotFound)
     Inject("notfound on");
     recorder.Clear();
     ASSERT_NE(TIMED(api.Seek(1, Packed(0, 0, 4, 12))), 0);
-    ASSERT_TRUE(recorder.WaitForState(CPL_SEEK_ENDED, 5s));
+    // The deck winds there, searches, and stands: "not found" once it has
+    // shown no progress for the library's documented time.
+    ASSERT_TRUE(recorder.WaitForState(CPL_SEEK_ENDED, 15s));
     const auto reported = recorder.Statuses();
     EXPECT_EQ(reported.front(), SeekReport(CPL_SEEK_RUNNING, CPL_SEEK_NOT_FOUND));
     EXPECT_EQ(reported.back(), SeekReport(CPL_SEEK_ENDED, CPL_SEEK_NOT_FOUND));

@@ -131,3 +131,48 @@ TEST(NinePinParser, RandomBytesNeverCrashOrYieldAnOverlongBlock)
         EXPECT_LE(parser.Buffered(), kMaxBlock);
     }
 }
+
+TEST(NinePinTime, OnlyTimeDataRepliesCountAsTimeCode)
+{
+    struct Case {
+        uint8_t cmd2;
+        uint8_t count;
+        bool time;
+    };
+    // 74 xx: four bytes; 78 xx: the time followed by its user bits.
+    for (const Case c : {Case{cmd::kTimer1Data, 4, true}, Case{cmd::kTimer2Data, 4, true},
+                         Case{cmd::kLtcTimeData, 4, true}, Case{cmd::kVitcTimeData, 4, true},
+                         Case{cmd::kLtcTimeData, 8, true}, Case{cmd::kVitcTimeData, 8, true},
+                         Case{cmd::kTimer1Data, 8, true}, Case{cmd::kLtcUserBits, 4, false},
+                         Case{cmd::kVitcUserBits, 4, false}, Case{cmd::kLtcUserBits, 8, false},
+                         Case{cmd::kStatusData, 4, false}, Case{cmd::kLtcTimeData, 3, false}}) {
+        Block block;
+        block.group = kSenseReturn;
+        block.cmd2 = c.cmd2;
+        block.count = c.count;
+        EXPECT_EQ(IsTimeData(block), c.time) << std::hex << int(c.cmd2) << " count " << int(c.count);
+    }
+    Block ack = Block::Make(kSystemReturn, cmd::kLtcTimeData, {1, 2, 3, 4});
+    EXPECT_FALSE(IsTimeData(ack)) << "group 1 is no sense return";
+}
+
+TEST(NinePinDeviceType, NamesKnownFamiliesAndOnlyOwnDecksHaveTheFaultByte)
+{
+    struct Case {
+        uint8_t high, low;
+        const char* family;
+        bool faultByte;
+    };
+    for (const Case c : {Case{0x20, 0x25, "Sony BVW-75 (525 lines)", false},
+                         Case{0x21, 0x25, "Sony BVW-75 (625 lines)", false},
+                         Case{0x10, 0x00, "Sony BVU-800 (525 lines)", false},
+                         Case{0x31, 0x11, "Sony DVR-2100 (625 lines)", false},
+                         Case{0xF0, 0x30, "Pelmora simulated VTR (525 lines)", true},
+                         Case{0xF0, 0x25, "Pelmora simulated VTR (625 lines)", true},
+                         Case{0xF0, 0x1A, "unknown deck (device type F0 1A)", false},
+                         Case{0x12, 0x34, "unknown deck (device type 12 34)", false}}) {
+        const DeviceType type{c.high, c.low};
+        EXPECT_EQ(FamilyName(type), c.family);
+        EXPECT_EQ(HasFaultByte(type), c.faultByte) << c.family;
+    }
+}

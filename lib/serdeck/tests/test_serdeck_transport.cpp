@@ -58,10 +58,7 @@ TEST_P(TransportTest, PlayRunsTheTimeCodeAndStopHoldsIt)
 {
     ASSERT_NE(TIMED(api.Play(1)), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_PLAYING));
-    const int64_t first = Frame();
-    std::this_thread::sleep_for(400ms);
-    const int64_t later = Frame();
-    EXPECT_GT(later, first + 5) << "the tape plays";
+    ExpectSpeed(0.5, 1.5, 1500ms);
 
     ASSERT_NE(TIMED(api.Stop(1)), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_STOPPED));
@@ -85,17 +82,11 @@ TEST_P(TransportTest, FastForwardAndRewindWindFarFasterThanPlay)
 {
     ASSERT_NE(TIMED(api.FastForward(1)), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_FAST_FORWARD));
-    const int64_t from = Frame();
-    std::this_thread::sleep_for(300ms);
-    const int64_t wound = Frame();
-    // Play would cover about 9 frames in that time.
-    EXPECT_GT(wound - from, 60);
+    ExpectSpeed(10, 60, 1500ms);
 
     ASSERT_NE(TIMED(api.Rewind(1)), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_REWIND));
-    const int64_t before = Frame();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_LT(Frame(), before);
+    ExpectSpeed(10, 60, 1000ms, true);
 }
 
 TEST_P(TransportTest, ForwardAndReverseShuttleInTheirDirection)
@@ -103,15 +94,12 @@ TEST_P(TransportTest, ForwardAndReverseShuttleInTheirDirection)
     CueToMiddle();
     ASSERT_NE(TIMED(api.Forward(1, ForwardSpeed())), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_FORWARD));
-    const int64_t from = Frame();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(Frame(), from);
+    // Three times play speed.
+    ExpectSpeed(1.5, 6, 1000ms);
 
     ASSERT_NE(TIMED(api.Reverse(1, ForwardSpeed())), 0);
     ASSERT_TRUE(WaitForStatus(CPL_STATUS_REVERSE));
-    const int64_t back = Frame();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_LT(Frame(), back);
+    ExpectSpeed(1.5, 6, 1000ms, true);
 }
 
 TEST_P(TransportTest, FrameStepsMoveOneFrameEach)

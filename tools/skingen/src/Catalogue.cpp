@@ -66,6 +66,7 @@ const std::vector<AssetSpec> &Catalogue()
         {K::Bitmap, 172, 79, 8, "single", "deck strip label", 0, 0},
         {K::Bitmap, 174, 88, 11, "cells of 8 x 11: digit d at x 8*d, separator at x 80",
          "deck time code glyphs", 8, 11},
+        {K::Bitmap, 175, 88, 11, "single", "deck display without a deck", 0, 0},
         {K::Icon, 100, 32, 32, "single, alpha", "program icon", 0, 0},
         {K::Icon, 100, 16, 16, "single, alpha", "program icon", 0, 0, 16},
         {K::Icon, 100, 48, 48, "single, alpha", "program icon", 0, 0, 48},

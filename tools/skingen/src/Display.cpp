@@ -161,6 +161,22 @@ QImage DeckDigits() // 174
     return img;
 }
 
+// What the deck display reads while no deck is connected: in place of the
+// eleven time code cells, the unlit digits behind "NO DECK", so the glass
+// looks the same and says plainly that nothing answers.
+QImage NoDeck() // 175
+{
+    QImage img = Black(88, 11);
+    for (int k = 0; k < 11; ++k) {
+        if (k % 3 == 2)
+            continue;
+        const QRect cell(8 * k, 0, 8, 11);
+        Ghost(img, cell, Segments::PixelDigit(0x7f, cell.x() + 1, 1, 6, 9), false, kSmallGhost);
+    }
+    Text(img, img.rect(), QStringLiteral("NO DECK"), Tone::Bright, 2);
+    return img;
+}
+
 } // namespace
 
 namespace Drawings {
@@ -180,6 +196,7 @@ QImage DisplayGlyphs(int bitmapId)
     case 138: return Indicator(14, 15, Symbols::Kind::SpeakerMuted, 9);
     case 139: return Indicator(13, 12, Symbols::Kind::Repeat, 5.5);
     case 174: return DeckDigits();
+    case 175: return NoDeck();
     }
     throw std::invalid_argument("no display glyph bitmap with this id");
 }

@@ -23,7 +23,7 @@ QImage AdjustPanel(int bitmapId, const QImage &strip);   // 140, 142, 165
 QImage AdjustLabel(int bitmapId, const QImage &strip);   // 141, 143, 167
 
 // Glass display glyphs.
-QImage DisplayGlyphs(int bitmapId);             // 131 to 139, 174
+QImage DisplayGlyphs(int bitmapId);             // 131 to 139, 174, 175
 
 // Brand pictures.
 QImage StartScreen();                           // 112

@@ -1,9 +1,14 @@
 #include "link/Config.h"
 
+#include "Serdeck.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace serdeck {
@@ -78,12 +83,78 @@ std::optional<std::string> ReadConfigValue(const std::string& strKey)
     return found;
 }
 
-std::string DevicePathOfPort(int nPort)
+std::string DevicePathOfPort(int nPort, int* pnSource)
 {
     const std::string name = "COM" + std::to_string(nPort);
-    if (auto path = Setting("SERDECK_" + name, name); path && !path->empty())
-        return *path;
-    return "/dev/ttyS" + std::to_string(nPort - 1);
+    int nSource = CPL_PORT_DEFAULT;
+    std::string strPath = "/dev/ttyS" + std::to_string(nPort - 1);
+    if (auto path = Environment("SERDECK_" + name)) {
+        nSource = CPL_PORT_ENVIRONMENT;
+        strPath = *path;
+    } else if (auto configured = ReadConfigValue(name); configured && !configured->empty()) {
+        nSource = CPL_PORT_CONFIG;
+        strPath = *configured;
+    }
+    if (pnSource)
+        *pnSource = nSource;
+    return strPath;
+}
+
+bool WriteConfigValue(const std::string& strKey, const std::string& strValue)
+{
+    const std::string path = ConfigFilePath();
+    if (path.empty())
+        return false;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // $XDG_CONFIG_HOME/PELMORA: made as needed, private like the rest.
+    const std::string parent = folder.substr(0, folder.rfind('/'));
+    ::mkdir(parent.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+
+    std::vector<std::string> lines;
+    {
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+    }
+    const std::string wanted = Lower(strKey);
+    bool bWritten = false;
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        const auto eq = trimmed.find('=');
+        const bool bComment = trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';' || trimmed[0] == '[';
+        if (!bComment && eq != std::string::npos && Lower(Trim(trimmed.substr(0, eq))) == wanted) {
+            // The first one becomes the new value; later ones (which would
+            // win when read) go.
+            if (!bWritten && !strValue.empty())
+                out.push_back(strKey + "=" + strValue);
+            bWritten = true;
+            continue;
+        }
+        out.push_back(line);
+    }
+    if (!bWritten && !strValue.empty())
+        out.push_back(strKey + "=" + strValue);
+
+    const std::string temp = path + ".new";
+    {
+        std::ofstream file(temp, std::ios::trunc);
+        if (!file)
+            return false;
+        for (const std::string& line : out)
+            file << line << '\n';
+        file.flush();
+        if (!file) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 int64_t ParseTimecode(const std::string& strText, int nFps)

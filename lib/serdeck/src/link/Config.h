@@ -23,8 +23,14 @@ std::string ConfigFilePath();
 // A value of the file; nothing when the file or the key is missing.
 std::optional<std::string> ReadConfigValue(const std::string& strKey);
 
-// SERDECK_COM<n>, else COM<n> of the file, else /dev/ttyS<n-1>.
-std::string DevicePathOfPort(int nPort);
+// SERDECK_COM<n>, else COM<n> of the file, else /dev/ttyS<n-1>; pnSource
+// (may be null) receives which of the three it was (CplPortSource).
+std::string DevicePathOfPort(int nPort, int* pnSource = nullptr);
+
+// Sets a key of the file (an empty value removes it), keeping every other
+// line; the file is written aside and renamed over the old one. False when
+// it cannot be written.
+bool WriteConfigValue(const std::string& strKey, const std::string& strValue);
 
 TapeConfig VirtualTapeConfig();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 
 namespace serdeck {
 
@@ -22,12 +24,6 @@ bool IsStatusData(const Block& b, int nCount)
     return b.group == kSenseReturn && b.cmd2 == cmd::kStatusData && b.count == nCount;
 }
 
-bool IsTimeData(const Block& b)
-{
-    return b.group == kSenseReturn && b.count >= 4
-        && (b.cmd2 == cmd::kLtcTimeData || b.cmd2 == cmd::kVitcTimeData || b.cmd2 == cmd::kTimer1Data
-            || b.cmd2 == cmd::kTimer2Data || b.cmd2 == 0x05 || b.cmd2 == 0x07);
-}
 
 struct NakMeaning {
     uint8_t nBit;
@@ -50,6 +46,11 @@ const char* const kFaultNames[] = {
 };
 
 } // namespace
+
+int64_t TimeKey(int nHours, int nMinutes, int nSeconds, int nFrames)
+{
+    return ((int64_t{nHours} * 60 + nMinutes) * 60 + nSeconds) * 30 + nFrames;
+}
 
 int32_t StatusOfBytes(const std::array<uint8_t, kStatusCapacity>& b, bool bSeekActive)
 {
@@ -171,8 +172,13 @@ bool CDeckLink::Start()
         result = Exchange(request, accept);
     // A NAK still proves that a deck is listening.
     if (result.outcome != Outcome::Ok && result.outcome != Outcome::Nak) {
-        ReportOnce(CPL_ERR_TEXT, CPL_ERR_TEXT, 0, Sentence("does not answer."));
+        m_reporter.ReportError(CPL_ERR_TEXT, CPL_DETAIL_CONNECTING,
+                               Sentence("does not answer. Is it switched on, cabled to this port and set to REMOTE?"));
         return false;
+    }
+    if (result.outcome == Outcome::Ok && result.reply.count >= 2) {
+        m_deviceType = DeviceType{result.reply.data[0], result.reply.data[1]};
+        m_bHasDeviceType = true;
     }
     Answered();
     if (PollStatus())
@@ -290,6 +296,7 @@ bool CDeckLink::Seek(int nHours, int nMinutes, int nSeconds, int nFrames)
     const auto time = EncodeTime(nHours, nMinutes, nSeconds, nFrames);
     request->block = Block::Make(kTransport, cmd::kCueUpWithData, {time[0], time[1], time[2], time[3]});
     request->bSeek = true;
+    request->nSeekKey = TimeKey(nHours, nMinutes, nSeconds, nFrames);
     request->bRetry = true;
     return Submit(request);
 }
@@ -312,6 +319,12 @@ bool CDeckLink::Submit(const std::shared_ptr<Request>& request)
     // Taken but not finished in time: the deck may still carry it out; the
     // caller hears "failed" and the next status shows what happened.
     return false;
+}
+
+bool CDeckLink::GetDeviceType(DeviceType& type) const
+{
+    type = m_deviceType;
+    return m_bHasDeviceType;
 }
 
 bool CDeckLink::GetStatus(int32_t& nStatus) const
@@ -389,7 +402,7 @@ void CDeckLink::Execute(Request& request)
         // Whatever the deck accepted now ends a cue-up that was running.
         EndSeek(SeekEnd::Lost);
         if (request.bSeek)
-            BeginSeek();
+            BeginSeek(request.nSeekKey);
     } else {
         Failed(result, kCommands);
     }
@@ -423,7 +436,12 @@ bool CDeckLink::PollStatus()
     std::array<uint8_t, kStatusCapacity> bytes{};
     std::copy_n(result.reply.data.begin(), kStatusBytes, bytes.begin());
     if (bytes[0] & status::kHardError) {
-        ReadFaults();
+        // Byte 10 means something only on this library's own decks; any
+        // other deck may use it for anything, or not have it.
+        if (m_bHasDeviceType && HasFaultByte(m_deviceType))
+            ReadFaults();
+        else
+            ReportOnce(kKeyHardware, CPL_ERR_TEXT, 0, Sentence("reports a hardware fault."));
     } else if (m_nFaultBits != 0 || m_reported.count(kKeyHardware)) {
         for (int i = 0; i < 7; ++i)
             m_reported.erase(CPL_ERR_FRONT_LOADING + i);
@@ -444,7 +462,8 @@ bool CDeckLink::PollStatus()
 bool CDeckLink::PollTime()
 {
     const Exchanged result =
-        Exchange(Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {m_nTimeSource}), IsTimeData);
+        Exchange(Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {m_nTimeSource}),
+                 [](const Block& b) { return ninepin::IsTimeData(b); });
     if (result.outcome == Outcome::Nak && result.nNak == kNakUndefined && m_nTimeSource == kTimeLtc) {
         // No LTC reader: the deck's timer counts the tape instead.
         Answered();
@@ -500,13 +519,20 @@ void CDeckLink::ReadFaults()
 
 // ---------------------------------------------------------------- cue-up
 
-void CDeckLink::BeginSeek()
+void CDeckLink::BeginSeek(int64_t nTargetKey)
 {
+    const auto now = Clock::now();
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_bSeekActive = true;
-        m_seekStart = Clock::now();
+        m_seekStart = now;
+        m_nSeekTarget = nTargetKey;
+        m_nSeekBest = m_bTimeValid ? std::llabs(TimeKey(m_timecode.hours, m_timecode.minutes, m_timecode.seconds,
+                                                         m_timecode.frames) - nTargetKey)
+                                   : INT64_MAX;
+        m_seekBits = {m_status[1], static_cast<uint8_t>(m_status[2] & ~status::kCueUpComplete)};
     }
+    m_seekProgress = now;
     // Before the caller of Seek hears "started", so that a waiting program
     // never mistakes the end of an earlier cue-up for this one.
     m_reporter.ReportSeek(CPL_SEEK_RUNNING, CPL_SEEK_NOT_FOUND);
@@ -528,23 +554,48 @@ void CDeckLink::EndSeek(SeekEnd end)
 void CDeckLink::WatchSeek(const std::array<uint8_t, kStatusCapacity>& b)
 {
     Clock::time_point start;
+    int64_t nTarget = 0;
+    CplTimecode tc{};
+    bool bTime = false;
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         if (!m_bSeekActive)
             return;
         start = m_seekStart;
+        nTarget = m_nSeekTarget;
+        tc = m_timecode;
+        bTime = m_bTimeValid;
     }
-    const auto running = Clock::now() - start;
-    if (b[0] & status::kCassetteOut) {
+    const auto now = Clock::now();
+    if (b[0] & (status::kCassetteOut | status::kHardError)) {
         EndSeek(SeekEnd::NotFound);
-    } else if (b[2] & status::kCueUpComplete) {
+        return;
+    }
+    if (b[2] & status::kCueUpComplete) {
         // Read where the tape stands before anyone hears that it arrived.
         PollTime();
         EndSeek(SeekEnd::Found);
-    } else if ((b[1] & status::kStop) && running >= kSeekFailGrace) {
+        return;
+    }
+    // Progress: the time code came nearer the target, or the transport
+    // changed what it does (a deck that threads its tape shows STOP, then
+    // starts to wind). A deck that gave up stands still for good.
+    const std::array<uint8_t, 2> bits = {b[1], static_cast<uint8_t>(b[2] & ~status::kCueUpComplete)};
+    bool bProgress = bits != m_seekBits;
+    m_seekBits = bits;
+    if (bTime) {
+        const int64_t nDistance = std::llabs(TimeKey(tc.hours, tc.minutes, tc.seconds, tc.frames) - nTarget);
+        if (nDistance < m_nSeekBest) {
+            m_nSeekBest = nDistance;
+            bProgress = true;
+        }
+    }
+    if (bProgress)
+        m_seekProgress = now;
+    if (now - m_seekProgress >= kSeekNoProgress) {
         PollTime();
         EndSeek(SeekEnd::NotFound);
-    } else if (running > kSeekTimeout) {
+    } else if (now - start > kSeekTimeout) {
         EndSeek(SeekEnd::NotFound);
     }
 }

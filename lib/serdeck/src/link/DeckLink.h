@@ -48,13 +48,18 @@ enum class DeckMotion { Stop, Play, Still, FastForward, Rewind, ShuttleForward, 
 class CDeckLink {
 public:
     // The time budget (PROTOCOL.md, "Timing").
-    static constexpr auto kReplyTimeout = std::chrono::milliseconds(25);
+    // A deck answers within 9 ms; a USB adapter may hold the reply 16 ms more
+    // (its latency timer), and the rest is margin for a busy machine.
+    static constexpr auto kReplyTimeout = std::chrono::milliseconds(40);
     static constexpr auto kPollInterval = std::chrono::milliseconds(10);
     static constexpr auto kCallerBudget = std::chrono::milliseconds(80);
     static constexpr auto kNakPause = std::chrono::milliseconds(10);
     static constexpr auto kFreshFor = std::chrono::milliseconds(500);
     static constexpr int kMissesBeforeSilent = 3;
-    static constexpr auto kSeekFailGrace = std::chrono::milliseconds(300);
+    // A cue-up that shows no progress toward its time code this long has
+    // failed: a deck threading its tape shows STOP for a few seconds before
+    // it moves, so STOP alone says nothing.
+    static constexpr auto kSeekNoProgress = std::chrono::seconds(6);
     static constexpr auto kSeekTimeout = std::chrono::seconds(300);
     static constexpr size_t kMaxJunk = 64;
 
@@ -75,6 +80,10 @@ public:
     bool Command(DeckMotion motion, uint8_t nSpeedData = 0);
     bool Seek(int nHours, int nMinutes, int nSeconds, int nFrames);
 
+    // The deck's answer to DEVICE TYPE REQUEST; false when it NAKed it.
+    // Fixed once Start has returned.
+    bool GetDeviceType(ninepin::DeviceType& type) const;
+
     bool GetStatus(int32_t& nStatus) const;
     bool GetTimecode(CplTimecode& timecode) const;
     bool CanCommand(int32_t nCommand) const;
@@ -91,6 +100,7 @@ private:
     struct Request {
         ninepin::Block block;
         bool bSeek = false;
+        int64_t nSeekKey = 0;    // the cue-up's target, TimeKey
         bool bRetry = false;     // safe to send again when the deck stayed silent
         bool bTaken = false;     // the I/O thread has it
         bool bDone = false;
@@ -117,7 +127,7 @@ private:
     bool PollTime();
     void ReadFaults();
     void WatchSeek(const std::array<uint8_t, ninepin::kStatusCapacity>& status);
-    void BeginSeek();
+    void BeginSeek(int64_t nTargetKey);
     void EndSeek(SeekEnd end);
 
     void Answered();
@@ -137,6 +147,16 @@ private:
     uint8_t m_nFaultBits = 0;
     std::set<int> m_reported;   // latches of the deck's faults and its silence
     std::array<std::set<int32_t>, kChannels> m_lineFaults;  // latches of line faults by kind
+    // What the cue-up under way has achieved: the nearest the time code came
+    // to the target, the transport bits last seen, and when either last
+    // changed for the better.
+    int64_t m_nSeekBest = 0;
+    std::array<uint8_t, 2> m_seekBits{};
+    Clock::time_point m_seekProgress{};
+
+    // Written by Start before the I/O thread exists, read-only afterwards.
+    ninepin::DeviceType m_deviceType;
+    bool m_bHasDeviceType = false;
 
     const std::string m_strDeck;
     IDeckReporter& m_reporter;
@@ -161,7 +181,12 @@ private:
     bool m_bSilent = false;
     bool m_bSeekActive = false;
     Clock::time_point m_seekStart{};
+    int64_t m_nSeekTarget = 0;
 };
+
+// A time code as one number that orders time codes at any frame rate up to
+// 30: frames count as thirtieths within their second.
+int64_t TimeKey(int nHours, int nMinutes, int nSeconds, int nFrames);
 
 // The CplStatus of a set of status bytes.
 int32_t StatusOfBytes(const std::array<uint8_t, ninepin::kStatusCapacity>& status, bool bSeekActive);

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -56,27 +60,66 @@ bool Configure(int fd)
 
 } // namespace
 
+std::string OpenErrorText(const std::string& strPath, int nError)
+{
+    if (nError != EACCES && nError != EPERM)
+        return std::string(std::strerror(nError)) + ".";
+    std::string strGroup;
+    struct stat st {};
+    if (::stat(strPath.c_str(), &st) == 0) {
+        std::vector<char> buffer(4096);
+        group entry{};
+        group* pFound = nullptr;
+        if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &pFound) == 0 && pFound)
+            strGroup = pFound->gr_name;
+        else
+            strGroup = std::to_string(st.st_gid);
+    }
+    if (strGroup.empty() || strGroup == "root")
+        return "permission denied. You may not use this device; ask the administrator for access to it.";
+    return "permission denied. Only members of the group \"" + strGroup
+        + "\" may use this device: add your user to it (sudo usermod -aG " + strGroup
+        + " $USER), then log out and in again.";
+}
+
+namespace {
+
+// USB adapters hold received bytes until their latency timer runs out (16 ms
+// by default on FTDI chips); the low-latency flag asks the driver to hand
+// them over at once. Ports that do not know it are used as they are.
+void AskForLowLatency(int fd)
+{
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+} // namespace
+
 std::unique_ptr<CSerialTransport> CSerialTransport::Open(const std::string& strPath, std::string& strError)
 {
     const int fd = ::open(strPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        strError = std::strerror(errno);
+        strError = OpenErrorText(strPath, errno);
         return nullptr;
     }
     std::unique_ptr<CSerialTransport> port(new CSerialTransport(fd));
     if (!isatty(fd)) {
-        strError = "not a serial port";
+        strError = "not a serial port.";
         return nullptr;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        strError = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+        strError = errno == EWOULDBLOCK ? "in use by another program." : std::string(std::strerror(errno)) + ".";
         return nullptr;
     }
     port->m_bExclusive = ioctl(fd, TIOCEXCL) == 0;
     if (!Configure(fd)) {
-        strError = std::strerror(errno);
+        strError = std::string(std::strerror(errno)) + ".";
         return nullptr;
     }
+    AskForLowLatency(fd);
     return port;
 }
 

@@ -10,6 +10,11 @@
 
 namespace serdeck {
 
+// Why a device cannot be opened (errno nError), as the end of a sentence for
+// the user. A device the user may not use names the usual remedy: joining
+// the group that owns it.
+std::string OpenErrorText(const std::string& strPath, int nError);
+
 class CSerialTransport final : public ITransport {
 public:
     // Opens and configures the device; nullptr with strError saying why.

@@ -113,3 +113,73 @@ void CBlockParser::Clear()
 }
 
 } // namespace serdeck::ninepin
+
+namespace serdeck::ninepin {
+
+bool IsTimeData(const Block& block)
+{
+    if (block.group != kSenseReturn || (block.count != 4 && block.count != 8))
+        return false;
+    switch (block.cmd2) {
+    case cmd::kTimer1Data:
+    case cmd::kTimer2Data:
+    case cmd::kLtcTimeData:
+    case cmd::kVitcTimeData:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasFaultByte(const DeviceType& type)
+{
+    return type.nHigh == kOwnDeckFamily && (type.nLow == 0x30 || type.nLow == 0x25);
+}
+
+namespace {
+
+struct KnownModel {
+    uint8_t nHigh;  // the line-standard bit (0x01) masked off
+    uint8_t nLow;
+    const char* pszName;
+};
+
+// Public facts: the device types Sony's broadcast decks answer with. The low
+// bit of the first byte tells 625-line (PAL) from 525-line (NTSC) machines.
+constexpr KnownModel kKnownModels[] = {
+    {0x10, 0x00, "Sony BVU-800"},   {0x20, 0x10, "Sony BVW-35"},    {0x20, 0x21, "Sony BVW-65"},
+    {0x20, 0x22, "Sony BVW-95"},    {0x20, 0x23, "Sony BVW-96"},    {0x20, 0x24, "Sony BVW-70"},
+    {0x20, 0x25, "Sony BVW-75"},    {0x20, 0x46, "Sony BVW-D75"},   {0x20, 0x47, "Sony BVW-9000"},
+    {0x20, 0x40, "Sony PVW-2600"},  {0x20, 0x41, "Sony PVW-2800"},  {0x30, 0x10, "Sony DVR-2000"},
+    {0x30, 0x11, "Sony DVR-2100"},
+};
+
+std::string Hex(const DeviceType& type)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : {type.nHigh, type.nLow}) {
+        if (!text.empty())
+            text += ' ';
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string FamilyName(const DeviceType& type)
+{
+    if (HasFaultByte(type))
+        return std::string("Pelmora simulated VTR (") + (type.nLow == 0x25 ? "625" : "525") + " lines)";
+    for (const KnownModel& model : kKnownModels) {
+        if (model.nHigh == (type.nHigh & 0xFE) && model.nLow == type.nLow) {
+            const bool b625 = (type.nHigh & 0x01) != 0;
+            return std::string(model.pszName) + (b625 ? " (625 lines)" : " (525 lines)");
+        }
+    }
+    return "unknown deck (device type " + Hex(type) + ")";
+}
+
+} // namespace serdeck::ninepin

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace serdeck::ninepin {
@@ -55,7 +56,9 @@ constexpr uint8_t kStatusSense = 0x20;
 constexpr uint8_t kTimer1Data = 0x00;
 constexpr uint8_t kTimer2Data = 0x01;
 constexpr uint8_t kLtcTimeData = 0x04;
+constexpr uint8_t kLtcUserBits = 0x05;
 constexpr uint8_t kVitcTimeData = 0x06;
+constexpr uint8_t kVitcUserBits = 0x07;
 constexpr uint8_t kStatusData = 0x20;
 } // namespace cmd
 
@@ -134,6 +137,26 @@ int FromBcd(uint8_t bcd);
 // False when a digit is not decimal.
 bool DecodeTime(const uint8_t* data, int& hours, int& minutes, int& seconds, int& frames);
 std::array<uint8_t, 4> EncodeTime(int hours, int minutes, int seconds, int frames);
+
+// Whether a sense return carries time data: 74 00 (timer 1), 74 01 (timer 2),
+// 74 04 (LTC), 74 06 (VITC), and their 78 forms (the same time followed by
+// its user bits). User bits alone (74 05, 74 07) are no time code, however
+// much they look like one.
+bool IsTimeData(const Block& block);
+
+// The deck's answer to DEVICE TYPE REQUEST (12 11 + two bytes), and what it
+// tells about the deck.
+struct DeviceType {
+    uint8_t nHigh = 0;
+    uint8_t nLow = 0;
+};
+// The family byte this library's own decks (vtrsim, the virtual VTR) answer
+// with; only they have the mechanical fault byte (status byte 10).
+constexpr uint8_t kOwnDeckFamily = 0xF0;
+bool HasFaultByte(const DeviceType& type);
+// The model family of a device type for people: "Sony BVW-75 (525 lines)", or
+// "unknown deck (device type 12 34)".
+std::string FamilyName(const DeviceType& type);
 
 // Splits a byte stream into blocks. Bytes that cannot start a block from the
 // other side are skipped; a block whose checksum does not add up is reported

@@ -8,9 +8,6 @@ using namespace ninepin;
 
 namespace {
 
-// Device type return: a family byte of our own and the frame rate.
-constexpr uint8_t kDeviceFamily = 0xF0;
-
 std::array<uint8_t, 4> TimeOfFrames(int64_t nFrames, int nFps)
 {
     const int64_t nSeconds = nFrames / nFps;
@@ -47,8 +44,31 @@ void CDeckResponder::EnablePublishing(const std::string& strPath)
 
 void CDeckResponder::Publish(Clock::time_point now)
 {
+    Settle(now);
     m_tape.Advance(now);
     PublishNow();
+}
+
+void CDeckResponder::Settle(Clock::time_point now)
+{
+    if (!m_pendingMotion || now < m_threaded)
+        return;
+    // The tape stood still until then: the motion starts at that moment.
+    m_tape.Advance(m_threaded);
+    auto motion = std::move(m_pendingMotion);
+    m_pendingMotion = nullptr;
+    motion(m_threaded);
+}
+
+std::vector<Block> CDeckResponder::Preamble(const Block& command) const
+{
+    if (!m_faults.bUserBits || command.group != kSenseRequest || command.cmd2 != cmd::kCurrentTimeSense)
+        return {};
+    const uint8_t nWhich = command.count >= 1 ? command.data[0] : kTimeLtc;
+    // Binary groups that read as a plausible time code (12:34:56:07), so that
+    // taking them for one would show.
+    return {Block::Make(kSenseReturn, (nWhich & kTimeVitc) ? cmd::kVitcUserBits : cmd::kLtcUserBits,
+                        {0x07, 0x56, 0x34, 0x12})};
 }
 
 void CDeckResponder::PublishNow()
@@ -71,6 +91,7 @@ Block CDeckResponder::Respond(const Block& command, Clock::time_point now)
 
 Block CDeckResponder::Answer(const Block& command, Clock::time_point now)
 {
+    Settle(now);
     m_tape.Advance(now);
 
     if (m_faults.nNakCount != 0
@@ -82,9 +103,14 @@ Block CDeckResponder::Answer(const Block& command, Clock::time_point now)
 
     switch (command.group) {
     case kSystemControl:
-        if (command.cmd2 == cmd::kDeviceTypeRequest)
+        if (command.cmd2 == cmd::kDeviceTypeRequest) {
+            if (m_faults.nDeviceType >= 0)
+                return Block::Make(kSystemReturn, cmd::kDeviceTypeReturn,
+                                   {static_cast<uint8_t>(m_faults.nDeviceType >> 8),
+                                    static_cast<uint8_t>(m_faults.nDeviceType & 0xFF)});
             return Block::Make(kSystemReturn, cmd::kDeviceTypeReturn,
-                               {kDeviceFamily, static_cast<uint8_t>(m_tape.Fps() == 25 ? 0x25 : 0x30)});
+                               {kOwnDeckFamily, static_cast<uint8_t>(m_tape.Fps() == 25 ? 0x25 : 0x30)});
+        }
         if (command.cmd2 == cmd::kLocalDisable || command.cmd2 == cmd::kLocalEnable)
             return Ack();
         break;
@@ -119,24 +145,36 @@ Block CDeckResponder::Transport(const Block& command, Clock::time_point now)
     // A deck in local mode, without tape or with a fault acknowledges what it
     // is sent but does not move (it still stops).
     const bool bIgnore = m_faults.bLocal || m_faults.bNoTape || (m_faults.nFaultBits != 0 && command.cmd2 != cmd::kStop);
+    // A stopped deck threads its tape before a motion: it goes on showing
+    // STOP meanwhile. Any command given in that time replaces the waiting one.
+    const bool bThread = m_faults.dThreadingSeconds > 0.0 && command.cmd2 != cmd::kStop
+        && m_tape.GetMode() == CTapeModel::Mode::Stop;
+    m_pendingMotion = nullptr;
     auto apply = [&](auto&& action) {
-        if (!bIgnore)
-            action();
+        if (bIgnore)
+            return Ack();
+        if (bThread) {
+            m_threaded = now + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(m_faults.dThreadingSeconds));
+            m_pendingMotion = [this, action](Clock::time_point at) mutable { action(at); };
+        } else {
+            action(now);
+        }
         return Ack();
     };
     switch (command.cmd2) {
     case cmd::kStop:
-        return apply([&] { m_tape.Stop(now); });
+        return apply([this](Clock::time_point t) { m_tape.Stop(t); });
     case cmd::kPlay:
-        return apply([&] { m_tape.Play(now); });
+        return apply([this](Clock::time_point t) { m_tape.Play(t); });
     case cmd::kFastForward:
-        return apply([&] { m_tape.FastForward(now); });
+        return apply([this](Clock::time_point t) { m_tape.FastForward(t); });
     case cmd::kRewind:
-        return apply([&] { m_tape.Rewind(now); });
+        return apply([this](Clock::time_point t) { m_tape.Rewind(t); });
     case cmd::kFrameStepForward:
-        return apply([&] { m_tape.StepForward(now); });
+        return apply([this](Clock::time_point t) { m_tape.StepForward(t); });
     case cmd::kFrameStepReverse:
-        return apply([&] { m_tape.StepReverse(now); });
+        return apply([this](Clock::time_point t) { m_tape.StepReverse(t); });
     case cmd::kJogForward:
     case cmd::kVarForward:
     case cmd::kShuttleForward:
@@ -147,7 +185,7 @@ Block CDeckResponder::Transport(const Block& command, Clock::time_point now)
             break;
         const bool bReverse = command.cmd2 >= cmd::kJogReverse;
         const double dSpeed = SpeedOfData(command.data[0]);
-        return apply([&] { m_tape.Shuttle(now, bReverse ? -dSpeed : dSpeed); });
+        return apply([this, dSigned = bReverse ? -dSpeed : dSpeed](Clock::time_point t) { m_tape.Shuttle(t, dSigned); });
     }
     case cmd::kCueUpWithData: {
         int h = 0, m = 0, s = 0, f = 0;
@@ -155,7 +193,9 @@ Block CDeckResponder::Transport(const Block& command, Clock::time_point now)
             || f >= m_tape.Fps())
             break;
         const int64_t nTimecode = ((int64_t{h} * 60 + m) * 60 + s) * m_tape.Fps() + f;
-        return apply([&] { m_tape.CueUp(now, nTimecode, !m_faults.bNotFound); });
+        return apply([this, nTimecode, bFindable = !m_faults.bNotFound](Clock::time_point t) {
+            m_tape.CueUp(t, nTimecode, bFindable);
+        });
     }
     default:
         break;
@@ -182,6 +222,7 @@ Block CDeckResponder::TimeData(uint8_t nWhich)
 
 std::array<uint8_t, kStatusCapacity> CDeckResponder::Status(Clock::time_point now)
 {
+    Settle(now);
     m_tape.Advance(now);
     PublishNow();
     std::array<uint8_t, kStatusCapacity> b{};

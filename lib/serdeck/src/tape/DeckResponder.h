@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,15 @@ struct DeckFaults {
     bool bNotFound = false;     // cue-ups cannot find their time code
     bool bNoLtc = false;        // no LTC reader: LTC requests are NAKed "undefined"
     uint8_t nFaultBits = 0;     // ninepin::status::kFault* bits
+    // A deck of another make: answers DEVICE TYPE REQUEST with these two
+    // bytes ((high << 8) | low; -1: this library's own family and rate).
+    int nDeviceType = -1;
+    // Sends the user bits of the time asked for (74 05 / 74 07) ahead of
+    // every time-data reply, as some decks do unasked.
+    bool bUserBits = false;
+    // A deck whose tape is unthreaded: a motion command given while it
+    // stands stopped shows STOP for this long before the tape moves.
+    double dThreadingSeconds = 0.0;
     // NAK the next blocks with these bits instead of answering them: how many
     // (-1: every one) and which command only ((group << 8) | cmd2, -1: any).
     uint8_t nNakBits = 0;
@@ -34,6 +45,8 @@ public:
 
     // The reply to a command block received whole at `now`.
     ninepin::Block Respond(const ninepin::Block& command, Clock::time_point now);
+    // Blocks a deck sends unasked ahead of that reply (user bits).
+    std::vector<ninepin::Block> Preamble(const ninepin::Block& command) const;
     // The status bytes (0..15) the deck shows at `now`.
     std::array<uint8_t, ninepin::kStatusCapacity> Status(Clock::time_point now);
 
@@ -59,6 +72,13 @@ private:
     ninepin::Block TimeData(uint8_t nWhich);
 
     void PublishNow();
+    // Carries out a command that waited for the tape to thread once its time
+    // has come.
+    void Settle(Clock::time_point now);
+
+    // A motion command waiting for the tape to thread: applied at m_threaded.
+    std::function<void(Clock::time_point)> m_pendingMotion;
+    Clock::time_point m_threaded{};
 
     CTapeModel m_tape;
     DeckFaults m_faults;

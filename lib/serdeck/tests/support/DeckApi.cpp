@@ -45,6 +45,9 @@ DeckApi Open()
     Resolve(handle, "CPL_GetTimecode", api.GetTimecode);
     Resolve(handle, "CPL_Seek", api.Seek);
     Resolve(handle, "CPL_CanCommand", api.CanCommand);
+    Resolve(handle, "CPL_GetPortDevice", api.GetPortDevice);
+    Resolve(handle, "CPL_SetPortDevice", api.SetPortDevice);
+    Resolve(handle, "CPL_GetDeckInfo", api.GetDeckInfo);
     return api;
 }
 

@@ -33,6 +33,10 @@ struct DeckApi {
     decltype(&CPL_GetTimecode) GetTimecode;
     decltype(&CPL_Seek) Seek;
     decltype(&CPL_CanCommand) CanCommand;
+    // The library's extensions.
+    decltype(&CPL_GetPortDevice) GetPortDevice;
+    decltype(&CPL_SetPortDevice) SetPortDevice;
+    decltype(&CPL_GetDeckInfo) GetDeckInfo;
 
     // Opens the library once for the process; fails the test run without it.
     static const DeckApi& Get();

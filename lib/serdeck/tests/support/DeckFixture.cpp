@@ -1,6 +1,7 @@
 #include "DeckFixture.h"
 
 #include <cstdlib>
+#include <thread>
 
 void DeckTest::SetUp()
 {
@@ -12,7 +13,7 @@ void DeckTest::TearDown()
 {
     TIMED(api.CloseConnection(1));
     TIMED(api.Terminate(1));
-    EXPECT_LT(m_clock.Longest(), kCallerBound) << "held its caller too long: " << m_clock.LongestCall();
+    EXPECT_LT(m_clock.Longest(), kCallerBound) << "held its caller too long: " << m_clock.LongestCall() << " (" << m_clock.Longest().count() << " ms)";
     m_sim.reset();
     unsetenv("SERDECK_COM1");
 }
@@ -57,4 +58,19 @@ int32_t DeckTest::SeekAndWait(int32_t packed, std::chrono::milliseconds timeout)
     if (!recorder.WaitForState(CPL_SEEK_ENDED, timeout))
         return -2;
     return recorder.Statuses().back().second;
+}
+
+void DeckTest::ExpectSpeed(double minSpeed, double maxSpeed, std::chrono::milliseconds span, bool bReverse)
+{
+    constexpr double kStale = 0.5;
+    constexpr double kPlayRate = 30000.0 / 1001.0;
+    ASSERT_GT(span.count() / 1000.0, kStale);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int64_t from = Frame();
+    std::this_thread::sleep_for(span);
+    const int64_t to = Frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double moved = static_cast<double>(bReverse ? from - to : to - from);
+    EXPECT_GE(moved, (seconds - kStale) * minSpeed * kPlayRate) << "from " << from << " to " << to << " in " << seconds << " s";
+    EXPECT_LE(moved, (seconds + kStale) * maxSpeed * kPlayRate) << "from " << from << " to " << to << " in " << seconds << " s";
 }

@@ -29,6 +29,14 @@ protected:
     // The current time code; a failed read fails the test.
     CplTimecode Timecode();
     int64_t Frame(int fps = 30) { return Frames(Timecode(), fps); }
+    // Lets the tape run for `span` and expects it to have moved at between
+    // minSpeed and maxSpeed times play speed (30000/1001 frames a second),
+    // forwards or (bReverse) backwards. The span is measured, not assumed,
+    // so a slow build stretches it without failing; and each reading may be
+    // up to the library's freshness bound (500 ms) old, which the bounds
+    // allow for. The span must exceed that bound for the test to mean
+    // anything.
+    void ExpectSpeed(double minSpeed, double maxSpeed, std::chrono::milliseconds span, bool bReverse = false);
     // Waits for a status value.
     bool WaitForStatus(int32_t status, std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // Cues up and waits for the end of the cue-up; the result reported.
