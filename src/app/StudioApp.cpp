@@ -2,6 +2,7 @@
 
 #include "app/AppHelpers.h"
 #include "app/BatchCommandLine.h"
+#include "app/ProgramOptions.h"
 #include "batch/HeadlessBatch.h"
 #include "app/SignalBridge.h"
 #include "device/Sessions.h"
@@ -36,6 +37,22 @@ int CStudioApp::Run(int argc, char** argv)
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
+    // Answered before any display is opened, as Linux programs do.
+    const ProgramOptions options = ParseProgramOptions(rawArgs);
+    switch (options.action) {
+    case ProgramOptions::Action::Help:
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ProgramOptions::Action::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ProgramOptions::Action::Error:
+        std::fprintf(stderr, "ostrel: %s\n%s\nTry 'ostrel --help' for more information.\n",
+                     options.strError.toLocal8Bit().constData(), UsageLine().toLocal8Bit().constData());
+        return kExitUsage;
+    case ProgramOptions::Action::Run:
+        break;
+    }
     if (IsBatchCaptureCommand(rawArgs))
         return RunBatchCapture(argc, argv, rawArgs);
 
