@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth x11-utils xdotool imagemagick python3
   pulseaudio pulseaudio-utils dbus dbus-x11
+  qt6-svg-dev qt6-wayland weston libglib2.0-dev
+  desktop-file-utils appstream dpkg-dev file man-db ccache clang-format
 )
 
 install_missing() {

@@ -63,6 +63,9 @@ int CStudioApp::Run(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("PELMORA"));
+    // The desktop entry's name: Wayland's application id, so the compositor
+    // shows the entry's icon and name for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.pelmora.Ostrel"));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(OSTREL_VERSION_MAJOR).arg(OSTREL_VERSION_MINOR).arg(OSTREL_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);
