@@ -58,6 +58,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # The house style on the lines this branch changed since main.
+    tools/ci/check-format.sh
     build
     cd "$build_dir"
     ctest --output-on-failure -j2

@@ -6,10 +6,11 @@ namespace {
 
 // QGuiApplication's and QApplication's options, which Qt also accepts with
 // two dashes; the first group takes a value in the next word.
-const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                       "style", "stylesheet", "display", "geometry", "name", "title",
-                                       "visual", "qmljsdebugger"};
+const char* const kQtValueOptions[] = {
+    "platform",     "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon",  "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",      "geometry",           "name",          "title",  "visual",
+    "qmljsdebugger"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 bool IsQtOption(const QString& name, bool* pTakesValue)

@@ -311,7 +311,7 @@ TEST_F(UserManualCommand, TheViewerGetsTheManualBesideTheProgram)
             const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             m_xdg.remove();
             return lines == QStringList{QStringLiteral("1"), CMainFrame::UserManualPath()} ? QStringLiteral("started")
-                                                                                          : lines.join(u'|');
+                                                                                           : lines.join(u'|');
         },
         QStringLiteral("started"));
     EXPECT_TRUE(CMainFrame::UserManualPath().endsWith(QStringLiteral(".pdf")));

@@ -179,7 +179,7 @@ QImage Logo()
     return Flatten(plate, Palette::kGreenKey);
 }
 
-void PaintProgramIcon(QPainter &p, int size)
+void PaintProgramIcon(QPainter& p, int size)
 {
     const qreal s = size;
     p.setRenderHint(QPainter::Antialiasing);

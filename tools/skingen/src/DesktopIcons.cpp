@@ -13,7 +13,7 @@ namespace {
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 constexpr int kSvgSize = 256;
 
-bool Save(const QString &path, const QByteArray &bytes)
+bool Save(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
@@ -21,7 +21,7 @@ bool Save(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-bool WriteDesktopIcons(const QString &dir, QString *error)
+bool WriteDesktopIcons(const QString& dir, QString* error)
 {
     const QDir root(dir + QStringLiteral("/hicolor"));
     for (int size : kSizes) {

@@ -6,4 +6,4 @@
 
 // Writes DIR/hicolor/<n>x<n>/apps/ostrel.png and DIR/hicolor/scalable/apps/
 // ostrel.svg; false with the reason in *error.
-bool WriteDesktopIcons(const QString &dir, QString *error);
+bool WriteDesktopIcons(const QString& dir, QString* error);

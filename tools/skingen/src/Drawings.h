@@ -31,7 +31,7 @@ QImage DisplayGlyphs(int bitmapId);             // 131 to 139, 174
 QImage StartScreen();                           // 112
 QImage Logo();                                  // 113
 QImage ProgramIcon(int size);                   // icon 100
-void PaintProgramIcon(QPainter &p, int size);   // the same, in vectors (scalable icon)
+void PaintProgramIcon(QPainter& p, int size);   // the same, in vectors (scalable icon)
 QImage FileIcon(int size);                      // icon 101
 QImage ListMarker(bool selected);               // icons 163, 164
 QImage PointerCursor();                         // cursor 144

@@ -7,8 +7,8 @@
 //   skingen --mock FILE    the main window composed from the bitmaps
 //   skingen --desktop-icons DIR   the program icon as a hicolor theme tree
 #include "Catalogue.h"
-#include "DesktopIcons.h"
 #include "Checks.h"
+#include "DesktopIcons.h"
 #include "Review.h"
 #include "SkinArt.h"
 
