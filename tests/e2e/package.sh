@@ -42,7 +42,7 @@ depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6 libqt6dbus6 \
            libavcodec59 libavformat59 libavutil57 libswscale6 libswresample4 libxcb-shm0; do
-  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+  tr ',' '\n' <<<"$depends" | awk "{print \$1}" | grep -xF "$lib" >/dev/null || fail "Depends lacks $lib"
 done
 grep -qE 'libveltaapi|libserdeck|ostrel' <<<"$depends" && fail "the package depends on its own libraries"
 [ "$(dpkg-deb -f "$DEB" Package)" = ostrel ] || fail "package name"
@@ -53,34 +53,34 @@ pass "dependencies from the linked libraries"
 ROOT="$WORK/root"
 dpkg-deb -x "$DEB" "$ROOT"
 for lib in veltaapi serdeck; do
-  so=$(ls "$ROOT"/usr/lib*/lib$lib.so.1.* "$ROOT"/usr/lib/*/lib$lib.so.1.* 2>/dev/null | head -n1)
-  readelf -d "$so" | grep -q "SONAME.*\[lib$lib.so.1\]" || fail "lib$lib has no SONAME lib$lib.so.1"
+  so=$(find "$ROOT/usr" -name "lib$lib.so.1.*" -type f | head -n1)
+  readelf -d "$so" | grep "SONAME.*\[lib$lib.so.1\]" >/dev/null || fail "lib$lib has no SONAME lib$lib.so.1"
 done
 desktop-file-validate "$ROOT/usr/share/applications/$APP.desktop" || fail "desktop entry not valid"
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/$APP.metainfo.xml" >/dev/null || fail "AppStream metadata not valid"
 icon=$(sed -n 's/^Icon=//p' "$ROOT/usr/share/applications/$APP.desktop")
 [ -f "$ROOT/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "the entry's icon $icon is not installed"
-file "$ROOT/usr/share/icons/hicolor/48x48/apps/$icon.png" | grep -q "48 x 48" || fail "the 48px icon is not 48x48"
+file "$ROOT/usr/share/icons/hicolor/48x48/apps/$icon.png" | grep "48 x 48" >/dev/null || fail "the 48px icon is not 48x48"
 grep -q "<svg" "$ROOT/usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "the scalable icon is no SVG"
 
 mkdir -p "$WORK/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$ROOT/usr/share/mime/packages/$APP.xml" "$WORK/mime/packages/"
-update-mime-database "$WORK/mime" || fail "the MIME package is refused"
+update-mime-database "$WORK/mime" >/dev/null 2>&1 || fail "the MIME package is refused"
 for pair in "*.m2p:video/mpeg" "*.m2v:video/mpv" "*.mpv:video/mpv" "*.mpa:audio/mp2" "*.cbl:application/x-ostrel-batch-list"; do
-  grep -q ":${pair#*:}:${pair%%:*}\$" "$WORK/mime/globs2" || fail "${pair%%:*} is not ${pair#*:}"
+  cut -d: -f2- "$WORK/mime/globs2" | grep -qxF "${pair#*:}:${pair%%:*}" || fail "${pair%%:*} is not ${pair#*:}"
 done
 for type in $(sed -n 's/^MimeType=//p' "$ROOT/usr/share/applications/$APP.desktop" | tr ';' ' '); do
   grep -qE "^$type( |$)" "$WORK/mime/types" || fail "the entry opens $type, which no MIME package defines"
 done
 pass "validated desktop entry and AppStream metadata, icon $icon, MIME types"
 
-MANPAGER=cat MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/ostrel.1.gz" 2>/dev/null | grep -q "ostrel - MPEG capture" \
+MANPAGER=cat MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/ostrel.1.gz" 2>/dev/null | grep "ostrel - MPEG capture" >/dev/null \
   || fail "man ostrel does not render"
 
 export LD_LIBRARY_PATH=""
 version=$("$ROOT/usr/bin/ostrel" --version | head -n1)
 [ "$version" = "ostrel $(dpkg-deb -f "$DEB" Version)" ] || fail "--version says '$version'"
-"$ROOT/usr/bin/ostrel" --help | grep -q '^Usage: ostrel' || fail "--help has no usage line"
+"$ROOT/usr/bin/ostrel" --help | grep '^Usage: ostrel' >/dev/null || fail "--help has no usage line"
 set +e
 "$ROOT/usr/bin/ostrel" --bogus 2>"$WORK/err" >/dev/null; rc=$?
 set -e
