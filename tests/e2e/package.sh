@@ -92,7 +92,7 @@ pass "installed ostrel answers --version, --help and an unknown option; man ostr
 # --- started from the desktop entry's Exec line with a recorded clip
 clip="$WORK/videos/take one.m2p"
 mkdir -p "$WORK/videos"
-"$ROOT/usr/bin/veltactl" capture --out "$WORK/videos/take one" --mode 16 --coding 2 --seconds 3 >/dev/null \
+"$ROOT/usr/bin/veltactl" capture --out "$WORK/videos/take one" --mode 16 --coding 2 --seconds 10 >/dev/null \
   || fail "the installed board library did not record"
 [ -s "$clip" ] || fail "no $clip"
 exec_line=$(sed -n 's/^Exec=//p' "$ROOT/usr/share/applications/$APP.desktop")
@@ -106,6 +106,6 @@ PIDS+=($!)
 MAIN=$(wait_window "^Ostrel$" 20) || fail "the installed program did not open its window"
 playing() { [ "$(reg_value 'settings\playback' PlaybackFile 2>/dev/null)" = "\"$clip\"" ]; }
 poll_until 10 playing || fail "the clip was not opened for playback"
-sleep 1.5
+sleep 2
 shot package-installed
 pass "started from '$exec_line', playing $(basename "$clip")"
