@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth x11-utils xdotool imagemagick python3
   pulseaudio pulseaudio-utils dbus dbus-x11
+  qt6-svg-dev qt6-wayland weston libglib2.0-dev
+  desktop-file-utils appstream dpkg-dev file man-db ccache clang-format
 )
 
 install_missing() {
@@ -56,6 +58,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # The house style on the lines this branch changed since main.
+    tools/ci/check-format.sh
     build
     cd "$build_dir"
     ctest --output-on-failure -j2

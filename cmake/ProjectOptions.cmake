@@ -34,3 +34,42 @@ target_compile_options(ostrel_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
 target_compile_definitions(ostrel_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
+
+# Installed, the programs find the libraries they open at run time
+# (libserdeck.so.1) and link (libveltaapi) in the library folder beside bin/.
+set(OSTREL_INSTALL_RPATH "$ORIGIN/../lib")
+if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  list(APPEND OSTREL_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
+
+# --- Build speed -----------------------------------------------------------
+
+# A compiler cache when one is installed and none was chosen: a fresh build
+# folder or another branch gets the objects already made. Precompiled headers
+# are cached only with these two allowances.
+find_program(OSTREL_CCACHE ccache)
+if(OSTREL_CCACHE)
+  foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_COMPILER_LAUNCHER OR CMAKE_${lang}_COMPILER_LAUNCHER MATCHES "(^|/)ccache$")
+      set(CMAKE_${lang}_COMPILER_LAUNCHER
+          ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${OSTREL_CCACHE})
+    endif()
+  endforeach()
+endif()
+
+# The Qt and standard headers nearly every source of the application and its
+# tests includes, compiled once per target.
+set(OSTREL_QT_PCH
+  <QApplication> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QImage> <QMessageBox>
+  <QObject> <QPainter> <QPixmap> <QPointer> <QRect> <QString> <QStringList> <QTimer>
+  <QWidget>
+  <algorithm> <atomic> <cstdint> <functional> <memory> <mutex> <string> <thread> <vector>)
+
+# Unity builds join a target's sources in batches. OSTREL_UNITY_BUILD=OFF
+# turns them off, for instance to check that every file includes what it uses.
+option(OSTREL_UNITY_BUILD "Compile the larger targets as unity builds" ON)
+function(ostrel_unity_build target)
+  if(OSTREL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
+endfunction()

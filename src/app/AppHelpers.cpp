@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
@@ -106,3 +107,5 @@ void EnableAndRedrawControl(QWidget* pParent, QWidget* pControl, bool bEnable)
     if (pParent)
         pParent->update(pControl->geometry());
 }
+
+bool IsWaylandPlatform() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }

@@ -39,3 +39,7 @@ void ShowUnsupportedFileMessage(const QString& path);
 // Enables or disables a child and repaints what lies behind it on a skinned
 // parent.
 void EnableAndRedrawControl(QWidget* pParent, QWidget* pControl, bool bEnable);
+
+// True on a Wayland display, where a client can neither place its windows
+// nor learn where they are: moves and full screen go through the compositor.
+bool IsWaylandPlatform();

@@ -38,8 +38,14 @@ bool IsSwitchWord(const QString& arg)
 
 void CStudioCommandLineInfo::Parse(const QStringList& args)
 {
+    bool bOptionsEnded = false;
     for (const QString& arg : args) {
-        if (IsSwitchWord(arg))
+        // "--" ends the switches: a file may then begin with "-".
+        if (!bOptionsEnded && arg == QStringLiteral("--")) {
+            bOptionsEnded = true;
+            continue;
+        }
+        if (!bOptionsEnded && IsSwitchWord(arg))
             ParseParam(arg.mid(1), true);
         else
             ParseParam(arg, false);

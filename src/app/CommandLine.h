@@ -1,7 +1,8 @@
 // The program's command line: the switches "ID", "ID:n" and "VEP:path" (each
 // introduced by "/" or "-", compared without regard to case) and a file to
-// play (see IsSwitchWord for how "/" tells a switch from a path). Words without a leading "/" or "-" are joined with single blanks, so an
-// unquoted path with blanks is rebuilt.
+// play (see IsSwitchWord for how "/" tells a switch from a path). Words
+// without a leading "/" or "-" are joined with single blanks, so an unquoted
+// path with blanks is rebuilt; after a word "--" every word is such a word.
 //
 // Bounds: the text after "ID:" or "VEP:" may hold at most 255 bytes. A longer
 // "VEP:" path is not truncated into another path: the switch then counts only

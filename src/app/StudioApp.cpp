@@ -2,10 +2,11 @@
 
 #include "app/AppHelpers.h"
 #include "app/BatchCommandLine.h"
-#include "batch/HeadlessBatch.h"
+#include "app/ProgramOptions.h"
 #include "app/SignalBridge.h"
-#include "device/Sessions.h"
+#include "batch/HeadlessBatch.h"
 #include "device/RegSettings.h"
+#include "device/Sessions.h"
 #include "device/Settings.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
@@ -36,6 +37,22 @@ int CStudioApp::Run(int argc, char** argv)
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
+    // Answered before any display is opened, as Linux programs do.
+    const ProgramOptions options = ParseProgramOptions(rawArgs);
+    switch (options.action) {
+    case ProgramOptions::Action::Help:
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ProgramOptions::Action::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ProgramOptions::Action::Error:
+        std::fprintf(stderr, "ostrel: %s\n%s\nTry 'ostrel --help' for more information.\n",
+                     options.strError.toLocal8Bit().constData(), UsageLine().toLocal8Bit().constData());
+        return kExitUsage;
+    case ProgramOptions::Action::Run:
+        break;
+    }
     if (IsBatchCaptureCommand(rawArgs))
         return RunBatchCapture(argc, argv, rawArgs);
 
@@ -46,6 +63,9 @@ int CStudioApp::Run(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("PELMORA"));
+    // The desktop entry's name: Wayland's application id, so the compositor
+    // shows the entry's icon and name for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.pelmora.Ostrel"));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(OSTREL_VERSION_MAJOR).arg(OSTREL_VERSION_MINOR).arg(OSTREL_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);

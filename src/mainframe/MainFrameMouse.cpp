@@ -3,6 +3,7 @@
 // volume knobs.
 #include "mainframe/MainFrameSkinParts.h"
 
+#include "app/AppHelpers.h"
 #include "device/OverlayControl.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -28,6 +30,9 @@ void CMainFrame::BeginDrag(const QPoint& ptClient)
     // The window that took the press keeps the mouse until the release and
     // hands its moves here.
     m_pSkin->ptGrab = ptClient;
+    // Wayland moves a window only itself, from the press that began the move.
+    if (IsWaylandPlatform() && windowHandle() && windowHandle()->startSystemMove())
+        return;
     m_pSkin->bDragging = true;
 }
 

@@ -2,6 +2,7 @@
 // and their fit, and full screen for both layouts.
 #include "mainframe/MainFrame.h"
 
+#include "app/AppHelpers.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
 #include "device/Sessions.h"
@@ -166,6 +167,9 @@ void CMainFrame::EnterIntegratedFullScreen()
     std::this_thread::sleep_for(kFullScreenSettle);
     setFixedSize(monitor.size());
     move(monitor.topLeft());
+    // Wayland places no window itself: the compositor gives it the monitor.
+    if (IsWaylandPlatform())
+        showFullScreen();
     for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)
         if (QWidget* pControl = SkinControl(nId))
             pControl->hide();
@@ -178,6 +182,8 @@ void CMainFrame::EnterIntegratedFullScreen()
 
 void CMainFrame::LeaveIntegratedFullScreen()
 {
+    if (IsWaylandPlatform())
+        showNormal();
     setFixedSize(m_rcMainBeforeFullScreen.size());
     move(m_rcMainBeforeFullScreen.topLeft());
     for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)

@@ -2,6 +2,7 @@
 // and its own part of full screen.
 #include "video/OverlayFrame.h"
 
+#include "app/AppHelpers.h"
 #include "device/MulDiv.h"
 #include "device/VideoAdjust.h"
 #include "mainframe/MainFrame.h"
@@ -165,12 +166,17 @@ void COverlayFrame::ApplyFullScreen(bool bEnter)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setGeometry(screen->geometry());
         if (bWasVisible) {
-            show();
+            // Wayland: a window covers the monitor only as the compositor's full screen.
+            if (IsWaylandPlatform())
+                showFullScreen();
+            else
+                show();
             raise();
             activateWindow();
         }
     } else {
         setWindowFlags(kSeparateWindowFlags);
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
         move(m_rcBeforeFullScreen.topLeft());
         resize(m_rcBeforeFullScreen.width() - m_nFrameWidth, m_rcBeforeFullScreen.height() - m_nFrameHeight);
         if (bWasVisible) {

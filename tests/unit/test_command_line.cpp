@@ -1,5 +1,6 @@
 #include "app/BatchCommandLine.h"
 #include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
 
 #include "QtPrinters.h"
 
@@ -35,10 +36,23 @@ TEST(CommandLine, SwitchTable)
         {"unknown switch keeps file", {S("/foo"), S("clip.mpg")}, false, 0, false, true, S("clip.mpg")},
         {"vep then word", {S("/VEP:a.vep"), S("clip")}, false, 0, true, true, S("a.vep clip")},
         {"overlong vep is no vep", {S("/VEP:") + longValue}, false, 0, false, true, {}},
-        {"unquoted path rebuilt", {S("/home/ann/My"), S("Clip.mpg")}, false, 0, false, false, S("/home/ann/My Clip.mpg")},
+        {"unquoted path rebuilt",
+         {S("/home/ann/My"), S("Clip.mpg")},
+         false,
+         0,
+         false,
+         false,
+         S("/home/ann/My Clip.mpg")},
         {"IDX is not ID", {S("/IDX")}, false, 0, false, true, {}},
         {"absolute path is a file", {S("/tmp/clip.mpg")}, false, 0, false, false, S("/tmp/clip.mpg")},
         {"existing root entry is a file", {S("/tmp")}, false, 0, false, false, S("/tmp")},
+        {"after -- a dash is a file",
+         {S("/ID"), S("--"), S("-take"), S("2.mpg")},
+         true,
+         0,
+         false,
+         true,
+         S("-take 2.mpg")},
     };
     for (const auto& c : cases) {
         CStudioCommandLineInfo info;
@@ -104,4 +118,45 @@ TEST(CommandLine, HeadlessBatchArguments)
     // The interactive command line is left alone, a file named like the switch too.
     EXPECT_FALSE(IsBatchCaptureCommand({S("/ID:2"), S("clip.mpg")}));
     EXPECT_FALSE(IsBatchCaptureCommand({S("/home/ann/--batch-capture.mpg")}));
+}
+
+TEST(CommandLine, LinuxOptions)
+{
+    using Action = ProgramOptions::Action;
+    struct Case {
+        const char* name;
+        QStringList args;
+        Action action;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"nothing", {}, Action::Run, ""},
+        {"a file and switches", {S("/ID:2"), S("-VEP:a.vep"), S("clip.mpg")}, Action::Run, ""},
+        {"help wins over a file", {S("clip.mpg"), S("--help")}, Action::Help, ""},
+        {"version", {S("--version")}, Action::Version, ""},
+        {"help after an unknown option", {S("--bogus"), S("--help")}, Action::Help, ""},
+        {"unknown option", {S("--bogus"), S("clip.mpg")}, Action::Error, "unrecognized option '--bogus'"},
+        {"unknown option with a value",
+         {S("--fullscreen=yes")},
+         Action::Error,
+         "unrecognized option '--fullscreen=yes'"},
+        {"Qt's option and its value", {S("--platform"), S("wayland"), S("clip.mpg")}, Action::Run, ""},
+        {"Qt's option with =", {S("--style=Fusion")}, Action::Run, ""},
+        {"Qt's value is not an option", {S("--platform"), S("--bogus")}, Action::Run, ""},
+        {"after -- nothing is an option", {S("--"), S("--help"), S("--bogus")}, Action::Run, ""},
+        {"the batch's own options", {S("--batch-capture"), S("a.cbl"), S("--deck=virtual")}, Action::Run, ""},
+        {"--deck without a batch", {S("--deck"), S("virtual")}, Action::Error, "unrecognized option '--deck'"},
+        {"single dash is a switch", {S("-bogus")}, Action::Run, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramOptions options = ParseProgramOptions(c.args);
+        EXPECT_EQ(options.action, c.action);
+        EXPECT_EQ(options.strError, S(c.error));
+    }
+    EXPECT_TRUE(HelpText().startsWith(UsageLine() + u'\n'));
+    for (const char* option : {"--help", "--version", "--batch-capture", "-ID:N", "-VEP:FILE"})
+        EXPECT_TRUE(HelpText().contains(S(option))) << option;
+    EXPECT_TRUE(VersionText().startsWith(
+        S("ostrel %1.%2.%3\n").arg(OSTREL_VERSION_MAJOR).arg(OSTREL_VERSION_MINOR).arg(OSTREL_VERSION_PATCH)));
 }

@@ -1,6 +1,11 @@
 // The user manual command: finding the desktop's PDF application in a private
 // XDG tree, turning its Exec line into a program and arguments, and what the
 // main window does with and without one.
+//
+// GIO reads the XDG folders and XDG_CURRENT_DESKTOP once per process, so a
+// lookup in a tree arranged by the test runs in a child process (a death test
+// in the "threadsafe" style re-runs the test up to that point in a fresh
+// process) and reports what it found on standard error.
 #include "StudioTestFixture.h"
 
 #include "app/DefaultApplication.h"
@@ -12,7 +17,29 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 namespace {
+
+// In a fresh process: run body, which returns what to report; the child ends
+// with status 0 and the report as "found[...]".
+void ExpectInFreshProcess(const std::function<QString()>& body, const QString& expected)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QString pattern;
+    for (const QChar c : expected)
+        pattern += c.isLetterOrNumber() ? QString(c) : QStringLiteral("[") + c + u']';
+    EXPECT_EXIT(
+        {
+            const QString report = body();
+            std::fprintf(stderr, "found[%s]\n", report.toUtf8().constData());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), (QStringLiteral("found\\[") + pattern + QStringLiteral("\\]")).toStdString());
+}
 
 const QString kFile = QStringLiteral("/tmp/a b/$HOME \"x\".pdf");
 
@@ -106,10 +133,14 @@ public: // the case tables arrange through it
         Write(dir + QLatin1Char('/') + id, QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %U\n%3")
                                                .arg(id, Program(id.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0)), extra));
     }
-    QString Found()
+    // In the child: what the lookup finds; the child's tree goes with it.
+    QString FoundAndClean()
     {
         DesktopLaunch launch;
-        return FindDefaultApplication(QStringLiteral("application/pdf"), kFile, &launch) ? launch.strDesktopId : QString();
+        const QString id =
+            FindDefaultApplication(QStringLiteral("application/pdf"), kFile, &launch) ? launch.strDesktopId : QString();
+        m_root.remove();
+        return id;
     }
 
     QTemporaryDir m_root;
@@ -119,7 +150,7 @@ public: // the case tables arrange through it
 TEST_F(XdgTree, NothingRegisteredFindsNothing)
 {
     Entry(QStringLiteral("editor.desktop"), QStringLiteral("MimeType=text/plain;\n"));
-    EXPECT_EQ(Found(), QString());
+    ExpectInFreshProcess([this] { return FoundAndClean(); }, QString());
 }
 
 TEST_F(XdgTree, DefaultsAreTakenInTheirOrder)
@@ -159,6 +190,9 @@ TEST_F(XdgTree, DefaultsAreTakenInTheirOrder)
          }, "okular.desktop"},
         {"an entry listing the type when no list names one", [&](XdgTree& t) {
              t.Entry(QStringLiteral("viewer.desktop"), QStringLiteral("MimeType=image/png;application/pdf;\n"));
+             // As update-desktop-database indexes it when the entry is installed.
+             t.Write(QStringLiteral("share/applications/mimeinfo.cache"),
+                     QStringLiteral("[MIME Cache]\napplication/pdf=viewer.desktop;\nimage/png=viewer.desktop;\n"));
          }, "viewer.desktop"},
         {"a removed association is not used", [&](XdgTree& t) {
              t.Entry(QStringLiteral("viewer.desktop"), QStringLiteral("MimeType=application/pdf;\n"));
@@ -179,7 +213,7 @@ TEST_F(XdgTree, DefaultsAreTakenInTheirOrder)
         ASSERT_TRUE(QDir().mkpath(m_root.path()));
         SetUp();
         c.arrange(*this);
-        EXPECT_EQ(Found(), QString::fromUtf8(c.expected));
+        ExpectInFreshProcess([this] { return FoundAndClean(); }, QString::fromUtf8(c.expected));
     }
 }
 
@@ -187,10 +221,17 @@ TEST_F(XdgTree, TheLaunchCarriesTheFileAsOneArgument)
 {
     Entry(QStringLiteral("evince.desktop"));
     Write(QStringLiteral("config/mimeapps.list"), QStringLiteral("[Default Applications]\napplication/pdf=evince.desktop\n"));
-    DesktopLaunch launch;
-    ASSERT_TRUE(FindDefaultApplication(QStringLiteral("application/pdf"), kFile, &launch));
-    EXPECT_EQ(launch.strProgram, m_root.filePath(QStringLiteral("bin/evince")));
-    EXPECT_EQ(launch.args, QStringList{kFile});
+    ExpectInFreshProcess(
+        [this] {
+            DesktopLaunch launch;
+            if (!FindDefaultApplication(QStringLiteral("application/pdf"), kFile, &launch))
+                return QStringLiteral("nothing");
+            const bool bExpected =
+                launch.strProgram == m_root.filePath(QStringLiteral("bin/evince")) && launch.args == QStringList{kFile};
+            m_root.remove();
+            return bExpected ? QStringLiteral("as expected") : launch.strProgram + u'|' + launch.args.join(u'|');
+        },
+        QStringLiteral("as expected"));
 }
 
 // The command on the main window, with the fake board.
@@ -249,18 +290,30 @@ TEST_F(UserManualCommand, TheViewerGetsTheManualBesideTheProgram)
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake\nExec=%1 %f\nMimeType=application/pdf;\n")
                         .arg(viewer).toUtf8());
+        // As update-desktop-database indexes it when the entry is installed.
+        QFile cache(m_xdg.filePath(QStringLiteral("data/applications/mimeinfo.cache")));
+        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+        cache.write("[MIME Cache]\napplication/pdf=fakepdf.desktop;\n");
     }
-    EXPECT_TRUE(frame->OpenUserManual());
-    EXPECT_TRUE(m_boxes.empty());
-
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(record) && timer.elapsed() < 10000)
-        QThread::msleep(20);
-    QFile file(record);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the viewer was not started";
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("1"), CMainFrame::UserManualPath()}));
+    // The viewer is registered after another lookup may have read the folders:
+    // the command and what the viewer was given are checked in a fresh process.
+    ExpectInFreshProcess(
+        [&] {
+            if (!frame->OpenUserManual() || !m_boxes.empty())
+                return QStringLiteral("not started");
+            QElapsedTimer timer;
+            timer.start();
+            while (!QFile::exists(record) && timer.elapsed() < 10000)
+                QThread::msleep(20);
+            QFile file(record);
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringLiteral("the viewer was not started");
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            m_xdg.remove();
+            return lines == QStringList{QStringLiteral("1"), CMainFrame::UserManualPath()} ? QStringLiteral("started")
+                                                                                           : lines.join(u'|');
+        },
+        QStringLiteral("started"));
     EXPECT_TRUE(CMainFrame::UserManualPath().endsWith(QStringLiteral(".pdf")));
 }
 

@@ -179,12 +179,9 @@ QImage Logo()
     return Flatten(plate, Palette::kGreenKey);
 }
 
-QImage ProgramIcon(int size)
+void PaintProgramIcon(QPainter& p, int size)
 {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
     const qreal s = size;
-    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(0, 0, s, s).adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04);
     QPainterPath shape;
@@ -222,6 +219,14 @@ QImage ProgramIcon(int size)
     for (int i = 0; i < bars; ++i)
         p.drawRect(QRectF(display.left() + bw * (0.6 + i * 1.6), display.center().y() - s * 0.018, bw,
                           std::max(1.0, s * 0.036)));
+}
+
+QImage ProgramIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    PaintProgramIcon(p, size);
     return img;
 }
 

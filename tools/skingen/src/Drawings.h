@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 namespace Drawings {
 
 // Casing and frames.
@@ -29,6 +31,7 @@ QImage DisplayGlyphs(int bitmapId);             // 131 to 139, 174, 175
 QImage StartScreen();                           // 112
 QImage Logo();                                  // 113
 QImage ProgramIcon(int size);                   // icon 100
+void PaintProgramIcon(QPainter& p, int size);   // the same, in vectors (scalable icon)
 QImage FileIcon(int size);                      // icon 101
 QImage ListMarker(bool selected);               // icons 163, 164
 QImage PointerCursor();                         // cursor 144

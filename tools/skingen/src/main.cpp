@@ -5,8 +5,10 @@
 //   skingen --check        draw and check everything, write nothing
 //   skingen --sheet FILE   all pictures on one labelled review sheet
 //   skingen --mock FILE    the main window composed from the bitmaps
+//   skingen --desktop-icons DIR   the program icon as a hicolor theme tree
 #include "Catalogue.h"
 #include "Checks.h"
+#include "DesktopIcons.h"
 #include "Review.h"
 #include "SkinArt.h"
 
@@ -95,8 +97,15 @@ int main(int argc, char **argv)
                                       QStringLiteral("png"));
     const QCommandLineOption mockOpt(QStringLiteral("mock"), QStringLiteral("Write a main window mock-up."),
                                      QStringLiteral("png"));
-    cli.addOptions({outOpt, checkOpt, sheetOpt, mockOpt});
+    const QCommandLineOption iconsOpt(QStringLiteral("desktop-icons"),
+                                      QStringLiteral("Write the program icon as a hicolor theme tree here."),
+                                      QStringLiteral("dir"));
+    cli.addOptions({outOpt, checkOpt, sheetOpt, mockOpt, iconsOpt});
     cli.process(app);
+    if (cli.isSet(iconsOpt)) {
+        QString error;
+        return WriteDesktopIcons(cli.value(iconsOpt), &error) ? 0 : Fail(error);
+    }
     if (!cli.isSet(outOpt) && !cli.isSet(checkOpt) && !cli.isSet(sheetOpt) && !cli.isSet(mockOpt))
         cli.showHelp(2);
 
