@@ -6,10 +6,14 @@
 #include "VeltaApi.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <sys/statvfs.h>
 
 namespace {
+
+// Once a second while recording, for a support report or an unattended check.
+Q_LOGGING_CATEGORY(lcHealth, "ostrel.recording", QtInfoMsg)
 
 // The rate is measured from what the files hold, once there is enough of it
 // to mean something (the multiplexer's first packs are mostly headers).
@@ -63,6 +67,8 @@ void CRecordingHealth::Begin(const QStringList& files, const Reserve& reserve)
     m_nSecondsLeft = -1;
     m_nFreeBytes = -1;
     m_bStoppedForSpace = false;
+    m_dRate = 0.0;
+    m_nLoggedSecond = -1;
 }
 
 QString CRecordingHealth::Folder() const { return m_strFolder; }
@@ -85,6 +91,12 @@ bool CRecordingHealth::Poll(double dSeconds)
     const double dRate = dSeconds >= kMinMeasuredSeconds && nWritten > 0 ? nWritten / dSeconds : 0.0;
     const DiskEstimate estimate = Estimate(nFree, dRate, m_reserve);
     m_nSecondsLeft = estimate.nSecondsLeft;
+    m_dRate = dRate;
+    if (static_cast<int64_t>(dSeconds) != m_nLoggedSecond) {
+        m_nLoggedSecond = static_cast<int64_t>(dSeconds);
+        qCInfo(lcHealth, "at=%.2f lost=%u free=%lld rate=%.0f left=%lld", dSeconds, m_nLost.load(),
+               static_cast<long long>(nFree), dRate, static_cast<long long>(estimate.nSecondsLeft));
+    }
     if (!estimate.bBelowReserve || m_bStoppedForSpace.load())
         return false;
     m_bStoppedForSpace = true;

@@ -45,6 +45,8 @@ public:
     int64_t SecondsLeft() const { return m_nSecondsLeft.load(); }
     int64_t FreeBytes() const { return m_nFreeBytes.load(); }
     bool StoppedForSpace() const { return m_bStoppedForSpace.load(); }
+    // Bytes a second the files grow by (0 while not known yet).
+    double BytesPerSecond() const { return m_dRate.load(); }
     QString Folder() const;
 
 private:
@@ -58,4 +60,6 @@ private:
     std::atomic<int64_t> m_nSecondsLeft{-1};
     std::atomic<int64_t> m_nFreeBytes{-1};
     std::atomic<bool> m_bStoppedForSpace{false};
+    std::atomic<double> m_dRate{0.0};
+    int64_t m_nLoggedSecond = -1;   // watch thread only
 };
