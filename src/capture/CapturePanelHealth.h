@@ -6,4 +6,4 @@
 #include <QRect>
 
 inline QRect HealthLostCell() { return QRect(19, 34, 60, 11); }
-inline QRect HealthDiskCell() { return QRect(87, 34, 69, 11); }
+inline QRect HealthDiskCell() { return QRect(85, 34, 71, 11); }

@@ -193,7 +193,7 @@ TEST_F(CapturePanelDisplay, EveryElementFromItsCell)
     // the disk time is known.
     EXPECT_EQ(Shown(*frame, QRect(19, 34, 23, 11)), Cell(IDB_PANEL_HEALTH, 0, 11, 23, 11)) << "LOST, dim";
     EXPECT_EQ(Shown(*frame, QRect(45, 34, 6, 11)), Cell(IDB_PANEL_HEALTH, 48, 11, 6, 11)) << "0, dim";
-    EXPECT_EQ(Shown(*frame, QRect(87, 34, 23, 11)), Cell(IDB_PANEL_HEALTH, 24, 11, 23, 11)) << "DISK, dim";
+    EXPECT_EQ(Shown(*frame, QRect(85, 34, 23, 11)), Cell(IDB_PANEL_HEALTH, 24, 11, 23, 11)) << "DISK, dim";
     EXPECT_EQ(Shown(*frame, QRect(158, 34, 57, 11)), Cell(IDB_PANEL_INPUT, 0, 11, 57, 11)) << "S-Video";
     Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
     frame->RepaintBackBuffer();
