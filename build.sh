@@ -17,7 +17,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libgmock-dev
-  ffmpeg xvfb xauth x11-utils xdotool imagemagick python3
+  ffmpeg xvfb xauth x11-utils xdotool imagemagick python3 dvdauthor vcdimager
   pulseaudio pulseaudio-utils dbus dbus-x11
   qt6-svg-dev qt6-wayland weston libglib2.0-dev
   desktop-file-utils appstream dpkg-dev file man-db ccache clang-format

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "capture/CaptureSettings.h"
+#include "capture/RecordingHealth.h"
 
 #include <QString>
 #include <QWidget>
@@ -70,6 +71,9 @@ public:
     void RefreshSamplingRate();
     void RefreshMute();
     void RefreshRepeat();
+    // The lost-picture and disk-time cells while recording, the profile
+    // and bit rate otherwise.
+    void RefreshHealth();
 
     // A glyph of the bit-rate bitmap: source column and width.
     struct BitRateGlyph {
@@ -82,6 +86,17 @@ public:
     // The eight source columns of the time digits (H H : M M : S S) for a
     // time in hundredths of a second.
     static std::array<int, 8> TimeCells(int nHundredths);
+
+    // ----- recording health (CapturePanelHealth.cpp): while a recording
+    // runs, the lower row's profile and bit-rate places (fixed for the
+    // recording) show the pictures lost and the disk time left instead.
+    CRecordingHealth& Health() { return m_health; }
+    // A glyph of the health bitmap: source column and width, in drawing order.
+    using HealthGlyph = BitRateGlyph;
+    // "LOST" and the count, bright once any picture is lost.
+    static std::vector<HealthGlyph> LostGlyphs(uint32_t nLost, bool* pbBright);
+    // "DISK" and H:MM:SS of the seconds left; only the label while unknown (< 0).
+    static std::vector<HealthGlyph> DiskGlyphs(int64_t nSecondsLeft);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -104,6 +119,8 @@ private:
     void DrawSamplingRate(QPainter& dc, const QPoint& origin);
     void DrawMute(QPainter& dc, const QPoint& origin);
     void DrawRepeat(QPainter& dc, const QPoint& origin);
+    void DrawLostPictures(QPainter& dc, const QPoint& origin);
+    void DrawDiskLeft(QPainter& dc, const QPoint& origin);
     // ----- end of display
 
 private:
@@ -112,4 +129,5 @@ private:
     void Write(CaptureSettingId id, int nValue) const;
 
     std::vector<CIntSetting> m_settings; // the 43 of the panel, in table order
+    CRecordingHealth m_health;
 };

@@ -9,6 +9,7 @@
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SmallClock.h"
+#include "capture/CapturePanelHealth.h"
 
 #include "VeltaApi.h"
 
@@ -163,6 +164,11 @@ void CCapturePanel::DrawStreamKind(QPainter& dc, const QPoint& o)
 
 void CCapturePanel::DrawProfileLevel(QPainter& dc, const QPoint& o)
 {
+    if (EncoderRecording()) {
+        DrawLostPictures(dc, o);
+        return;
+    }
+    dc.fillRect(HealthLostCell().translated(o), Qt::black);
     const VideoEncodeParameter param = EncodeParameter();
     int row = 0;
     if (param.nProfileAndLevel == 74)
@@ -176,7 +182,12 @@ void CCapturePanel::DrawProfileLevel(QPainter& dc, const QPoint& o)
 
 void CCapturePanel::DrawBitRate(QPainter& dc, const QPoint& o)
 {
+    if (EncoderRecording()) {
+        DrawDiskLeft(dc, o);
+        return;
+    }
     const VideoEncodeParameter param = EncodeParameter();
+    dc.fillRect(HealthDiskCell().translated(o), Qt::black);
     dc.fillRect(kBitRate.translated(o), Qt::black);
     const int row = m_nCaptureMode == VELTA_CAPTURE_AUDIO ? 11 : 0;
     int x = o.x() + kBitRate.x();
@@ -261,12 +272,20 @@ void CCapturePanel::RefreshTime()
         return;
     RefreshElement(kTime, &CCapturePanel::DrawTime);
     RefreshInputSource(); // the countdown
+    RefreshHealth();
 }
 
 void CCapturePanel::RefreshRecordState()
 {
     RefreshElement(kRecordState, &CCapturePanel::DrawRecordState);
     RefreshInputSource(); // the countdown starts or ends
+    RefreshHealth();      // the health cells come or go
+}
+
+void CCapturePanel::RefreshHealth()
+{
+    RefreshElement(HealthLostCell(), &CCapturePanel::DrawProfileLevel);
+    RefreshElement(HealthDiskCell(), &CCapturePanel::DrawBitRate);
 }
 void CCapturePanel::RefreshStreamKind() { RefreshElement(kStreamKind, &CCapturePanel::DrawStreamKind); }
 void CCapturePanel::RefreshProfileLevel() { RefreshElement(kProfileLevel, &CCapturePanel::DrawProfileLevel); }

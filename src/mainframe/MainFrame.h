@@ -35,6 +35,7 @@ class CPlaybackPanel;
 class CInputAdjustPanel;
 class CPreviewAdjustPanel;
 class CComponentAdjustPanel;
+class CLevelMeter;
 class CDeckPanel;
 class COverlayFrame;
 class QFileDialog;
@@ -397,6 +398,11 @@ private:
     void ShowPanelsForMode();
     void OnReinitialize();
     void WatchProcedure();
+    // Level meters and recording health (MainFrameHealth.cpp).
+    void AttachLevelMeter();
+    void BeginRecordingHealth();
+    void PollRecordingHealth();
+    QString WithRecordingHealth(const QString& result) const;
     void SetWatchThread(std::shared_ptr<CWatchThread> p);
     // The main window's part of an integrated full screen.
     void EnterIntegratedFullScreen();
@@ -410,6 +416,7 @@ private:
     std::unique_ptr<CPreviewAdjustPanel> m_pPreviewAdjust;
     std::unique_ptr<CComponentAdjustPanel> m_pComponentAdjust;
     std::unique_ptr<CDeckPanel> m_pDeckPanel;
+    std::unique_ptr<CLevelMeter> m_pLevelMeter;
     // The File dialog's filter list, fixed when it is first shown.
     bool m_bCaptureFilterFixed = false;
     bool m_bCaptureFilterWithPcm = false;

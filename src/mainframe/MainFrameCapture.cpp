@@ -97,6 +97,7 @@ void CMainFrame::StartRecording()
     }
     m_nCaptureTime = 0;
     m_bRecording = true;
+    BeginRecordingHealth();
     EnableTransport(true);
     ENC_Init_Movie(g_nEncoderSession);
     if (ENC_Record_Movie(g_nEncoderSession, m_pCapturePanel->m_nCaptureMode) != 0) {

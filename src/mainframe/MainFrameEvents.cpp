@@ -119,6 +119,7 @@ void CMainFrame::WatchProcedure()
     do {
         std::this_thread::sleep_for(kWatchInterval);
         UpdateCaptureTime(false);
+        PollRecordingHealth();
     } while (EncoderRecording());
     const bool bFullScreen = m_bFullScreen;
     SetWatchThread(nullptr);
@@ -191,7 +192,7 @@ void CMainFrame::OnCaptureFinished()
         const QString message = m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO
             ? FormatStringId(IDS_FMT_CAPTURED_AUDIO, text, h / 100, h % 100)
             : FormatStringId(IDS_FMT_CAPTURED_VIDEO, text, h / 100, h % 100, frames, fps);
-        ShowMessage(message, QMessageBox::Information);
+        ShowMessage(WithRecordingHealth(message), QMessageBox::Information);
     }
     m_bCaptureSilent = false;
 

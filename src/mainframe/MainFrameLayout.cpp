@@ -1,6 +1,7 @@
 // The main window's layout: its size for the mode, the layout and the TV
 // system, its place on the screens, and the place of every child.
 #include "mainframe/MainFrameSkinParts.h"
+#include "skin/LevelMeterWnd.h"
 
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -48,6 +49,7 @@ void CMainFrame::PlaceChildren()
     for (size_t i = 0; i < kPushButtons.size(); ++i)
         place(&m_pSkin->buttons[i], kPushButtons[i].rect);
     place(&m_pSkin->slider, kPositionSlider.rect);
+    place(m_pLevelMeter.get(), kLevelMeter);
 }
 
 void CMainFrame::ApplyLayout()

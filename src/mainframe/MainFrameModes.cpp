@@ -149,6 +149,7 @@ bool CMainFrame::InitMode()
     EnableTransport(false);
     m_bCloseAfterStop = false;
     m_bReinitAfterStop = false;
+    AttachLevelMeter();
     return bResult;
 }
 

@@ -42,6 +42,8 @@ extern const StripControl kPositionSlider;
 
 // Panels (child ids 1 to 6) in strip coordinates.
 inline constexpr QRect kDisplayPanel{237, 27, 298, 48};
+// The level meters, below the power button's label.
+inline constexpr QRect kLevelMeter{12, 66, 44, 54};
 inline constexpr QPoint kAdjustPanelAt{577, 13};
 inline constexpr QRect kAboutArea{QPoint(636, 102), QPoint(724, 120)};
 inline constexpr int kAdjustLabelX = 556;

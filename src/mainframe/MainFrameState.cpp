@@ -1,5 +1,6 @@
 // Construction, the persisted values and destruction of the main window.
 #include "mainframe/MainFrame.h"
+#include "skin/LevelMeterWnd.h"
 
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -99,6 +100,7 @@ CMainFrame::CMainFrame()
       m_pPreviewAdjust(std::make_unique<CPreviewAdjustPanel>(this)),
       m_pComponentAdjust(std::make_unique<CComponentAdjustPanel>(this)),
       m_pDeckPanel(std::make_unique<CDeckPanel>(this)),
+      m_pLevelMeter(std::make_unique<CLevelMeter>(this)),
       m_currentFileSetting(QStringLiteral("CurrentFile"), QStringLiteral("capture.m2p"))
 {
     const QSize screen = PrimaryScreenSize();

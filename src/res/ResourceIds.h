@@ -201,6 +201,8 @@ enum StringId : int {
     IDS_FMT_PATH_AND_MESSAGE = 20005,   // "%s\n\n%s": a path above a message
     IDS_FMT_MANUAL_PATH = 20006,        // "%s\n\nThe manual is %s": no viewer, where the manual lies
     IDS_FMT_TEXT_AND_FILE = 20007,      // "%s\n%s": a message's first line, then the file it is about
+    IDS_FMT_LOST_PICTURES = 20008,      // a result message, then the pictures lost by cause
+    IDS_FMT_STOPPED_FOR_SPACE = 20009,  // a result message, then why the recording stopped: free space, folder
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };
@@ -496,6 +498,8 @@ enum BitmapId : int {
     IDB_DECK_LABEL = 172,         // 79 x 8
     IDB_DECK_TIMECODE_DIGITS = 174, // 88 x 11: digits at 8 x d, separator at 80
     IDB_DECK_NO_DECK = 175,         // 88 x 11: the time code display without a deck
+    IDB_LEVEL_METER = 180,        // 44 x 216: faces of 54 rows: idle, lit, muted, off
+    IDB_PANEL_HEALTH = 181,       // 136 x 22: bright/dim; LOST, DISK, digits at 48 + 8 x d, colon at 128
 };
 
 // ---------------------------------------------------------------- dialogs

@@ -286,6 +286,9 @@ int ENC_Get_Status(int s, int* st) { LOCKED; const int r = F().Call("ENC_Get_Sta
 int ENC_Get_Time(int s, double* t) { LOCKED; const int r = F().Call("ENC_Get_Time", {s}); if (r == 0 && t) *t = B().encTime; return r; }
 int ENC_Get_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Frame_Count", {s}); if (r == 0 && n) *n = B().frameCount; return r; }
 int ENC_Get_Lost_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Lost_Frame_Count", {s}); if (r == 0 && n) *n = B().lostFrames; return r; }
+int ENC_Get_Lost_Frames(int, VeltaLostFrames* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().lost; return 0; }
+int ENC_Get_Audio_Levels(int, VeltaAudioLevels* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().encLevels; return 0; }
+int DEC_Get_Audio_Levels(int, VeltaAudioLevels* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().decLevels; return 0; }
 int ENC_Set_Start_Timecode(int s, int32_t packed)
 {
     LOCKED;

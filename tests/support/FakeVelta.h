@@ -65,6 +65,11 @@ public:
         double decTime = 0.0;
         uint32_t frameCount = 0;
         uint32_t lostFrames = 0;
+        // Board extensions; read without a log entry, as the program polls
+        // them continually.
+        VeltaLostFrames lost{};
+        VeltaAudioLevels encLevels{VELTA_LEVEL_SILENCE, VELTA_LEVEL_SILENCE, 0, 0};
+        VeltaAudioLevels decLevels{VELTA_LEVEL_SILENCE, VELTA_LEVEL_SILENCE, 0, 0};
         // Deck time codes, packed (hours in the low byte); -1 none.
         int32_t startTimecode = -1;
         int32_t firstTimecode = -1;

@@ -188,11 +188,19 @@ TEST_F(CapturePanelDisplay, EveryElementFromItsCell)
     EXPECT_EQ(Shown(*frame, QRect(116, 5, 16, 20)), Cell(IDB_PANEL_TIME_DIGITS, 160, 0, 16, 20));
     EXPECT_EQ(Shown(*frame, QRect(196, 5, 16, 20)), Cell(IDB_PANEL_TIME_DIGITS, 144, 0, 16, 20));
     EXPECT_EQ(Shown(*frame, QRect(237, 9, 41, 9)), Cell(IDB_PANEL_MPEG_KIND, 0, 9, 41, 9)) << "MPEG2";
+    // While recording, the profile's and bit rate's places (fixed for the
+    // recording) show the pictures lost, dim at 0, and the disk label until
+    // the disk time is known.
+    EXPECT_EQ(Shown(*frame, QRect(19, 34, 23, 11)), Cell(IDB_PANEL_HEALTH, 0, 11, 23, 11)) << "LOST, dim";
+    EXPECT_EQ(Shown(*frame, QRect(45, 34, 6, 11)), Cell(IDB_PANEL_HEALTH, 48, 11, 6, 11)) << "0, dim";
+    EXPECT_EQ(Shown(*frame, QRect(85, 34, 23, 11)), Cell(IDB_PANEL_HEALTH, 24, 11, 23, 11)) << "DISK, dim";
+    EXPECT_EQ(Shown(*frame, QRect(158, 34, 57, 11)), Cell(IDB_PANEL_INPUT, 0, 11, 57, 11)) << "S-Video";
+    Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
+    frame->RepaintBackBuffer();
     EXPECT_EQ(Shown(*frame, QRect(19, 34, 46, 10)), Cell(IDB_PANEL_PROFILE, 0, 10, 46, 10)) << "MP@LL, bright";
     EXPECT_EQ(Shown(*frame, QRect(85, 34, 7, 11)), Cell(IDB_PANEL_BITRATE, 7, 0, 7, 11));
     EXPECT_EQ(Shown(*frame, QRect(92, 34, 7, 11)), Cell(IDB_PANEL_BITRATE, 35, 0, 7, 11));
     EXPECT_EQ(Shown(*frame, QRect(99, 34, 29, 11)), Cell(IDB_PANEL_BITRATE, 77, 0, 29, 11));
-    EXPECT_EQ(Shown(*frame, QRect(158, 34, 57, 11)), Cell(IDB_PANEL_INPUT, 0, 11, 57, 11)) << "S-Video";
     EXPECT_EQ(Shown(*frame, QRect(232, 34, 47, 9)), Cell(IDB_PANEL_SAMPLING, 0, 9, 47, 9)) << "44.1 kHz";
     EXPECT_EQ(Shown(*frame, QRect(63, 8, 14, 15)), Cell(IDB_PANEL_MUTE, 0, 0, 14, 15));
     const QImage repeatArea = Shown(*frame, QRect(217, 9, 13, 12));

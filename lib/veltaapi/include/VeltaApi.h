@@ -366,6 +366,22 @@ VELTA_API int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode);
  * recording in progress or of the last one; -1 when the input carries no tape
  * time code or nothing has been recorded yet. */
 VELTA_API int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode);
+/* Board extension: the lost pictures of the recording in progress (or of the
+ * last one) by cause. nEncoderOverrun: pictures the source delivered that
+ * could not be encoded in time (the encoder more than two seconds behind);
+ * nSourceGap: pictures the source failed to deliver (a gap in its picture
+ * clock, e.g. a V4L2 device's timestamps jumping); nOffered: the pictures of
+ * the recording's time so far, lost ones included, so the file holds
+ * nOffered - nEncoderOverrun - nSourceGap pictures. The sum of the two is
+ * what ENC_Get_Lost_Frame_Count reports. Sound-only recordings lose no
+ * pictures. May be called beside anything, like ENC_Get_Frame_Count. */
+typedef struct VeltaLostFrames {
+    uint32_t nEncoderOverrun;
+    uint32_t nSourceGap;
+    uint32_t nOffered;
+    uint32_t nReserved;               /* 0 */
+} VeltaLostFrames;
+VELTA_API int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost);
 /* A file of "Name=value" lines that overrides VideoEncodeParameterEx fields
  * (the field names of the record without the n prefix). */
 VELTA_API int ENC_Set_Video_Encode_File(int nSession, const char* pszPath);
@@ -403,6 +419,32 @@ VELTA_API int DEC_Set_Video_Parameter(int nSession, const DecVideoParameter* pPa
 VELTA_API int DEC_Get_Video_Parameter(int nSession, DecVideoParameter* pParam);
 VELTA_API int DEC_Set_Audio_Parameter(int nSession, const DecAudioParameter* pParam);
 VELTA_API int DEC_Get_Audio_Parameter(int nSession, DecAudioParameter* pParam);
+
+/* Board extension: peak levels of the sound, for level meters. The encoder
+ * reports the sound it takes from the input (what a recording records, and
+ * while only previewing what it would record); the decoder the sound it plays,
+ * before its output levels, at the moment it is heard. Each value is the
+ * highest sample magnitude of a block of 50 ms in hundredths of a dBFS (0 is
+ * full scale, -600 is -6 dBFS), VELTA_LEVEL_SILENCE for digital silence; a
+ * mono source reports the same level on both sides. nUpdate counts the blocks
+ * (about 20 a second), so a reader can tell a new value from the last one.
+ * VELTA_LEVELS_SOUND is set while sound flows: clear (and both levels
+ * VELTA_LEVEL_SILENCE) while a recording without sound runs, while the
+ * decoder is not playing, or when the file has no sound or there is no audio
+ * output. VELTA_LEVELS_MUTED mirrors the half's mute setting (the levels
+ * still describe the signal). Never blocks; may be called from any thread
+ * beside anything. */
+#define VELTA_LEVEL_SILENCE (-10000)
+#define VELTA_LEVELS_SOUND 1
+#define VELTA_LEVELS_MUTED 2
+typedef struct VeltaAudioLevels {
+    int32_t nPeakLeft;                 /* hundredths of a dBFS */
+    int32_t nPeakRight;
+    uint32_t nUpdate;
+    int32_t nFlags;                    /* VELTA_LEVELS_ bits */
+} VeltaAudioLevels;
+VELTA_API int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels);
+VELTA_API int DEC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels);
 
 /* ---------------------------------------------------- monitor, video window */
 
@@ -553,6 +595,8 @@ VELTA_STATIC_ASSERT(sizeof(VideoEncodeParameterEx) == 56, "VideoEncodeParameterE
 VELTA_STATIC_ASSERT(sizeof(AudioEncodeParameter) == 32, "AudioEncodeParameter");
 VELTA_STATIC_ASSERT(sizeof(DecodeParameter) == 20, "DecodeParameter");
 VELTA_STATIC_ASSERT(sizeof(FileInfoRecord) == 188, "FileInfoRecord");
+VELTA_STATIC_ASSERT(sizeof(VeltaLostFrames) == 16, "VeltaLostFrames");
+VELTA_STATIC_ASSERT(sizeof(VeltaAudioLevels) == 16, "VeltaAudioLevels");
 
 VELTA_STATIC_ASSERT(offsetof(AudioParameter, nMute) == 8, "AudioParameter.nMute");
 VELTA_STATIC_ASSERT(offsetof(AudioParameter, nRightLevel) == 16, "AudioParameter.nRightLevel");

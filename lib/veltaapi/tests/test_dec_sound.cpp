@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -122,6 +123,11 @@ public:
         std::system((make + "-f lavfi -i testsrc=size=352x240:rate=30000/1001:duration=2 "
                             "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 "
                             "-c:v mpeg2video -b:v 2M -c:a mp2 -b:a 224k -f vob " + (s_dir / "av.m2p").string()).c_str());
+        // Left at half scale (-6 dBFS), right silent.
+        std::system((make + "-f lavfi -i \"aevalsrc=0.5*sin(2*PI*1000*t)|0:s=48000:d=1.5\" "
+                            "-c:a pcm_s16le " + (s_dir / "left.wav").string() + " && " + make + "-i "
+                            + (s_dir / "left.wav").string() + " -c:a mp2 -b:a 224k -f mp2 "
+                            + (s_dir / "left.mpa").string()).c_str());
     }
     static void TearDownTestSuite()
     {
@@ -221,6 +227,43 @@ TEST_F(DecSound, SoundReachesTheDeviceAtTheLevelsSet)
     const Loudness muted = PlayAndRecord("tone.mpa");
     EXPECT_LT(muted.dLeft, 50);
     EXPECT_LT(muted.dRight, 50);
+}
+
+TEST_F(DecSound, MetersReportThePeakOfWhatIsHeard)
+{
+    // Muted: the flag says so, the levels still describe the signal.
+    for (const int nMute : {0, 1}) {
+        DecAudioParameter levels{nMute, 255, 255};
+        ASSERT_EQ(DEC_Set_Audio_Parameter(kSession, &levels), VELTA_SUCCESS);
+        g_nEvents = 0;
+        FileInfoRecord info{};
+        ASSERT_EQ(DEC_Set_Movie_File_Ex(kSession, (s_dir / "left.mpa").c_str(), &info), VELTA_SUCCESS);
+        VeltaAudioLevels meter{};
+        ASSERT_EQ(DEC_Get_Audio_Levels(kSession, &meter), VELTA_SUCCESS);
+        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0);  // loaded, not playing
+        ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
+        int32_t nLoudestLeft = VELTA_LEVEL_SILENCE, nLoudestRight = VELTA_LEVEL_SILENCE;
+        std::vector<uint32_t> updates;
+        while (!WaitForEnd(10ms)) {
+            ASSERT_EQ(DEC_Get_Audio_Levels(kSession, &meter), VELTA_SUCCESS);
+            if (!(meter.nFlags & VELTA_LEVELS_SOUND))
+                continue;
+            EXPECT_EQ((meter.nFlags & VELTA_LEVELS_MUTED) != 0, nMute == 1);
+            nLoudestLeft = std::max(nLoudestLeft, meter.nPeakLeft);
+            nLoudestRight = std::max(nLoudestRight, meter.nPeakRight);
+            if (updates.empty() || updates.back() != meter.nUpdate)
+                updates.push_back(meter.nUpdate);
+        }
+        // Half scale is -6.02 dBFS; layer II coding moves a peak a little.
+        EXPECT_NEAR(nLoudestLeft, -602, 100) << "mute " << nMute;
+        EXPECT_LT(nLoudestRight, -6000) << "mute " << nMute;
+        // 1.5 s of sound in 50 ms blocks: many distinct updates, in order.
+        EXPECT_GE(updates.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(updates.begin(), updates.end()));
+        ASSERT_EQ(DEC_Get_Audio_Levels(kSession, &meter), VELTA_SUCCESS);
+        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0);  // ended
+        EXPECT_EQ(meter.nPeakLeft, VELTA_LEVEL_SILENCE);
+    }
 }
 
 TEST_F(DecSound, PictureAndSoundPlayOnTheSoundClock)

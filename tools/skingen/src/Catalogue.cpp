@@ -67,6 +67,14 @@ const std::vector<AssetSpec> &Catalogue()
         {K::Bitmap, 174, 88, 11, "cells of 8 x 11: digit d at x 8*d, separator at x 80",
          "deck time code glyphs", 8, 11},
         {K::Bitmap, 175, 88, 11, "single", "deck display without a deck", 0, 0},
+        {K::Bitmap, 180, 44, 216,
+         "faces of 54 rows: 0 idle, 1 lit, 2 muted, 3 off; bars x 12 and 25, 7 wide, 18 segments of 2 rows "
+         "from y 8 (top = 0 dBFS, 48 dB span); clip lamps y 1-4",
+         "level meters", 44, 54},
+        {K::Bitmap, 181, 136, 22,
+         "bright row y 0, dim row y 11; LOST 24 wide at x 0, DISK 24 wide at x 24, digit d 8 wide at x 48+8*d, "
+         "colon at x 128",
+         "recording health: lost pictures and disk time left", 0, 11},
         {K::Icon, 100, 32, 32, "single, alpha", "program icon", 0, 0},
         {K::Icon, 100, 16, 16, "single, alpha", "program icon", 0, 0, 16},
         {K::Icon, 100, 48, 48, "single, alpha", "program icon", 0, 0, 48},

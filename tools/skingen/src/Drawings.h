@@ -27,6 +27,10 @@ QImage AdjustLabel(int bitmapId, const QImage &strip);   // 141, 143, 167
 // Glass display glyphs.
 QImage DisplayGlyphs(int bitmapId);             // 131 to 139, 174, 175
 
+// Level meters (180: four faces of 44 x 54) and the capture display's
+// recording-health glyphs (181).
+QImage MeterArt(int bitmapId);
+
 // Brand pictures.
 QImage StartScreen();                           // 112
 QImage Logo();                                  // 113

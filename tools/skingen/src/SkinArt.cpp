@@ -50,6 +50,7 @@ QImage SkinArt::Render(const AssetSpec &asset)
         case 140: case 142: case 165: return AdjustPanel(asset.id, Strip());
         case 141: case 143: case 167: return AdjustLabel(asset.id, Strip());
         case 172: return DeckLabel(Strip());
+        case 180: case 181: return MeterArt(asset.id);
         case 131: case 132: case 133: case 134: case 135: case 136: case 137: case 138: case 139: case 174: case 175:
             return DisplayGlyphs(asset.id);
         default:

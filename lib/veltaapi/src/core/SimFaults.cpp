@@ -35,6 +35,10 @@ SimFaults SimFaults::Parse(const std::string& text) {
             const int ms = std::atoi(item.c_str() + 11);
             if (ms > 0 && ms <= 10000)
                 faults.slowEncodeMs = ms;
+        } else if (item.rfind("sourcegap=", 0) == 0) {
+            const int frames = std::atoi(item.c_str() + 10);
+            if (frames > 0 && frames <= 100000)
+                faults.sourceGapFrames = frames;
         } else if (item.rfind("diskfull=", 0) == 0) {
             const std::string number = item.substr(9);
             char* end = nullptr;

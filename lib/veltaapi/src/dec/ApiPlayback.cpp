@@ -180,4 +180,14 @@ int DEC_Get_Image_Size(int nSession, int* pnWidth, int* pnHeight)
     });
 }
 
+int DEC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels)
+{
+    if (!pLevels)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    return WithDecoder(nSession, [pLevels](DecoderMedia& media) {
+        media.Engine().ReadMeter(*pLevels);
+        return static_cast<int>(VELTA_SUCCESS);
+    });
+}
+
 } // extern "C"

@@ -117,6 +117,7 @@ void PlaybackEngine::SetAudioLevels(const DecAudioParameter& levels)
         m_levels = levels;
         m_bLevelsChanged = true;
     }
+    m_meter.SetMuted(levels.nMute == 1);
     m_cvWork.notify_all();
 }
 
@@ -169,8 +170,12 @@ void PlaybackEngine::Run()
             p.pictures.push_back(std::move(picture));
             return true;
         case MediaDecoder::Output::Audio:
-            if (p.audio)
+            if (p.audio) {
                 p.audio->Queue(chunk.samples, chunk.dPts);
+                const int nChannels = p.audio->Channels();
+                m_meter.Analyse(chunk.samples.data(), static_cast<int>(chunk.samples.size()) / nChannels, nChannels,
+                                p.audio->Rate(), chunk.dPts, false);
+            }
             return true;
         case MediaDecoder::Output::End:
             p.bEof = true;
@@ -183,6 +188,7 @@ void PlaybackEngine::Run()
     auto resetPlayback = [&](double dPosition) {
         if (p.audio)
             p.audio->Reset(dPosition);
+        m_meter.Reset();
         p.pictures.clear();
         p.bSoundStarted = p.bSoundClock = false;
         p.bEof = false;
@@ -289,6 +295,7 @@ void PlaybackEngine::Run()
             const double dNow = clampTime(clockNow());
             if (p.bSoundStarted)
                 p.audio->Pause();
+            m_meter.Reset(true);
             p.bSoundClock = false;
             p.dBase = dNow;
             m_dPosition.store(dNow);
@@ -343,6 +350,8 @@ void PlaybackEngine::Run()
         if (p.bSoundStarted)
             p.audio->Feed();
         dNow = clockNow();
+        if (p.bSoundStarted)
+            m_meter.PublishUpTo(dNow);
         m_dPosition.store(clampTime(dNow));
         while (!p.pictures.empty() && p.pictures.front().dPts <= dNow + 0.002) {
             // A picture already followed by another that is due is late: skip it.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "VeltaApi.h"
+#include "core/LevelMeter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -68,6 +69,8 @@ public:
 
     // Any thread; in force from the next sample.
     void SetAudioLevels(const DecAudioParameter& levels);
+    // Any thread, without waiting: the peak levels of the sound being heard.
+    void ReadMeter(VeltaAudioLevels& levels) const { m_meter.Read(levels); }
 
     // Ends the thread; no hook is called afterwards. Also done by the destructor.
     void Shutdown();
@@ -101,6 +104,8 @@ private:
     DecAudioParameter m_levels{0, 255, 255};
     bool m_bLevelsChanged = true;
 
+    // Analysed and published by the player thread, read by anyone.
+    LevelMeter m_meter;
     // Atomic, shared: written by the player thread, read by anyone.
     std::atomic<int> m_nStatus{VELTA_STATUS_IDLE};
     std::atomic<double> m_dPosition{0.0};

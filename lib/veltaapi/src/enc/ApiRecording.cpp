@@ -87,6 +87,26 @@ int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames) {
     return VELTA_SUCCESS;
 }
 
+int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost) {
+    std::shared_ptr<CaptureEngine> engine;
+    if (int rc = Engine(nSession, engine))
+        return rc;
+    if (!pLost)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    engine->LostFrames(*pLost);
+    return VELTA_SUCCESS;
+}
+
+int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels) {
+    std::shared_ptr<CaptureEngine> engine;
+    if (int rc = Engine(nSession, engine))
+        return rc;
+    if (!pLevels)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    engine->AudioLevels(*pLevels);
+    return VELTA_SUCCESS;
+}
+
 int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode) {
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))

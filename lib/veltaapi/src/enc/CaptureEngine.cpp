@@ -169,6 +169,15 @@ uint32_t CaptureEngine::FramesLost() const {
     return last ? last->FramesLost() : 0;
 }
 
+void CaptureEngine::LostFrames(VeltaLostFrames& lost) const {
+    lost = VeltaLostFrames{};
+    if (auto last = LastRecorder()) {
+        lost.nEncoderOverrun = last->FramesLostOverrun();
+        lost.nSourceGap = last->FramesLostSourceGap();
+        lost.nOffered = last->FramesOffered();
+    }
+}
+
 int32_t CaptureEngine::FirstTimecode() const {
     auto last = LastRecorder();
     return last ? last->FirstTimecode() : -1;
@@ -202,6 +211,9 @@ void CaptureEngine::CaptureLoop() {
     int64_t timecodeOrigin = 0;
     std::deque<CaptureFrame> recent;   // input with tape time code: the last second of pictures
     int64_t armedAt = -1;              // first picture seen while waiting for a time code
+    const Recorder* gapFor = nullptr;  // VELTA_SIM sourcegap: the recording it applies to,
+    int gapLeft = 0;                   // pictures still to leave out,
+    int64_t gapAt = 0;                 // from this picture on
 
     for (;;) {
         {
@@ -214,6 +226,7 @@ void CaptureEngine::CaptureLoop() {
                     active->Finish();
                 if (arming)
                     arming->Finish();
+                m_meter.Reset();
                 m_threadRunning = false;
                 return;
             }
@@ -299,6 +312,23 @@ void CaptureEngine::CaptureLoop() {
             recent.push_back(SharedCopy(frame));
             while (recent.size() > static_cast<size_t>(PicturesPerSecond(format)))
                 recent.pop_front();
+        }
+        // The meters show what a recording takes, and nothing while one
+        // without sound runs.
+        m_meter.SetMuted(params.audio.nMute == 1);
+        if (active && !active->RecordsSound())
+            m_meter.Reset();
+        else
+            m_meter.Analyse(frame.audio.data(), static_cast<int>(frame.audio.size() / 2), 2, format.sampleRate, 0.0,
+                            true);
+        if (active && active.get() != gapFor) {
+            gapFor = active.get();
+            gapLeft = SimFaults::Current().sourceGapFrames;
+            gapAt = frame.index + PicturesPerSecond(format);
+        }
+        if (active && gapLeft > 0 && frame.index >= gapAt) {
+            --gapLeft;  // never delivered: the recorder sees the gap in the indices
+            continue;
         }
         if (active)
             active->Push(std::move(frame));

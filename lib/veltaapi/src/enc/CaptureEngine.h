@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Board.h"
+#include "core/LevelMeter.h"
 #include "enc/Recorder.h"
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     double Seconds() const;
     uint32_t FramesWritten() const;
     uint32_t FramesLost() const;
+    void LostFrames(VeltaLostFrames& lost) const;
+    void AudioLevels(VeltaAudioLevels& levels) const { m_meter.Read(levels); }
     int32_t FirstTimecode() const;
     int DetectInput(int& input) const;
 
@@ -44,6 +47,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::shared_ptr<Recorder> m_pending; // recording waiting for its first picture
     std::shared_ptr<Recorder> m_last;    // the running or last recording
+    LevelMeter m_meter;                  // analysed on the capture thread
 };
 
 }  // namespace velta

@@ -86,7 +86,7 @@ void Recorder::Push(CaptureFrame&& frame) {
         gap.audio.assign(static_cast<size_t>(m_plan.capture.SamplesForFrame(m_firstIndex + missing)) * 2, 0);
         items.push_back(std::move(gap));
         if (m_plan.hasVideo)
-            m_framesLost.fetch_add(1);
+            m_lostSourceGap.fetch_add(1);
     }
     const bool withinLimit = !m_plan.frameLimit || number < m_plan.frameLimit;
     if (withinLimit) {
@@ -105,7 +105,7 @@ void Recorder::Push(CaptureFrame&& frame) {
                     item.video.reset();
                 } else if (m_queuedPictures >= kMaxQueuedPictures) {
                     item.video.reset();
-                    m_framesLost.fetch_add(1);
+                    m_lostOverrun.fetch_add(1);
                     lost = true;
                 } else {
                     ++m_queuedPictures;
@@ -120,7 +120,7 @@ void Recorder::Push(CaptureFrame&& frame) {
     m_framesAccepted.store(accepted);
     if (m_plan.frameLimit && accepted >= m_plan.frameLimit)
         m_limitReached.store(true);
-    if ((lost || m_framesLost.load() > 0) && !m_lossReported) {
+    if ((lost || FramesLost() > 0) && !m_lossReported) {
         m_lossReported = true;
         m_slot.PostError(VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE);
     }

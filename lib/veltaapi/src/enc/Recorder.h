@@ -37,6 +37,7 @@ public:
     // VELTA_ERROR_BAD_PARAM when the encoder refuses the settings.
     int Open();
     const CaptureFormat& Format() const { return m_plan.capture; }
+    bool RecordsSound() const { return m_plan.hasAudio; }
 
     // ---- capture thread
     // The recording begins with the picture of this index; `first` is what
@@ -54,7 +55,13 @@ public:
     void Join();
     double Seconds() const;
     uint32_t FramesWritten() const { return m_framesWritten.load(); }
-    uint32_t FramesLost() const { return m_framesLost.load(); }
+    uint32_t FramesLost() const { return m_lostOverrun.load() + m_lostSourceGap.load(); }
+    // Lost because the encoder fell behind / because the source never
+    // delivered them (a gap in its picture clock).
+    uint32_t FramesLostOverrun() const { return m_lostOverrun.load(); }
+    uint32_t FramesLostSourceGap() const { return m_lostSourceGap.load(); }
+    // Pictures of the recording's time so far, lost ones included.
+    uint32_t FramesOffered() const { return static_cast<uint32_t>(m_framesAccepted.load()); }
     // Packed input time code of the first picture; -1 before it or without one.
     int32_t FirstTimecode() const { return m_firstTimecode.load(); }
     // The input picture to begin with (packed time code), -1 for the next one.
@@ -103,7 +110,8 @@ private:
     std::atomic<bool> m_limitReached{false};
     std::atomic<int64_t> m_framesAccepted{0};
     std::atomic<uint32_t> m_framesWritten{0};
-    std::atomic<uint32_t> m_framesLost{0};
+    std::atomic<uint32_t> m_lostOverrun{0};
+    std::atomic<uint32_t> m_lostSourceGap{0};
     std::atomic<int32_t> m_firstTimecode{-1};
     int m_failureCode = 0;
     int m_itemsSinceCheckpoint = 0;

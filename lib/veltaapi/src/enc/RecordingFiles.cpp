@@ -126,6 +126,12 @@ bool RecordingFiles::OpenMuxed(std::unique_ptr<Muxed>& out, const std::string& p
         mux->ctx->packet_size = 2324;
         av_dict_set(&options, "muxrate", "1411200", 0);
         av_dict_set(&options, "preload", "440000", 0);
+    } else if (std::strcmp(format, "dvd") == 0) {
+        // DVD sectors at the DVD-Video mux rate; the muxer opens each VOBU
+        // with its navigation pack.
+        mux->ctx->packet_size = 2048;
+        av_dict_set(&options, "muxrate", "10080000", 0);
+        av_dict_set(&options, "preload", "500000", 0);
     }
     const int rc = avformat_write_header(mux->ctx, &options);
     av_dict_free(&options);
@@ -160,6 +166,8 @@ bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* aud
         return OpenMuxed(m_system, m_plan.systemPath, "mpeg", video, audio);
     case Container::Mpeg2Program:
         return OpenMuxed(m_system, m_plan.systemPath, "vob", video, audio);
+    case Container::DvdProgram:
+        return OpenMuxed(m_system, m_plan.systemPath, "dvd", video, audio);
     case Container::VideoCd:
         return OpenMuxed(m_system, m_plan.systemPath, "vcd", video, audio);
     case Container::Elementary:

@@ -18,6 +18,10 @@ constexpr int kVideoCdBitrate = 1150000;
 constexpr int kVideoCdAudioRate = 44100;
 constexpr int kVideoCdAudioBitrate = 224000;
 
+// DVD-Video limits (video maximum and the whole multiplex, bit/s).
+constexpr int kDvdVideoMaxRate = 9800000;
+constexpr int kDvdMuxRate = 10080000;
+
 void PictureSize(int tvSystem, int convertType, int& width, int& height) {
     const bool pal = tvSystem == 1;
     switch (convertType) {
@@ -40,6 +44,23 @@ bool Layer2RateFits(int bitrate, int channelMode) {
 
 int64_t FramesForSeconds(int seconds, AVRational frameRate) {
     return (static_cast<int64_t>(seconds) * frameRate.num + frameRate.den - 1) / frameRate.den;
+}
+
+bool FitsDvdVideo(const RecordingPlan& plan) {
+    const VideoPlan& v = plan.video;
+    const AudioPlan& a = plan.audio;
+    if (!plan.hasVideo || !plan.hasAudio || v.codingMode != 2 || a.sampleRate != 48000)
+        return false;
+    const bool pal = plan.tvSystem == 1;
+    const int lines = pal ? 576 : 480;
+    const bool sizeFits = ((v.width == 720 || v.width == 704 || v.width == 352) && v.height == lines)
+                          || (v.width == 352 && v.height == lines / 2);
+    if (!sizeFits || v.gopSize > (pal ? 15 : 18))
+        return false;
+    const int64_t videoRate = v.vbr ? std::max(v.peak, v.bitrate) : v.bitrate;
+    const int64_t audioRate = a.pcm ? int64_t{a.sampleRate} * 16 * a.channels : a.bitrate;
+    // Pack and PES headers take about 3% of the multiplex.
+    return videoRate <= kDvdVideoMaxRate && (videoRate + audioRate) * 103 / 100 <= kDvdMuxRate;
 }
 
 int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPlan& plan) {
@@ -156,6 +177,8 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
         plan.frameLimit = static_cast<int64_t>(params.recordSeconds) * (plan.tvSystem == 1 ? 25 : 30);
     else
         plan.frameLimit = FramesForSeconds(params.recordSeconds, v.frameRate);
+    if (plan.container == Container::Mpeg2Program && FitsDvdVideo(plan))
+        plan.container = Container::DvdProgram;
     plan.capture.tvSystem = plan.tvSystem;
     plan.capture.sampleRate = a.sampleRate;
     return VELTA_SUCCESS;

@@ -40,7 +40,10 @@ struct AudioPlan {
     int emphasis = 0;
 };
 
-enum class Container { Elementary, Mpeg1System, Mpeg2Program, VideoCd };
+// DvdProgram is an MPEG-2 program stream in the DVD-Video form: 2048-byte
+// packs at the DVD mux rate with a navigation pack (PCI and DSI) opening every
+// VOBU, which authoring tools such as dvdauthor require.
+enum class Container { Elementary, Mpeg1System, Mpeg2Program, DvdProgram, VideoCd };
 
 struct RecordingPlan {
     int captureMode = VELTA_CAPTURE_SYSTEM;
@@ -64,5 +67,10 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
 // Pictures in a record-time limit: the fewest whose duration reaches it
 // (10 s at 30000/1001 fps: 300).
 int64_t FramesForSeconds(int seconds, AVRational frameRate);
+
+// Whether a program stream of these settings fits DVD-Video: MPEG-2, a DVD
+// picture size, 48 kHz sound, at most 9.8 Mbit/s of video within the
+// 10.08 Mbit/s mux rate, and GOPs of at most 18 (525 lines) or 15 pictures.
+bool FitsDvdVideo(const RecordingPlan& plan);
 
 }  // namespace velta
