@@ -162,7 +162,7 @@ TEST_P(RecordingTable, FilesAreWhatTheRecordsAsk) {
             longest = std::max(longest, run);
         }
         EXPECT_EQ(longest, want.bRun) << types;
-        EXPECT_EQ(static_cast<int>(probe::GopHeaders(probe::ReadFile(Path(c.file))).size()), gops);
+        EXPECT_EQ(static_cast<int>(probe::GopHeaders(probe::ReadVideoStream(Path(c.file))).size()), gops);
     } else {
         EXPECT_FALSE(media->video);
         EXPECT_EQ(frames, 0u);
@@ -290,7 +290,7 @@ TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles
     const auto bytes = probe::ReadFile(file);
 
     // Every GOP header carries the recording's own drop-frame time code.
-    const auto gops = probe::GopHeaders(bytes);
+    const auto gops = probe::GopHeaders(probe::ReadVideoStream(file));
     ASSERT_EQ(gops.size(), 20u);
     for (size_t i = 0; i < gops.size(); ++i) {
         const int frame = static_cast<int>(i) * 15;

@@ -201,7 +201,7 @@ TEST_F(TapeInputTest, BeginsWithTheTapeFrameOfTheStartTimecode) {
         int32_t first = -1;
         ENC_Get_First_Timecode(1, &first);
         EXPECT_EQ(first, Packed(0, 1, 0, 0)) << what;
-        const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+        const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path("clip.mpg")));
         ASSERT_EQ(gops.size(), 2u) << what;
         for (size_t i = 0; i < gops.size(); ++i) {
             EXPECT_FALSE(gops[i].dropFrame) << what;
@@ -254,7 +254,7 @@ TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode) {
         ASSERT_EQ(ENC_Set_Start_Timecode(1, Pack(target, 30)), VELTA_SUCCESS);
         Record(c.mode, 1);
         ExpectConsecutive(TapeFrames(Path(c.file), c.size), target - Deck::kStart, 30, c.name);
-        const auto gops = probe::GopHeaders(probe::ReadFile(Path(c.file)));
+        const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path(c.file)));
         ASSERT_GE(gops.size(), 2u) << c.name;
         const int64_t perGop = 15;  // N of a fresh board
         for (size_t i = 0; i < gops.size(); ++i) {
@@ -284,7 +284,7 @@ TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith) 
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, Packed(0, 0, 58, 0));
     // The GOPs tell what the file holds, counting on from there.
-    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path("clip.mpg")));
     ASSERT_EQ(gops.size(), 2u);
     EXPECT_EQ(gops[0].seconds * 100 + gops[0].frames, 5800);
     EXPECT_EQ(gops[1].seconds * 100 + gops[1].frames, 5815);
@@ -311,7 +311,7 @@ TEST_F(TapeInputTest, ATimecodePassedLongAgoBeginsAtOnceAndSaysWhere) {
     int32_t first = -1;
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, Pack(Deck::kStart + frames.front(), 30));
-    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path("clip.mpg")));
     ASSERT_FALSE(gops.empty());
     EXPECT_EQ(Packed(gops[0].hours, gops[0].minutes, gops[0].seconds, gops[0].frames), first);
 }
@@ -334,7 +334,7 @@ TEST_F(TapeInputTest, WithoutAStartTimecodeTheGopsKeepTheBoardsOwn) {
     int32_t first = -1;
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, Pack(Deck::kStart + frames.front(), 30));
-    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path("clip.mpg")));
     ASSERT_FALSE(gops.empty());
     EXPECT_TRUE(gops[0].dropFrame);
     EXPECT_EQ(gops[0].hours + gops[0].minutes + gops[0].seconds + gops[0].frames, 0);
@@ -351,7 +351,7 @@ TEST_F(TapeInputTest, WithoutATapeTheInputIsBlue) {
     int32_t first = 0;
     ENC_Get_First_Timecode(1, &first);
     EXPECT_EQ(first, -1);
-    const auto gops = probe::GopHeaders(probe::ReadFile(Path("clip.mpg")));
+    const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path("clip.mpg")));
     ASSERT_FALSE(gops.empty());
     EXPECT_EQ(gops[0].minutes, 1) << "the start time code is still written";
 }

@@ -175,6 +175,24 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<uint8_t> ReadVideoStream(const std::string& path) {
+    std::vector<uint8_t> out;
+    Input in(path);
+    if (!in.ctx)
+        return out;
+    const int index = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return out;
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(in.ctx, pkt) >= 0) {
+        if (pkt->stream_index == index)
+            out.insert(out.end(), pkt->data, pkt->data + pkt->size);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return out;
+}
+
 int CountStartCodes(const std::vector<uint8_t>& b, uint8_t code) {
     int n = 0;
     for (size_t i = 0; i + 3 < b.size(); ++i)

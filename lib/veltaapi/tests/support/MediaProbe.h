@@ -52,6 +52,9 @@ struct DecodedAudio {
 DecodedAudio DecodeAudio(const std::string& path);
 
 std::vector<uint8_t> ReadFile(const std::string& path);
+// The video stream's own bytes, packets joined: a program stream's packs may
+// split a start code, which a scan of the file's bytes would miss.
+std::vector<uint8_t> ReadVideoStream(const std::string& path);
 int CountStartCodes(const std::vector<uint8_t>& bytes, uint8_t code);
 
 struct GopHeader {
