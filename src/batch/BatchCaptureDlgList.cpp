@@ -4,7 +4,6 @@
 #include "batch/BatchCaptureDlg.h"
 
 #include "batch/BatchListView.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/WaitCursor.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -21,11 +20,6 @@ namespace {
 const char* const kFilterExtensions[] = {"wav", "mpa", "mpv", "mpg", "m2a", "m2v", "m2p"};
 constexpr int kRememberedFileTypes = 20;
 
-void EnableVideo(bool bEnable)
-{
-    if (CMainFrame* pMain = g_pMainFrame.load())
-        pMain->EnableVideoWindow(bEnable);
-}
 
 } // namespace
 
@@ -201,9 +195,11 @@ void CBatchCaptureDlg::OnBrowse()
         dialog.setDirectory(m_list.Folder());
     dialog.selectFile(m_list.BaseName());
 
-    EnableVideo(false);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(true);
     if (!bAccepted)
         return;
     m_list.ApplyFileText(dialog.selectedFiles().constFirst());
@@ -220,9 +216,11 @@ bool CBatchCaptureDlg::AskListFile(bool bSave, QString* pstrPath)
     dialog.setDirectory(DialogFolder(m_strListFile));
     if (!m_strListFile.isEmpty())
         dialog.selectFile(QFileInfo(m_strListFile).fileName());
-    EnableVideo(false);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(true);
     if (bAccepted)
         *pstrPath = dialog.selectedFiles().constFirst();
     return bAccepted;
