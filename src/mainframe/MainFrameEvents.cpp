@@ -231,6 +231,10 @@ void CMainFrame::PostReturnToCapture()
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // A Stop that meets the decoder's end report ends playback twice
+            // and queues this twice; the second finds capture mode entered.
+            if (!IsPlaybackMode(m_nMode))
+                return;
             SwitchMode(m_nMode & ModeAdjustMask);
             RefreshSliderToolTip();
         },

@@ -26,6 +26,11 @@ int InstanceNumber()
 
 bool CMainFrame::InitEncoder()
 {
+    // The board refuses to initialise an open session (busy on every number),
+    // and a failure here would leave the flag false over a session that is
+    // still open, so its settings would not be saved when it closes.
+    if (m_bEncoderOpen)
+        return true;
     m_bEncoderOpen = true;
     const int32_t start = g_nEncoderSession;
     int32_t session = start;
@@ -45,6 +50,8 @@ bool CMainFrame::InitEncoder()
 
 bool CMainFrame::InitDecoder()
 {
+    if (m_bDecoderOpen)
+        return true;
     m_bDecoderOpen = true;
     const int32_t start = g_nDecoderSession;
     int32_t session = start;

@@ -147,6 +147,53 @@ int GetOverlay(const char* name, int s, VeltaWindow* handle)
     return r;
 }
 
+constexpr int kEncoderHalf = 1;
+constexpr int kDecoderHalf = 2;
+
+bool ValidSession(int s) { return s >= 1 && s <= VELTA_SESSION_MAX; }
+
+int SetCodecNumber(const char* name, int s, int half, int codec)
+{
+    LOCKED;
+    const int r = F().Call(name, {s, codec});
+    if (r == 0 && ValidSession(s) && codec >= 0)
+        B().pendingCodec[s][half - 1] = codec;
+    return r;
+}
+
+// A script or rule may refuse first; what it lets through meets the board's
+// own rules, which no script can override.
+int InitializeSession(const char* name, int s, int half)
+{
+    LOCKED;
+    if (const int r = F().Call(name, {s}))
+        return r;
+    if (!ValidSession(s))
+        return VELTA_ERROR_INVALID_TYPE;
+    const int codec = B().pendingCodec[s][half - 1];
+    if (B().sessionHalf[s] != 0)
+        return VELTA_ERROR_BUSY;
+    for (int i = 1; i <= VELTA_SESSION_MAX; ++i)
+        if (B().sessionHalf[i] == half && B().sessionCodec[i] == codec)
+            return VELTA_ERROR_BUSY;
+    B().sessionHalf[s] = half;
+    B().sessionCodec[s] = codec;
+    return 0;
+}
+
+int TerminateSession(const char* name, int s, int half)
+{
+    LOCKED;
+    const int r = F().Call(name, {s});
+    if (!ValidSession(s))
+        return VELTA_ERROR_INVALID_TYPE;
+    if (B().sessionHalf[s] != half)
+        return VELTA_ERROR_INVALID_CODEC_STATE;
+    // The board closes the session even when a script reports a failure.
+    B().sessionHalf[s] = 0;
+    return r;
+}
+
 std::string Str(const char* p) { return p ? std::string("\"") + p + "\"" : "null"; }
 
 } // namespace
@@ -163,8 +210,8 @@ const char* Velta_Error_Name(int code)
 
 int ENC_Can_Initialize(int s) { return F().Call("ENC_Can_Initialize", {s}); }
 int DEC_Can_Initialize(int s) { return F().Call("DEC_Can_Initialize", {s}); }
-int ENC_Set_Codec_Number(int s, int n) { return F().Call("ENC_Set_Codec_Number", {s, n}); }
-int DEC_Set_Codec_Number(int s, int n) { return F().Call("DEC_Set_Codec_Number", {s, n}); }
+int ENC_Set_Codec_Number(int s, int n) { return SetCodecNumber("ENC_Set_Codec_Number", s, kEncoderHalf, n); }
+int DEC_Set_Codec_Number(int s, int n) { return SetCodecNumber("DEC_Set_Codec_Number", s, kDecoderHalf, n); }
 int ENC_Set_Callback(int s, VeltaCallback ev, VeltaCallback err, int32_t a, int32_t b, int32_t c)
 {
     LOCKED;
@@ -179,10 +226,10 @@ int DEC_Set_Callback(int s, VeltaCallback ev, VeltaCallback err)
     B().decError = err;
     return F().Call("DEC_Set_Callback", {s});
 }
-int ENC_Initialize(int s) { return F().Call("ENC_Initialize", {s}); }
-int DEC_Initialize(int s) { return F().Call("DEC_Initialize", {s}); }
-int ENC_Terminate(int s) { return F().Call("ENC_Terminate", {s}); }
-int DEC_Terminate(int s) { return F().Call("DEC_Terminate", {s}); }
+int ENC_Initialize(int s) { return InitializeSession("ENC_Initialize", s, kEncoderHalf); }
+int DEC_Initialize(int s) { return InitializeSession("DEC_Initialize", s, kDecoderHalf); }
+int ENC_Terminate(int s) { return TerminateSession("ENC_Terminate", s, kEncoderHalf); }
+int DEC_Terminate(int s) { return TerminateSession("DEC_Terminate", s, kDecoderHalf); }
 
 int ENC_Set_Movie_File(int s, int type, const char* path)
 {

@@ -1,7 +1,10 @@
 // A scripted stand-in for the codec device library, linked into the unit
 // tests in place of libveltaapi. Every call is logged as text
 // ("ENC_Initialize(3)") and answers with a scripted result, so call orders and
-// failure paths can be driven and observed. Thread-safe: the program calls the
+// failure paths can be driven and observed. Sessions are as strict as on the
+// real board: an open session, or a half of a board that another session has
+// open, refuses *_Initialize with VELTA_ERROR_BUSY, and *_Terminate refuses a
+// session that is not open as that half. Thread-safe: the program calls the
 // library from its watch thread and callbacks too.
 #pragma once
 
@@ -72,6 +75,13 @@ public:
         int imageHeight = 480;
         FileInfoRecord fileInfo{};
         std::map<int, std::string> movieFiles;
+
+        // Sessions as the board holds them, indexed by session number: the half
+        // each has open (0 none, 1 encoder, 2 decoder) and on which board, and
+        // the board chosen for each half's next initialisation.
+        int sessionHalf[VELTA_SESSION_MAX + 1] = {};
+        int sessionCodec[VELTA_SESSION_MAX + 1] = {};
+        int pendingCodec[VELTA_SESSION_MAX + 1][2] = {};
 
         // Callbacks as registered by the program.
         VeltaCallback encEvent = nullptr;

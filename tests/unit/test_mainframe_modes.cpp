@@ -52,11 +52,27 @@ TEST_F(MainFrameModes, ChangingOnlyTheAdjustPanelKeepsTheEncoder)
     ASSERT_TRUE(frame.Create());
     Velta().ClearCalls();
     ASSERT_TRUE(frame.SwitchMode(ModeAdjustPreview));
-    // The session stays open: initialising it again keeps its number.
-    EXPECT_EQ(Velta().Calls({"ENC_Terminate", "ENC_Initialize"}), (Calls{"ENC_Initialize(1)"}));
+    // The session stays open as it is: the board would refuse to initialise it again.
+    EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "ENC_Initialize"}).empty());
+    EXPECT_TRUE(frame.m_bEncoderOpen);
+    EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(frame.PreviewAdjustPanel().isVisibleTo(&frame));
     EXPECT_TRUE(frame.PreviewAdjustPanel().SlidersEnabled());
     EXPECT_FALSE(frame.InputAdjustPanel().SlidersEnabled());
+}
+
+// The encoder's values are saved whenever its session closes, also after the
+// mode word was entered again without leaving capture mode.
+TEST_F(MainFrameModes, CaptureSettingsAreSavedOnCloseAfterCaptureIsEnteredAgain)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    ASSERT_TRUE(frame.SwitchMode(frame.m_nMode));
+    Velta().With([](FakeVelta::Board& b) { b.encodeEx.nBitrate = 3500000; });
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(CIntSetting(QStringLiteral("VideoBitrate"), 0).Read(SettingsSection::Capture), 3500000);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MainFrameModes, InitialisationCyclesThroughSessionNumbersWithTheCodecNumber)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using Calls = std::vector<std::string>;
 
@@ -73,6 +74,35 @@ TEST_F(PlaybackControl, StopEndsPlaybackOnlyAfterTheDecoderReports)
     DecoderEnds();
     PumpEvents(100);
     EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+}
+
+// A Stop that meets the decoder's end report before the UI thread has handled
+// it ends playback twice; the program must still return to capture mode once,
+// with the encoder open and no failure.
+TEST_F(PlaybackControl, StopMeetingTheEndOfPlaybackReturnsToCaptureOnce)
+{
+    struct Case {
+        const char* name;
+        bool bStopFirst; // a Stop already asked the decoder to stop (a double click)
+    };
+    for (const Case& c : {Case{"double click on Stop", true}, Case{"Stop as the file ends", false}}) {
+        SCOPED_TRACE(c.name);
+        frame->OnCommand(1103);
+        ASSERT_EQ(frame->m_nPlayState, 2);
+        if (c.bStopFirst)
+            frame->OnCommand(1105);
+        Velta().ClearCalls();
+        Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_STOPPED; });
+        std::thread([] { Velta().board.decEvent(2, VELTA_EVENT_END); }).join();
+        frame->OnCommand(1105); // the report is still queued
+        PumpEvents(200);
+        EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_TRUE(frame->m_bEncoderOpen);
+        // Entered once: the encoder is initialised and configured once.
+        EXPECT_EQ(Velta().Calls({"ENC_Initialize"}), (Calls{"ENC_Initialize(1)"}));
+        EXPECT_EQ(Velta().Calls({"ENC_Set_Record_Time"}).size(), 1u);
+        EXPECT_TRUE(Messages().empty());
+    }
 }
 
 TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
