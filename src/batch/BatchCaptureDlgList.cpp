@@ -4,7 +4,9 @@
 #include "batch/BatchCaptureDlg.h"
 
 #include "batch/BatchListView.h"
+#include "mainframe/MessageBox.h"
 #include "mainframe/WaitCursor.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -177,7 +179,7 @@ QString CBatchCaptureDlg::DialogFolder(const QString& strPath) const
 void CBatchCaptureDlg::OnBrowse()
 {
     CommitFields();
-    const bool bWithPcm = CMainFrame::WaveOutputAvailable();
+    const bool bWithPcm = WavePlayer().m_bPcmAvailable;
     QFileDialog dialog(this, LoadStringId(IDS_BATCH_BROWSE_TITLE));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
