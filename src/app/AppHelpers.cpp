@@ -72,13 +72,22 @@ QString VideosFolder()
     return folder;
 }
 
+QString PathInVideosFolder(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(VideosFolder()).filePath(path);
+}
+
 bool IsPlayableFile(const QString& path)
 {
     // The WAV reader answers no whenever PCM playback is unavailable; the
     // file is then judged by the decoder alone.
     FileInfoRecord record{};
+    // A WAVE file is playable only when the player can play its samples
+    // (not compressed ones, nor a layout it does not know).
     if (WavePlayer().ReadWaveHeader(path, &record))
-        return true;
+        return WavePlayer().CanPlayWave(path);
     return DEC_Get_File_Type(g_nDecoderSession, path.toUtf8().constData(), &record) == 0;
 }
 

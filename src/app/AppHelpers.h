@@ -26,6 +26,9 @@ void GetFrameSize(int* pnWidth, int* pnHeight, int nTvSystem, int nSizeCode);
 // The user's videos folder: $XDG_VIDEOS_DIR, else the desktop's movies
 // location, else ~/Videos; created when it does not exist.
 QString VideosFolder();
+// A path as the program stores it, made absolute: a relative one (the default
+// current file "capture.m2p") lies in the videos folder.
+QString PathInVideosFolder(const QString& path);
 
 // Playable by the decoder (or, once it exists, by the PCM player).
 bool IsPlayableFile(const QString& path);

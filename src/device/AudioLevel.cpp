@@ -15,11 +15,13 @@ CAudioLevel& AudioLevel()
 namespace {
 
 // Read the whole record, change one field, write it back: fields the program
-// does not name keep what the device reported.
+// does not name keep what the device reported. A record that could not be
+// read is not written: its zeros would reach the board.
 int SetDecAudio(void (*change)(DecAudioParameter&, int), int nValue)
 {
     DecAudioParameter rec{};
-    DEC_Get_Audio_Parameter(g_nDecoderSession, &rec);
+    if (const int result = DEC_Get_Audio_Parameter(g_nDecoderSession, &rec))
+        return result;
     change(rec, nValue);
     return DEC_Set_Audio_Parameter(g_nDecoderSession, &rec);
 }
@@ -27,7 +29,8 @@ int SetDecAudio(void (*change)(DecAudioParameter&, int), int nValue)
 int SetEncAudio(void (*change)(AudioParameter&, int), int nValue)
 {
     AudioParameter rec{};
-    ENC_Get_Audio_Parameter(g_nEncoderSession, &rec);
+    if (const int result = ENC_Get_Audio_Parameter(g_nEncoderSession, &rec))
+        return result;
     change(rec, nValue);
     return ENC_Set_Audio_Parameter(g_nEncoderSession, &rec);
 }

@@ -138,15 +138,19 @@ void COverlayControl::Detach()
 
 namespace {
 
+// A record that could not be read is not written back (its zeros would reach
+// the board).
 int SetOverlayField(StudioMode nMode, int32_t OverlayParameter::*field, int nDeviceValue)
 {
     OverlayParameter rec{};
     if (IsPlaybackMode(nMode)) {
-        DEC_Get_Overlay_Parameter(g_nDecoderSession, &rec);
+        if (const int result = DEC_Get_Overlay_Parameter(g_nDecoderSession, &rec))
+            return result;
         rec.*field = nDeviceValue;
         return DEC_Set_Overlay_Parameter(g_nDecoderSession, &rec);
     }
-    ENC_Get_Overlay_Parameter(g_nEncoderSession, &rec);
+    if (const int result = ENC_Get_Overlay_Parameter(g_nEncoderSession, &rec))
+        return result;
     rec.*field = nDeviceValue;
     return ENC_Set_Overlay_Parameter(g_nEncoderSession, &rec);
 }

@@ -14,10 +14,13 @@ CVideoAdjust& VideoAdjust()
 
 namespace {
 
+// A record that could not be read is not written back (its zeros would reach
+// the board).
 int SetEncoderVideoField(int32_t VideoParameter::*field, int nValue)
 {
     VideoParameter rec{};
-    ENC_Get_Video_Parameter(g_nEncoderSession, &rec);
+    if (const int result = ENC_Get_Video_Parameter(g_nEncoderSession, &rec))
+        return result;
     rec.*field = nValue;
     return ENC_Set_Video_Parameter(g_nEncoderSession, &rec);
 }
@@ -108,9 +111,11 @@ int CVideoAdjust::SetTvSystem(StudioMode nMode, int nTvSystem)
     int result;
     if (IsPlaybackMode(nMode)) {
         DecVideoParameter rec{};
-        DEC_Get_Video_Parameter(g_nDecoderSession, &rec);
-        rec.nTvSystem = nTvSystem;
-        result = DEC_Set_Video_Parameter(g_nDecoderSession, &rec);
+        result = DEC_Get_Video_Parameter(g_nDecoderSession, &rec);
+        if (result == 0) {
+            rec.nTvSystem = nTvSystem;
+            result = DEC_Set_Video_Parameter(g_nDecoderSession, &rec);
+        }
     } else {
         result = SetEncoderVideoField(&VideoParameter::nTvSystem, nTvSystem);
     }

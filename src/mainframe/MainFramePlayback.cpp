@@ -33,7 +33,8 @@ int CMainFrame::GetPlayState() const
 
 void CMainFrame::OnPlayCommand()
 {
-    while (!QFileInfo::exists(m_strCurrentFile))
+    // Where the next recording would go, not the working directory.
+    while (!QFileInfo::exists(PathInVideosFolder(m_strCurrentFile)))
         if (!ChooseCaptureFile())
             return;
     if (!IsPlaybackMode(m_nMode)) {

@@ -112,6 +112,10 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // A window destroyed without the close protocol still gives its session
+    // back to the board, which would otherwise refuse the next one.
+    if (m_bEncoderOpen || m_bDecoderOpen)
+        TermMode(m_nMode, true);
     // The video window asks the panels about the mode as it goes: it must go
     // while they still exist.
     delete m_pVideoWnd;

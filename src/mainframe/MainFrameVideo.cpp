@@ -64,8 +64,9 @@ bool CMainFrame::OpenVideo()
     if (!m_bVideoWindowOpen) {
         auto* pWnd = new COverlayFrame(this, m_bIntegrated);
         if (m_bIntegrated) {
-            pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth + 4,
-                              m_nIntegratedOverlayHeight + 4);
+            // A borderless child: the window is the video area itself.
+            pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth,
+                              m_nIntegratedOverlayHeight);
         } else {
             pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
             pWnd->MeasureFrame();
@@ -87,8 +88,8 @@ bool CMainFrame::OpenVideo()
         }
         pWnd->m_nLeft = m_bIntegrated ? m_nIntegratedOverlayX : m_nOverlayPosX;
         pWnd->m_nTop = m_bIntegrated ? m_nIntegratedOverlayY : m_nOverlayPosY;
-        pWnd->m_nWidth = m_bIntegrated ? m_nIntegratedOverlayWidth + 4 : m_nOverlayWidth;
-        pWnd->m_nHeight = m_bIntegrated ? m_nIntegratedOverlayHeight + 4 : m_nOverlayHeight;
+        pWnd->m_nWidth = m_bIntegrated ? m_nIntegratedOverlayWidth : m_nOverlayWidth;
+        pWnd->m_nHeight = m_bIntegrated ? m_nIntegratedOverlayHeight : m_nOverlayHeight;
         m_pVideoWnd = pWnd;
         pWnd->FitToAspect();
         m_bVideoWindowOpen = true;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The integrated window is made 4 wider and higher than the area it keeps.
-constexpr int kIntegratedBorder = 4;
-
 // Lets the screen settle (a menu that just closed) before the window grows.
 constexpr std::chrono::milliseconds kFullScreenSettle{200};
 
@@ -126,8 +123,8 @@ void CMainFrame::StoreVideoRect(const COverlayFrame& wnd)
     if (wnd.IsIntegrated()) {
         m_nIntegratedOverlayX = wnd.m_nLeft;
         m_nIntegratedOverlayY = wnd.m_nTop;
-        m_nIntegratedOverlayWidth = wnd.m_nWidth - kIntegratedBorder;
-        m_nIntegratedOverlayHeight = wnd.m_nHeight - kIntegratedBorder;
+        m_nIntegratedOverlayWidth = wnd.m_nWidth;
+        m_nIntegratedOverlayHeight = wnd.m_nHeight;
     } else {
         m_nOverlayPosX = wnd.m_nLeft;
         m_nOverlayPosY = wnd.m_nTop;

@@ -88,6 +88,8 @@ bool CPlaybackPanel::OpenFile(const QString& path)
     if (ReadPcmHeader(path, &m_info)) {
         uint32_t nLength = 0;
         if (!OpenPcmPlayer(path, &nLength)) {
+            // Samples the player cannot play: unsupported like any such file.
+            ShowUnsupportedFileMessage(path);
             m_strFile.clear();
             if (pFrame)
                 pFrame->CloseVideo();

@@ -7,6 +7,8 @@
 #include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 
+#include <optional>
+
 bool CPlaybackPanel::ReadPcmHeader(const QString& path, FileInfoRecord* pInfo)
 {
     return WavePlayer().ReadWaveHeader(path, pInfo);
@@ -49,13 +51,15 @@ uint32_t CPlaybackPanel::PcmPosition() const
 
 void CPlaybackPanel::ShowFileInformation()
 {
-    CWaitCursor wait;
+    auto wait = std::make_optional<CWaitCursor>();
     CMainFrame* pFrame = MainFrame();
     if (pFrame)
         pFrame->EnableVideoWindow(false);
     CSheetInfo sheet(IDS_FILE_INFO_TITLE, this);
     m_pInfoSheet = &sheet;
     sheet.SetFile(m_strFile);
+    // The file has been read: the user reads the sheet, nothing is waited on.
+    wait.reset();
     sheet.exec();
     m_pInfoSheet = nullptr;
     if (pFrame)

@@ -107,6 +107,16 @@ int CWavePlayer::OpenWave(const QString& path)
     return 0;
 }
 
+bool CWavePlayer::CanPlayWave(const QString& path) const
+{
+    if (!m_bPcmAvailable)
+        return false;
+    CWaveSampleReader reader;
+    QAudioDevice device;
+    QAudioFormat format;
+    return reader.Open(path) && ChooseOutput(reader.Format(), &device, &format);
+}
+
 void CWavePlayer::CloseWave()
 {
     if (!m_pOpen)

@@ -50,6 +50,11 @@ public:
     // here even though OpenWave cannot play them.
     bool ReadWaveHeader(const QString& path, FileInfoRecord* pRecord) const;
 
+    // True when OpenWave would open the file: PCM playback is available, the
+    // samples' coding is one the player decodes and the output takes their
+    // format. Opens nothing.
+    bool CanPlayWave(const QString& path) const;
+
     // Opens the file for playback, stopped at 0 ms, closing any file open
     // before. 0 on success; -1 when PCM playback is unavailable, the file is
     // not a WAVE file, its coding cannot be played or the output refuses its

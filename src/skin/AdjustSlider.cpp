@@ -57,13 +57,12 @@ void CAdjustSlider::mouseMoveEvent(QMouseEvent* e)
 void CAdjustSlider::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
+        // Only a click whose press reached the slider moves it. The press of
+        // a help click goes to the help and its release may never come here,
+        // so nothing is left waiting for it.
+        if (m_bTracking)
+            UpdateValue(e->position().toPoint().x());
         m_bTracking = false;
-        if (m_bHelpClick) {
-            // The release of the click that asked for help moves nothing.
-            m_bHelpClick = false;
-            return;
-        }
-        UpdateValue(e->position().toPoint().x());
     }
     COwnerDrawButton::mouseReleaseEvent(e);
 }
@@ -78,7 +77,6 @@ bool CAdjustSlider::event(QEvent* e)
         const auto* help = static_cast<QHelpEvent*>(e);
         HelpRequest request{ControlId(), this, help->globalPos()};
         CContextHelp::ShowContextHelp(request, kSliderHelp);
-        m_bHelpClick = true;
         return true;
     }
     default:

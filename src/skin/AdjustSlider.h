@@ -23,5 +23,4 @@ private:
 
     // UI thread only.
     bool m_bTracking = false;
-    bool m_bHelpClick = false;
 };

@@ -103,12 +103,15 @@ void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
     const bool bClosing = !bShow && bAnimate && m_bLastShow;
     if (bShow)
         m_bLastShow = bCommandShow;
+    // The closing outline starts where the window was seen, so it is asked
+    // before the window is hidden.
+    const bool bWasVisible = isVisible();
     setVisible(bCommandShow);
     // An outline that flies between the playback strip and the window
     // stands in for the platform's caption animation. The window itself
     // stays where it is: moving it would make its passing places look like
     // the window's own, and fight any sizing done meanwhile.
-    if ((bOpening || bClosing) && !m_bIntegrated && isVisible()) {
+    if (!m_bIntegrated && ((bOpening && isVisible()) || (bClosing && bWasVisible))) {
         const QRect window = frameGeometry();
         delete m_pOutline;
         auto* outline = new QRubberBand(QRubberBand::Rectangle);
@@ -177,9 +180,27 @@ bool COverlayFrame::event(QEvent* e)
         const auto* msg = static_cast<CStudioEvent*>(e);
         if (msg->m_nMessage == WM_CLOSE)
             close();
+        else if (msg->m_nMessage == WM_MOVE)
+            MoveOverlayTo(QPoint(static_cast<int16_t>(msg->m_lParam & 0xFFFF),
+                                 static_cast<int16_t>((msg->m_lParam >> 16) & 0xFFFF)));
         return true;
     }
     return QWidget::event(e);
+}
+
+void COverlayFrame::MoveOverlayTo(QPoint pt)
+{
+    // The integrated window's point is the main window's client origin on the
+    // screen; the video area lies inside it.
+    if (m_bIntegrated && !m_pMainFrame->m_bFullScreen) {
+        int x = 0, y = 0;
+        m_pMainFrame->GetVideoOrigin(&x, &y);
+        pt += QPoint(x, y);
+    }
+    if (m_bOverlayCreated) {
+        pt += PictureOffset();
+        OverlayControl().Move(m_pMainFrame->m_nMode, pt.x(), pt.y());
+    }
 }
 
 void COverlayFrame::paintEvent(QPaintEvent*)
@@ -248,6 +269,13 @@ void COverlayFrame::hideEvent(QHideEvent* e)
 
 void COverlayFrame::closeEvent(QCloseEvent* e)
 {
+    // The window manager's close (its title-bar button, Alt+F4) is ignored:
+    // the picture would be gone until the next mode change. Only the
+    // program's own close request closes this window.
+    if (e->spontaneous()) {
+        e->ignore();
+        return;
+    }
     if (!m_pMainFrame->QueryClose(false)) {
         e->ignore();
         return;

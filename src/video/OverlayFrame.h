@@ -86,6 +86,9 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // A move posted by the main window (Play, the switch of layout): pt is the
+    // client origin on the screen, the main window's for the integrated window.
+    void MoveOverlayTo(QPoint pt);
     void RememberRect();
     // A size the user gave the separate window, fitted to the aspect ratio.
     void KeepAspectWhileSizing(const QSize& oldSize);

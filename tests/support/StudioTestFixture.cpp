@@ -13,7 +13,9 @@ void StudioTestFixture::SetUp()
     ASSERT_TRUE(m_configDir.isValid());
     qputenv("XDG_CONFIG_HOME", m_configDir.path().toUtf8());
     SettingsProfile::Configure(SettingsProfileConfig::ForInstance(0));
+#ifndef OSTREL_TEST_REAL_BOARD
     FakeVelta::Instance().Reset();
+#endif
     g_nEncoderSession = 1;
     g_nDecoderSession = 2;
     SetMessageBoxHook([this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
@@ -26,7 +28,9 @@ void StudioTestFixture::SetUp()
 void StudioTestFixture::TearDown()
 {
     SetMessageBoxHook(nullptr);
+#ifndef OSTREL_TEST_REAL_BOARD
     FakeVelta::Instance().Reset();
+#endif
 }
 
 std::vector<std::string> StudioTestFixture::Messages() const

@@ -1,5 +1,7 @@
 // Common ground for tests of the application: a private settings folder, a
 // fresh fake board, and message boxes answered by the test and recorded.
+// Built with OSTREL_TEST_REAL_BOARD for tests linked with the software board
+// of lib/veltaapi instead of the fake: the board is then left as it is.
 #pragma once
 
 #include "FakeVelta.h"

@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QWhatsThis>
 
 #include <memory>
 
@@ -248,4 +249,26 @@ TEST_F(AdjustPanels, SlidersCarryTheirNamesAndToolTips)
     }
     EXPECT_EQ(frame->InputAdjustPanel().ControlId(), IDC_INPUT_ADJUST_PANEL);
     EXPECT_EQ(frame->ComponentAdjustPanel().ControlId(), IDC_COMPONENT_ADJUST_PANEL);
+}
+
+// Shift+F1, then a click on a slider: the help shows and nothing moves; the
+// user's next click then moves the knob and lets the slider go.
+TEST_F(AdjustPanels, HelpClickOnASliderLeavesTheNextClickWhole)
+{
+    auto frame = MakeFrame();
+    CInputAdjustPanel& input = frame->InputAdjustPanel();
+    CAdjustSlider* slider = input.Slider(IDC_INPUT_CONTRAST);
+    ASSERT_TRUE(slider->isVisible() && slider->isEnabled());
+    input.m_nContrast = 10;
+    QWhatsThis::enterWhatsThisMode();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(120, 9));
+    QWhatsThis::hideText();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(input.m_nContrast, 10) << "the help click moves nothing";
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(40, 9));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(76, 9));
+    EXPECT_FALSE(slider->isDown());
+    EXPECT_FALSE(slider->IsTracking());
+    EXPECT_EQ(input.m_nContrast, SkinGeometry::AdjustValueFromX(76, slider->width()));
 }

@@ -55,11 +55,11 @@ TEST_F(CaptureConfig, FirstRunSendsTheDefaultsInTheFixedOrder)
     EXPECT_EQ(b.audioEncode.nBitrate, 224000);
     EXPECT_EQ(b.encAudio.nSamplingFrequency, 48000);
     EXPECT_EQ(b.encVideo.nInputSource, 0); // the detected source wins over the stored 1
-    // The integrated picture is fitted to the source size as capture starts;
-    // the stored rectangle leaves out the video window's 4-pixel edge.
+    // The integrated picture is fitted to the source size as capture starts,
+    // and the area is stored as the window has it.
     ASSERT_NE(frame.m_pVideoWnd, nullptr);
     EXPECT_EQ(frame.m_pVideoWnd->width(), 720);
-    EXPECT_EQ(frame.m_nIntegratedOverlayWidth, 716);
+    EXPECT_EQ(frame.m_nIntegratedOverlayWidth, 720);
     EXPECT_EQ(frame.m_nOverlayHeight, 511);
     QString file;
     frame.CapturePanel().CurrentCaptureFile(&file);

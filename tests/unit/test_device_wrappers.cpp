@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
+
 using Calls = std::vector<std::string>;
 
 class DeviceWrappers : public StudioTestFixture {};
@@ -175,4 +178,40 @@ TEST_F(DeviceWrappers, AttachedOverlayTurnsDoubleClickIntoFullScreen)
     EXPECT_TRUE(OverlayControl().Destroy(0));
     EXPECT_EQ(OverlayControl().Window(), nullptr);
     OverlayControl().SetApplicationMainWindow(nullptr);
+}
+
+// A Get that fails leaves the board as it is: the setter writes nothing (a
+// zero-filled record would set the sampling frequency and the levels to 0)
+// and answers the Get's error.
+TEST_F(DeviceWrappers, FailedGetLeavesTheBoardUntouched)
+{
+    const struct {
+        const char* get;
+        const char* set;
+        std::function<int()> call;
+    } cases[] = {
+        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter", [] { return AudioLevel().SetLeftLevel(0, 50); }},
+        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter", [] { return AudioLevel().SetSamplingFrequency(0, 32000); }},
+        {"DEC_Get_Audio_Parameter", "DEC_Set_Audio_Parameter", [] { return AudioLevel().SetMute(ModePlayback, true); }},
+        {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetContrast(10); }},
+        {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetTvSystem(0, 1); }},
+        {"DEC_Get_Video_Parameter", "DEC_Set_Video_Parameter", [] { return VideoAdjust().SetTvSystem(ModePlayback, 1); }},
+        {"ENC_Get_Overlay_Parameter", "ENC_Set_Overlay_Parameter", [] { return OverlayControl().SetOverlayBrightness(0, 10); }},
+        {"DEC_Get_Overlay_Parameter", "DEC_Set_Overlay_Parameter", [] { return OverlayControl().SetOverlaySaturation(ModePlayback, 10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.get);
+        const FakeVelta::Board before = Velta().board;
+        Velta().ClearCalls();
+        Velta().Script(c.get, {VELTA_ERROR_INVALID_CODEC_STATE});
+        EXPECT_EQ(c.call(), VELTA_ERROR_INVALID_CODEC_STATE);
+        EXPECT_TRUE(Velta().Calls({c.set}).empty());
+        const FakeVelta::Board& after = Velta().board;
+        EXPECT_EQ(std::memcmp(&after.encAudio, &before.encAudio, sizeof before.encAudio), 0);
+        EXPECT_EQ(std::memcmp(&after.decAudio, &before.decAudio, sizeof before.decAudio), 0);
+        EXPECT_EQ(std::memcmp(&after.encVideo, &before.encVideo, sizeof before.encVideo), 0);
+        EXPECT_EQ(std::memcmp(&after.decVideo, &before.decVideo, sizeof before.decVideo), 0);
+        EXPECT_EQ(std::memcmp(&after.encOverlay, &before.encOverlay, sizeof before.encOverlay), 0);
+        EXPECT_EQ(std::memcmp(&after.decOverlay, &before.decOverlay, sizeof before.decOverlay), 0);
+    }
 }

@@ -1,5 +1,6 @@
 #include "PlaybackTestFixture.h"
 
+#include "fileinfo/SheetInfo.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
 #include "video/OverlayFrame.h"
@@ -7,12 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using Calls = std::vector<std::string>;
@@ -317,4 +320,50 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         frame->OnCommand(ID_STOP);
         DecoderEnds();
     }
+}
+
+// A relative current file (the default "capture.m2p") names a file in the
+// videos folder, where recordings go, wherever the program was started.
+TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("clip.m2p"))) << "the working directory must not hold it";
+    frame->m_strCurrentFile = QStringLiteral("clip.m2p");
+    int nDialogs = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&nDialogs] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++nDialogs;
+            dialog->reject();
+        }
+    });
+    refuse.start(20);
+    frame->OnCommand(ID_PLAY);
+    PumpEvents(100);
+    EXPECT_EQ(nDialogs, 0) << "no file dialog for a file that is there";
+    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(frame->m_nPlayState, 2);
+}
+
+// The wait cursor covers reading the file, not the user reading the sheet.
+TEST_F(PlaybackControl, FileInformationSheetIsReadWithTheNormalCursor)
+{
+    frame->OnCommand(ID_PLAY);
+    ASSERT_TRUE(IsPlaybackMode(frame->m_nMode));
+    bool bSheetSeen = false;
+    std::optional<Qt::CursorShape> cursorOverSheet;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<CSheetInfo*>(QApplication::activeModalWidget());
+        if (!sheet || bSheetSeen)
+            return;
+        bSheetSeen = true;
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            cursorOverSheet = cursor->shape();
+        sheet->done(0);
+    });
+    poll.start(20);
+    frame->OnCommand(ID_OPTIONS);
+    ASSERT_TRUE(bSheetSeen);
+    EXPECT_FALSE(cursorOverSheet.has_value()) << "cursor shape " << *cursorOverSheet;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

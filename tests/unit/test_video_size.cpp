@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <memory>
 
+using Calls = std::vector<std::string>;
+
 namespace {
 
 struct CloseVideoFirst {
@@ -177,10 +179,18 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
         frame->m_nBaseSize = c.nBaseSize;
         frame->SetVideoScale(c.nScale);
         EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected) << c.nBaseSize << " x" << c.nScale;
-        // The area is kept as the window is made again: 4 less than the window.
+        // The area is kept as the window has it, and the window is made again
+        // at it, the overlay check asked with its size.
         EXPECT_EQ(QRect(frame->m_nIntegratedOverlayX, frame->m_nIntegratedOverlayY,
-                        frame->m_nIntegratedOverlayWidth + 4, frame->m_nIntegratedOverlayHeight + 4),
+                        frame->m_nIntegratedOverlayWidth, frame->m_nIntegratedOverlayHeight),
                   c.expected);
+        frame->CloseVideo();
+        Velta().ClearCalls();
+        ASSERT_TRUE(frame->OpenVideo());
+        EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected);
+        EXPECT_EQ(Velta().Calls({"ENC_Can_Overlay_Window"}),
+                  (Calls{"ENC_Can_Overlay_Window(1," + std::to_string(c.expected.width()) + ","
+                         + std::to_string(c.expected.height()) + ")"}));
     }
 }
 

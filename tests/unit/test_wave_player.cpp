@@ -7,9 +7,12 @@
 #include "StudioTestFixture.h"
 
 #include "app/AppHelpers.h"
+#include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
+#include "playback/PlaybackPanel.h"
 #include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
+#include "res/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -401,3 +404,50 @@ TEST_F(WavePlayerTest, IsPlayableFileTakesWaveFilesWithoutAskingTheDecoder)
 }
 
 } // namespace
+
+// A WAVE file whose samples the player cannot play (compressed, or a layout
+// it does not know) is refused with the unsupported-file message like any
+// other: dropped in either mode, or opened by the playback panel (Play).
+TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFile)
+{
+    WavePlayer().SetNotifyTarget(nullptr);
+    const struct {
+        const char* name;
+        QByteArray format;
+    } cases[] = {
+        {"adpcm.wav", FormatBody(2, 2, 22050, 4)},
+        {"wide.wav", FormatBody(1, 1, 8000, 64)},
+    };
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    const QString playable = MakeFile(QStringLiteral("tone.wav"), PcmWave(8000, 1, 500));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = MakeFile(QString::fromLatin1(c.name),
+                                      Riff("WAVE", {{"fmt ", c.format}, {"data", QByteArray(4000, '\x11')}}));
+        const std::string refusal =
+            FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_UNSUPPORTED_FILE)).toStdString();
+
+        // Dropped in capture mode: refused before the live picture is given up.
+        ASSERT_FALSE(IsPlaybackMode(frame.m_nMode));
+        const size_t nBefore = Messages().size();
+        frame.OnDropFile(path);
+        ASSERT_EQ(Messages().size(), nBefore + 1);
+        EXPECT_EQ(Messages().back(), refusal);
+        EXPECT_FALSE(IsPlaybackMode(frame.m_nMode));
+
+        // In playback mode, dropped or opened by the panel.
+        ASSERT_TRUE(frame.SwitchMode(frame.m_nMode | ModePlayback));
+        ASSERT_TRUE(frame.PlaybackPanel().OpenFile(playable));
+        frame.OnDropFile(path);
+        ASSERT_EQ(Messages().size(), nBefore + 2);
+        EXPECT_EQ(Messages().back(), refusal);
+        EXPECT_EQ(frame.PlaybackPanel().m_strFile, playable);
+
+        EXPECT_FALSE(frame.PlaybackPanel().OpenFile(path));
+        ASSERT_EQ(Messages().size(), nBefore + 3);
+        EXPECT_EQ(Messages().back(), refusal);
+        EXPECT_TRUE(frame.PlaybackPanel().m_strFile.isEmpty());
+        ASSERT_TRUE(frame.SwitchMode(frame.m_nMode & ModeAdjustMask));
+    }
+}
