@@ -149,7 +149,7 @@ public:
     void NoteUserPlacement();
     void SetVideoSourceSize(int nWidth, int nHeight);
     void GetVideoAreaLimit(int* pnWidth, int* pnHeight);
-    void GetVideoOrigin(int* pnX, int* pnY) const;
+    void GetVideoOrigin(int* pnX, int* pnY) const override;
     void ToggleFullScreen() override;
     // Esc: full screen ends; nothing happens otherwise.
     void LeaveFullScreen() override;

@@ -192,14 +192,14 @@ void COverlayFrame::MoveOverlayTo(QPoint pt)
 {
     // The integrated window's point is the main window's client origin on the
     // screen; the video area lies inside it.
-    if (m_bIntegrated && !m_pMainFrame->m_bFullScreen) {
+    if (m_bIntegrated && !m_pMainFrame->IsFullScreen()) {
         int x = 0, y = 0;
         m_pMainFrame->GetVideoOrigin(&x, &y);
         pt += QPoint(x, y);
     }
     if (m_bOverlayCreated) {
         pt += PictureOffset();
-        OverlayControl().Move(m_pMainFrame->m_nMode, pt.x(), pt.y());
+        OverlayControl().Move(m_pMainFrame->CurrentMode(), pt.x(), pt.y());
     }
 }
 

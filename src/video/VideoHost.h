@@ -24,6 +24,8 @@ public:
     virtual StudioMode CurrentMode() const = 0;
     // Where the main window's control strip starts.
     virtual int LowerSkinOffset() const = 0;
+    // The integrated video area's top-left in the owner's client area.
+    virtual void GetVideoOrigin(int* pnX, int* pnY) const = 0;
 
     // The layout and the size rules.
     virtual bool IsIntegratedLayout() const = 0;
