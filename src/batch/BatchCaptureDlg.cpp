@@ -12,7 +12,6 @@
 #include "deck/DeckPanel.h"
 #include "device/Sessions.h"
 #include "fileinfo/DialogUnits.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
 #include "mainframe/WaitCursor.h"
 #include "res/ResourceIds.h"
@@ -120,7 +119,8 @@ const char* const kColumnHeadings[kBatchColumnCount] = {"No.", "In", "Out", "Dur
 } // namespace
 
 CBatchCaptureDlg::CBatchCaptureDlg(QWidget* pParent, IBatchRecorder* pRecorder)
-    : QDialog(pParent), m_pRecorder(pRecorder ? pRecorder : static_cast<IBatchRecorder*>(g_pMainFrame.load())),
+    : QDialog(pParent), m_pHost(dynamic_cast<IBatchCaptureHost*>(pParent)),
+      m_pRecorder(pRecorder ? pRecorder : m_pHost ? &m_pHost->BatchRecorder() : nullptr),
       m_pSequencer(std::make_unique<CBatchSequencer>())
 {
     setObjectName(QString::number(IDD_BATCH_CAPTURE));
@@ -144,8 +144,8 @@ CBatchCaptureDlg::CBatchCaptureDlg(QWidget* pParent, IBatchRecorder* pRecorder)
     ENC_Set_Record_Time(g_nEncoderSession, m_nSavedSeconds, 1);
 
     CreateControls();
-    if (CMainFrame* pMain = g_pMainFrame.load())
-        m_list.SetCaptureMode(pMain->CapturePanel().m_nCaptureMode);
+    if (m_pHost)
+        m_list.SetCaptureMode(m_pHost->BatchCaptureMode());
     RefreshFields();
     RefreshList();
 
@@ -176,8 +176,7 @@ CBatchCaptureDlg::~CBatchCaptureDlg()
     }
     m_pSequencer.reset();
     m_timer.stop();
-    CMainFrame* pMain = g_pMainFrame.load();
-    if (!pMain || pMain->DeckPanel().isHidden())
+    if (!m_pHost || !m_pHost->IsDeckPanelShown())
         g_DeckControl.Close();
     CBatchList::Store(m_list.Folder(), m_strListFile);
     RestoreEncoderState();

@@ -8,6 +8,7 @@
 // thread synchronously before they return.
 #pragma once
 
+#include "batch/BatchCaptureHost.h"
 #include "batch/BatchList.h"
 #include "batch/BatchSequencer.h"
 
@@ -30,8 +31,8 @@ class QPushButton;
 class CBatchCaptureDlg : public QDialog, public IBatchSequencerHost {
     Q_OBJECT
 public:
-    // pRecorder starts and ends the recordings (the main window); null
-    // means g_pMainFrame. Takes the encoder's movie files and record time
+    // pRecorder starts and ends the recordings; null means the recorder of
+    // pParent when that is an IBatchCaptureHost (the main window). Takes the encoder's movie files and record time
     // (given back by the destructor), reads the frame rate, coding mode and
     // capture mode, opens the deck and lays out the controls.
     explicit CBatchCaptureDlg(QWidget* pParent = nullptr, IBatchRecorder* pRecorder = nullptr);
@@ -119,6 +120,8 @@ private:
     // UI thread only.
     CBatchList m_list;
     QString m_strListFile;
+    // The opening window, when it is a host; null for a dialog of its own.
+    IBatchCaptureHost* m_pHost = nullptr;
     IBatchRecorder* m_pRecorder = nullptr;
     bool m_bRunning = false;
     bool m_bRefreshing = false;

@@ -6,8 +6,8 @@
 #include "batch/BatchListFile.h"
 #include "batch/BatchListView.h"
 #include "mainframe/MessageBox.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/WaitCursor.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -29,12 +29,6 @@ const QStringList kLoadFilters = {QStringLiteral("Edit Decision List, CMX 3600 (
 const QStringList kSaveFilters = {QStringLiteral("Edit Decision List, CMX 3600 (*.edl)"),
                                   QStringLiteral("Clip Log, comma separated (*.csv)")};
 const char* const kSaveExtensions[] = {"edl", "csv"};
-
-void EnableVideo(bool bEnable)
-{
-    if (CMainFrame* pMain = g_pMainFrame.load())
-        pMain->EnableVideoWindow(bEnable);
-}
 
 } // namespace
 
@@ -204,7 +198,7 @@ QString CBatchCaptureDlg::DialogFolder(const QString& strPath) const
 void CBatchCaptureDlg::OnBrowse()
 {
     CommitFields();
-    const bool bWithPcm = CMainFrame::WaveOutputAvailable();
+    const bool bWithPcm = WavePlayer().m_bPcmAvailable;
     QFileDialog dialog(this, LoadStringId(IDS_BATCH_BROWSE_TITLE));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -222,9 +216,11 @@ void CBatchCaptureDlg::OnBrowse()
         dialog.setDirectory(m_list.Folder());
     dialog.selectFile(m_list.BaseName());
 
-    EnableVideo(false);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(true);
     if (!bAccepted)
         return;
     m_list.ApplyFileText(dialog.selectedFiles().constFirst());
@@ -246,9 +242,11 @@ bool CBatchCaptureDlg::AskListFile(bool bSave, QString* pstrPath)
     dialog.setDirectory(DialogFolder(m_strListFile));
     if (!m_strListFile.isEmpty())
         dialog.selectFile(QFileInfo(m_strListFile).fileName());
-    EnableVideo(false);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(false);
     const bool bAccepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    EnableVideo(true);
+    if (m_pHost)
+        m_pHost->EnableVideoWindow(true);
     if (!bAccepted)
         return false;
     QString strPath = dialog.selectedFiles().constFirst();

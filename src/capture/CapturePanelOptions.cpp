@@ -20,6 +20,7 @@ void CCapturePanel::ShowOptions()
     const int s = g_nEncoderSession;
 
     CSheetOption sheet(LoadStringId(IDS_OPTIONS_TITLE), nullptr, 0);
+    sheet.SetMainFrameMode(pFrame->m_nMode);
     const int nOldCaptureMode = m_nCaptureMode;
 
     CaptureParameterSet defaults;

@@ -1,6 +1,5 @@
 #include "capture/SheetOption.h"
 
-#include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
 
 #include <QApplication>
@@ -216,12 +215,6 @@ void CSheetOption::OnPageChanged(int nIndex)
     if (!pPage->IsCreated())
         pPage->CreatePage();
     pPage->OnSetActive();
-}
-
-StudioMode CSheetOption::MainFrameMode() const
-{
-    const CMainFrame* pFrame = g_pMainFrame.load();
-    return pFrame ? pFrame->m_nMode : ModeAdjustInput;
 }
 
 void CSheetOption::showEvent(QShowEvent* e)

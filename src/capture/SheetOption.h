@@ -56,9 +56,10 @@ public:
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
-    // The main window's mode word, which the device wrappers take; capture
-    // mode when there is no main window.
-    StudioMode MainFrameMode() const;
+    // The main window's mode word, which the device wrappers take, as the
+    // opener gives it; capture mode when none is given.
+    StudioMode MainFrameMode() const { return m_nMainFrameMode; }
+    void SetMainFrameMode(StudioMode nMode) { m_nMainFrameMode = nMode; }
 
     CaptureParameterSet m_current;
     CaptureParameterSet m_defaults;
@@ -84,4 +85,5 @@ private:
     QPushButton* m_pCancel;
     int m_nStartPage;
     bool m_bInitialized = false;
+    StudioMode m_nMainFrameMode = ModeAdjustInput;
 };

@@ -1,7 +1,7 @@
 #include "deck/CommSetupDlg.h"
 
 #include "fileinfo/DialogUnits.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/MessageBox.h"
 #include "res/ResourceIds.h"
 
 #include "deck/SerialPorts.h"
@@ -307,7 +307,7 @@ int CCommSetupDlg::DoModal() { return exec() == QDialog::Accepted ? kDialogOk : 
 
 int CCommSetupDlg::RunModal(int32_t& nComPort, int32_t& nDeckType)
 {
-    CCommSetupDlg dlg(g_pMainFrame.load());
+    CCommSetupDlg dlg(MessageOwnerWidget());
     dlg.m_nPort = nComPort;
     dlg.m_nDeckType = nDeckType;
     const int nResult = dlg.DoModal();

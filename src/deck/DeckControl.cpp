@@ -1,7 +1,6 @@
 #include "deck/DeckControl.h"
 
 #include "device/MachineSettings.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -52,8 +51,8 @@ bool Resolve(void* hLibrary, const char* pszName, T& pfn)
 // gone there is nobody to tell but the application, if any.
 void ShowDeckMessageNow(const QString& text)
 {
-    if (CMainFrame* pMainFrame = g_pMainFrame.load()) {
-        pMainFrame->ShowMessage(text, QMessageBox::Warning);
+    if (IMessageOwner* pOwner = MessageOwner()) {
+        pOwner->ShowMessage(text, QMessageBox::Warning);
         return;
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

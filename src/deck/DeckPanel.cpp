@@ -1,16 +1,17 @@
 #include "deck/DeckPanel.h"
 
 #include "deck/CommSetupDlg.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/WaitCursor.h"
 #include "res/HelpTopics.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
+#include "skin/SkinHost.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -132,8 +133,8 @@ QString CDeckPanel::ToolTipText(int nId) const
 
 int CDeckPanel::BaseInMainWindow() const
 {
-    if (const CMainFrame* pMain = MainFrame())
-        return pMain->LowerSkinOffset() + kStripRows;
+    if (const ISkinHost* pHost = SkinHost())
+        return pHost->LowerSkinOffset() + kStripRows;
     return y();
 }
 
@@ -143,8 +144,8 @@ int32_t CDeckPanel::Show()
     {
         // The poller reads the base under the buffer's lock.
         std::unique_lock<std::recursive_mutex> lock;
-        if (CMainFrame* pMain = MainFrame())
-            lock = pMain->LockBackBuffer();
+        if (const ISkinHost* pHost = SkinHost())
+            lock = pHost->LockBackBuffer();
         m_nBase.store(BaseInMainWindow());
     }
     if (nConnected != 0)
@@ -304,8 +305,8 @@ void CDeckPanel::DrawControl(int nId, int nState, QPainter& dc)
         return;
     const QRect r = pDef->rect;
     // Behind the cut-out corners lies the panel's own strip.
-    if (CMainFrame* pMain = MainFrame())
-        pMain->CopyBackBuffer(dc, r.translated(pos()), QPoint(0, 0));
+    if (const ISkinHost* pHost = SkinHost())
+        pHost->CopyBackBuffer(dc, r.translated(pos()), QPoint(0, 0));
     SkinBitmap().DrawCellTransparent(pDef->nBitmapId, kSkinTransparent, dc, 0, 0, r.width(), r.height(), 0,
                                      nState * r.height());
 }
@@ -316,8 +317,7 @@ void CDeckPanel::StartPoller()
 {
     if (m_poller.joinable())
         return;
-    m_bPollerRunning.store(1);
-    m_poller = std::thread(&CDeckPanel::StatusPoller, this, MainFrame());
+    m_poller = std::jthread([this, pHost = SkinHost()](std::stop_token stop) { StatusPoller(stop, pHost); });
     m_repaintTimer.start();
 }
 
@@ -325,7 +325,7 @@ void CDeckPanel::StopPoller()
 {
     if (!m_poller.joinable())
         return;
-    m_bPollerRunning.store(0);
+    m_poller.request_stop();
     m_poller.join();
     m_repaintTimer.stop();
     // The last drawing reaches the window too.
@@ -333,15 +333,17 @@ void CDeckPanel::StopPoller()
         update(kTimecodeRect);
 }
 
-void CDeckPanel::StatusPoller(CMainFrame* pMain)
+void CDeckPanel::StatusPoller(std::stop_token stop, ISkinHost* pHost)
 {
     using namespace std::chrono;
-    while (m_bPollerRunning.load()) {
-        if (m_deck.IsConnected() && m_bShown.load() && pMain) {
+    std::mutex waitMutex;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+        if (m_deck.IsConnected() && m_bShown.load() && pHost) {
             bool bDrawn = false;
             {
-                auto lock = pMain->LockBackBuffer();
-                QImage& buffer = pMain->BackBuffer();
+                auto lock = pHost->LockBackBuffer();
+                QImage& buffer = pHost->BackBuffer();
                 const int nBase = m_nBase.load();
                 // Until the window's layout makes room for the panel there is
                 // nothing of it in the buffer to draw into.
@@ -357,12 +359,10 @@ void CDeckPanel::StatusPoller(CMainFrame* pMain)
         // The buttons follow what the deck accepts now.
         if (m_deck.IsConnected() && m_bShown.load() && m_deck.CommandMask() != m_nCommandMask.load())
             m_bButtonsDue.store(1);
-        const bool bRecording = pMain && pMain->m_bRecording.load();
+        const bool bRecording = pHost && pHost->IsRecording();
         const auto pause = milliseconds(bRecording ? kRecordingPollMilliseconds : kPollMilliseconds);
-        // Sleeps in short steps so that stopping never waits a whole second.
-        const auto until = steady_clock::now() + pause;
-        while (m_bPollerRunning.load() && steady_clock::now() < until)
-            std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(kPollMilliseconds),
-                                                                         until - steady_clock::now()));
+        // A stop request ends the wait at once, also a whole second's.
+        std::unique_lock<std::mutex> lock(waitMutex);
+        wake.wait_for(lock, stop, pause, [] { return false; });
     }
 }

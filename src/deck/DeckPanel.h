@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <thread>
 
 class CDeckPanel : public CPanelWnd {
@@ -89,7 +90,7 @@ private:
     void StopPoller();
     // The poller thread: every 10 ms (every second while recording) the
     // deck's time code into the back buffer while connected and shown.
-    void StatusPoller(CMainFrame* pMain);
+    void StatusPoller(std::stop_token stop, ISkinHost* pHost);
     // Refreshes the shown time code from the deck, then draws it at base
     // nBase (the panel's top in the back buffer). The caller holds the back
     // buffer's lock.
@@ -117,8 +118,6 @@ private:
     std::atomic<int32_t> m_nBase{0};
     // Set by Show, cleared by Hide; the poller draws only while it is set.
     std::atomic<int32_t> m_bShown{0};
-    // Written by the UI thread, read by the poller.
-    std::atomic<int32_t> m_bPollerRunning{0};
     // The poller drew a new time code that the panel's window does not show
     // yet; the repaint timer (UI thread) takes it.
     std::atomic<int32_t> m_bRepaintDue{0};
@@ -128,6 +127,7 @@ private:
     std::atomic<uint32_t> m_nCommandMask{0};
     std::atomic<int32_t> m_bButtonsDue{0};
     QTimer m_repaintTimer;
-    // Started and joined by the UI thread only.
-    std::thread m_poller;
+    // Started, stopped and joined by the UI thread only; its stop token ends
+    // the poller's wait at once.
+    std::jthread m_poller;
 };

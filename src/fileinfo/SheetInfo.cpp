@@ -5,7 +5,7 @@
 #include "fileinfo/PageInfoGeneric.h"
 #include "fileinfo/PageInfoVideo.h"
 #include "fileinfo/FileInfoText.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/MessageBox.h"
 #include "playback/WavePlayer.h"
 #include "res/StringTable.h"
 
@@ -22,7 +22,7 @@ QWidget* SheetOwner(QWidget* pParent)
 {
     if (pParent)
         return pParent;
-    return g_pMainFrame.load();
+    return MessageOwnerWidget();
 }
 
 } // namespace

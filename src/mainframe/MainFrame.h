@@ -13,12 +13,16 @@
 //   MainFrameCommandTable.cpp  the command dispatch by id
 #pragma once
 
+#include "batch/BatchCaptureHost.h"
 #include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
 #include "device/StudioMode.h"
 #include "device/Settings.h"
 #include "mainframe/AutoResetEvent.h"
+#include "mainframe/MessageBox.h"
 #include "mainframe/WatchThread.h"
+#include "skin/SkinHost.h"
+#include "video/VideoHost.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -44,7 +48,8 @@ class QTimer;
 class QImage;
 class QPainter;
 
-class CMainFrame : public QWidget, public IOverlayHost, public IBatchRecorder {
+class CMainFrame : public QWidget, public IOverlayHost, public IBatchRecorder, public ISkinHost,
+                   public IVideoHost, public IBatchCaptureHost, public IMessageOwner {
     Q_OBJECT
 public:
     // Loads the persisted values; the window is made by Create.
@@ -64,16 +69,17 @@ public:
 
     // ----- closing and messages
     // bMainWindow: TRUE for the main window, FALSE for the video window.
-    bool QueryClose(bool bMainWindow);
+    bool QueryClose(bool bMainWindow) override;
     // SIGTERM, SIGINT and the session manager: close now, stopping and
     // completing a running recording first without asking.
     void EndSession();
     QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon icon,
-                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok) override;
     QMessageBox::StandardButton ShowMessageId(int nStringId, QMessageBox::Icon icon,
-                                              QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                              QMessageBox::StandardButtons buttons = QMessageBox::Ok) override;
 
-    // ----- device events (callbacks run on library threads)
+    // ----- device events (callbacks run on library threads and only queue a
+    // call to the UI thread, which runs everything else here)
     static void EncoderEventCallback(int32_t nParam, int32_t nCode);
     static void DecoderEventCallback(int32_t nParam, int32_t nCode);
     static void ErrorCallback(int32_t nParam, int32_t nCode);
@@ -83,7 +89,8 @@ public:
     // Runs on the watch thread (and once at the end): m_nCaptureTime from the
     // encoder, then a refresh of the capture panel's time on the UI thread.
     void UpdateCaptureTime(bool bForce);
-    // The end of a recording, on the library's callback thread.
+    // The end of a recording, on the UI thread (queued by the encoder's end
+    // report); signals m_evCaptureDone last.
     void OnCaptureFinished();
 
     // ----- recording (MainFrameCapture.cpp)
@@ -103,6 +110,10 @@ public:
     void EndBatchRecord() override;
     // m_evCaptureDone: the end of the recording BeginBatchRecord started.
     bool WaitCaptureDone(uint32_t nMilliseconds) override;
+    // The Batch Capture dialog's host.
+    IBatchRecorder& BatchRecorder() override { return *this; }
+    int BatchCaptureMode() const override;
+    bool IsDeckPanelShown() const override;
     static bool WaveOutputAvailable();
     // Record in batch mode: the Batch Capture dialog, modal, the video
     // window disabled meanwhile.
@@ -120,13 +131,13 @@ public:
     void CloseVideo();
     bool OnVideoWindowGone();
     void FollowMainWindow();
-    void EnableVideoWindow(bool bEnable);
+    void EnableVideoWindow(bool bEnable) override;
     void RefreshVideoTitle();
     void SetVideoScale(int nScale);
     // The integrated or the separate layout: the video reopened in it and the
     // window laid out again (MainFrameIntegrated.cpp).
     void SetIntegrated(bool bIntegrated);
-    void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr);
+    void CheckOverlaySupport(int* pnWidth = nullptr, int* pnHeight = nullptr) override;
     // A separate video window the user has not placed goes above or beside
     // the strip on its monitor (moving the strip when nothing else fits):
     // it never opens over the controls. Sets the video window position for
@@ -139,24 +150,24 @@ public:
     void NoteUserPlacement();
     void SetVideoSourceSize(int nWidth, int nHeight);
     void GetVideoAreaLimit(int* pnWidth, int* pnHeight);
-    void GetVideoOrigin(int* pnX, int* pnY) const;
+    void GetVideoOrigin(int* pnX, int* pnY) const override;
     void ToggleFullScreen() override;
     // Esc: full screen ends; nothing happens otherwise.
-    void LeaveFullScreen();
+    void LeaveFullScreen() override;
     // A wheel turn that belongs to both channels (over the picture or the
     // display): one step up or down for each, as Lock volume moves them.
     // False for a turn without a vertical or horizontal part.
-    bool TurnVolumeWheel(const QPoint& angleDelta);
+    bool TurnVolumeWheel(const QPoint& angleDelta) override;
     bool GetVideoClientSize(QSize* pSize) const override;
 
     // ----- video size, aspect ratio, full screen (MainFrameVideoSize.cpp)
     // The picture's base size: what the device reports (m_nBaseSize 0), or
     // 640 x 480, 720 x 405 for a 16:9 picture (1); other values leave the
     // outputs as they are.
-    void GetVideoBaseSize(int* pnWidth, int* pnHeight);
+    void GetVideoBaseSize(int* pnWidth, int* pnHeight) override;
     // The picture's display aspect ratio, 4:3 or 16:9 as the file or the
     // capture settings declare it; the base size when nothing is declared.
-    void GetPictureAspect(int* pnX, int* pnY);
+    void GetPictureAspect(int* pnX, int* pnY) override;
     // The picture is 16:9 by the base-size rule: the file's aspect ratio
     // without the decoder's conversion, or the encoder's aspect ratio code.
     bool IsWidePicture();
@@ -170,7 +181,7 @@ public:
     // ----- menus 102 and 103, context menu (MainFrameMenus.cpp)
     // The video-size menu at a screen point; the chosen command is carried
     // out through OnCommand and returned (0: none).
-    int ShowVideoMenu(const QPoint& ptScreen, QWidget* pOwner);
+    int ShowVideoMenu(const QPoint& ptScreen, QWidget* pOwner) override;
     // The menus as they are shown now: texts, marks and enable states; each
     // item's data is its command id.
     std::unique_ptr<QMenu> CreateVideoMenu(QWidget* pOwner);
@@ -191,7 +202,7 @@ public:
     //
     // Where the control strip starts: 486 (NTSC) or 582 (PAL) below the top
     // when the video is shown inside the window, else 0.
-    int LowerSkinOffset() const;
+    int LowerSkinOffset() const override;
     // Window size, position and every child's place for the current mode,
     // layout and TV system; a new back buffer.
     void ApplyLayout();
@@ -208,16 +219,32 @@ public:
     // Transport buttons for a running recording or playback (bBusy) or idle.
     void EnableTransport(bool bBusy);
     // Window dragging; points in client coordinates (panels convert theirs).
-    void BeginDrag(const QPoint& ptClient);
-    void DragTo(const QPoint& ptClient);
-    void EndDrag(const QPoint& ptClient);
+    void BeginDrag(const QPoint& ptClient) override;
+    void DragTo(const QPoint& ptClient) override;
+    void EndDrag(const QPoint& ptClient) override;
     bool IsDragging() const;
     // The back buffer (the whole window's image, W x H). Hold the lock while
     // drawing into it or copying from it; valid only while locked.
-    std::unique_lock<std::recursive_mutex> LockBackBuffer() const;
-    QImage& BackBuffer();
+    std::unique_lock<std::recursive_mutex> LockBackBuffer() const override;
+    QImage& BackBuffer() override;
     // Copies rect (client coordinates) of the back buffer to dc at ptTo.
-    void CopyBackBuffer(QPainter& dc, const QRect& rect, const QPoint& ptTo) const;
+    void CopyBackBuffer(QPainter& dc, const QRect& rect, const QPoint& ptTo) const override;
+    // The rest of what the skinned panels and controls ask of the window.
+    QWidget* HostWidget() override { return this; }
+    // The rest of what the video window asks of its owner.
+    IOverlayHost* OverlayHost() override { return this; }
+    bool IsIntegratedLayout() const override { return m_bIntegrated; }
+    bool IsFullScreen() const override { return m_bFullScreen.load(); }
+    bool IsAspectFixed() const override { return m_bFixAspect; }
+    bool HasPicture() override;
+    QString VideoTitleFile() const override;
+    void SetVideoShown(bool bShown) override { m_bVideoShown = bShown; }
+    bool VideoWindowDestroyed(const COverlayFrame* pWnd) override;
+    StudioMode CurrentMode() const override { return m_nMode; }
+    bool IsRecording() const override { return m_bRecording.load(); }
+    bool IsVolumeLocked() const override { return m_bVolumeLock; }
+    int OutputLevel(bool bLeft) const override { return bLeft ? m_nLeftAtt : m_nRightAtt; }
+    void SetOutputLevels(bool bLeft, bool bRight, int nLevel) override;
     // A control of the strip (1095 to 1109, volume 1096, slider 1117) or null.
     QWidget* SkinControl(int nId) const;
     // The tool-tip text of a strip control; empty for none.
@@ -298,7 +325,7 @@ public:
     static QString FirstDroppedFile(const class QMimeData* pData);
 
     // ----- commands: true when the id is handled (MainFrameCommandTable.cpp)
-    bool OnCommand(int nId);
+    bool OnCommand(int nId) override;
     // Accelerator table 100 (MainFrameAccelerators.cpp).
     void CreateAccelerators();
 
@@ -395,6 +422,12 @@ private:
     void LoadSettings();
     void SaveSettings() const;
     void ComputeWindowSize();
+    // Typed follow-ups queued to the UI thread: they run after the current
+    // handler has returned, so a handler never closes or re-initialises the
+    // device it is still using.
+    void PostClose();
+    void PostReinitialize();
+    void PostReturnToCapture();
     void ShowPanelsForMode();
     void OnReinitialize();
     void WatchProcedure();

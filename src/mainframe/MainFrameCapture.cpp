@@ -5,6 +5,7 @@
 #include "app/AppHelpers.h"
 #include "batch/BatchCaptureDlg.h"
 #include "capture/CapturePanel.h"
+#include "deck/DeckPanel.h"
 #include "device/Sessions.h"
 #include "mainframe/MessageBox.h"
 #include "mainframe/WaitCursor.h"
@@ -199,9 +200,11 @@ void CMainFrame::BeginBatchRecord()
 {
     if (EncoderRecording())
         return;
-    m_evCaptureDone.Reset();
-    m_bCaptureSilent = true;
     RunOnUiThread([this] {
+        // The end report of the clip before (queued ahead of this call) has
+        // run by now: it can no longer release the wait for this one.
+        m_evCaptureDone.Reset();
+        m_bCaptureSilent = true;
         StartRecording();
         m_pCapturePanel->RefreshRecordState();
     });
@@ -217,6 +220,10 @@ void CMainFrame::EndBatchRecord()
     QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); },
                               Qt::QueuedConnection);
 }
+
+int CMainFrame::BatchCaptureMode() const { return m_pCapturePanel->m_nCaptureMode; }
+
+bool CMainFrame::IsDeckPanelShown() const { return !m_pDeckPanel->isHidden(); }
 
 bool CMainFrame::WaitCaptureDone(uint32_t nMilliseconds)
 {

@@ -64,7 +64,7 @@ bool CMainFrame::QueryClose(bool bMainWindow)
         return false;
     }
     if (bMainWindow)
-        PostStudioMessage(this, WM_CLOSE);
+        PostClose();
     else if (m_pVideoWnd)
         PostStudioMessage(m_pVideoWnd, WM_CLOSE);
     return false;

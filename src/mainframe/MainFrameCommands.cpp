@@ -16,6 +16,21 @@ void CMainFrame::ApplyRightLevel() { AudioLevel().SetRightLevel(m_nMode, m_nRigh
 
 void CMainFrame::ApplyMute() { AudioLevel().SetMute(m_nMode, m_bMute); }
 
+void CMainFrame::SetOutputLevels(bool bLeft, bool bRight, int nLevel)
+{
+    if (bLeft)
+        m_nLeftAtt = nLevel;
+    if (bRight)
+        m_nRightAtt = nLevel;
+    if (!bLeft && !bRight)
+        return;
+    RedrawVolume(IDC_VOLUME, false);
+    if (bLeft)
+        ApplyLeftLevel();
+    if (bRight)
+        ApplyRightLevel();
+}
+
 void CMainFrame::OnHandOff(const QString& path)
 {
     // A modal dialog is open: the file is not taken.

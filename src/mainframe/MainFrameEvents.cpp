@@ -1,6 +1,7 @@
 // Device callbacks, error messages, the encoder watch thread and the posted
 // messages of the main window. The callbacks run on the codec library's
-// threads: they touch only atomics and post or hand work to the UI thread.
+// threads: they copy what they were told into one queued call and return, so
+// everything they report is handled on the UI thread.
 #include "mainframe/MainFrame.h"
 
 #include "capture/CapturePanel.h"
@@ -54,8 +55,7 @@ void CMainFrame::EncoderEventCallback(int32_t, int32_t nCode)
     CMainFrame* pFrame = g_pMainFrame;
     if (!pFrame || nCode != VELTA_EVENT_END)
         return;
-    pFrame->OnCaptureFinished();
-    pFrame->m_evCaptureDone.Set();
+    QMetaObject::invokeMethod(pFrame, [pFrame] { pFrame->OnCaptureFinished(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
@@ -66,13 +66,13 @@ void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
     const int32_t nAfterStop = pFrame->m_nAfterStop;
     if (pFrame->m_nPlayState == 2 && nAfterStop != 3 && nAfterStop != 4)
         pFrame->m_nPosition = 0;
-    PostStudioMessage(pFrame, WM_DECODER_STOPPED);
+    QMetaObject::invokeMethod(pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ErrorCallback(int32_t, int32_t nCode)
 {
     if (CMainFrame* pFrame = g_pMainFrame)
-        pFrame->OnError(nCode);
+        QMetaObject::invokeMethod(pFrame, [pFrame, nCode] { pFrame->OnError(nCode); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnError(int32_t nCode)
@@ -147,7 +147,7 @@ bool CMainFrame::JoinWatchThread()
                                         LoadStringId(IDS_APP_WILL_CLOSE));
     ShowMessage(text, QMessageBox::Warning);
     if (!m_bCloseAfterStop)
-        PostStudioMessage(this, WM_CLOSE);
+        PostClose();
     return false;
 }
 
@@ -196,24 +196,50 @@ void CMainFrame::OnCaptureFinished()
     }
     m_bCaptureSilent = false;
 
-    RunOnUiThread([this] {
-        QString file;
-        m_pCapturePanel->CurrentCaptureFile(&file);
-        m_strCurrentFile = file;
-        m_pPlaybackPanel->m_strFile = file;
-        m_pPlaybackPanel->SavePlaybackSettings();
-        RecentFiles::Add(file);
-        EnableTransport(false);
-        m_pCapturePanel->RefreshRecordState();
-        m_pCapturePanel->setToolTip(QString());
-    });
+    QString file;
+    m_pCapturePanel->CurrentCaptureFile(&file);
+    m_strCurrentFile = file;
+    m_pPlaybackPanel->m_strFile = file;
+    m_pPlaybackPanel->SavePlaybackSettings();
+    RecentFiles::Add(file);
+    EnableTransport(false);
+    m_pCapturePanel->RefreshRecordState();
+    m_pCapturePanel->setToolTip(QString());
 
     if (m_bCloseAfterStop)
-        PostStudioMessage(this, WM_CLOSE);
+        PostClose();
     else if (m_bReinitAfterStop)
-        PostStudioMessage(this, WM_REINIT_DEVICE);
+        PostReinitialize();
     else if (m_bCloseVideoAfterStop && m_pVideoWnd)
         PostStudioMessage(m_pVideoWnd, WM_CLOSE);
+    // The batch worker waits for this: every clip's end is seen, after the
+    // files are the current ones.
+    m_evCaptureDone.Set();
+}
+
+void CMainFrame::PostClose()
+{
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::PostReinitialize()
+{
+    QMetaObject::invokeMethod(this, [this] { OnReinitialize(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::PostReturnToCapture()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A Stop that meets the decoder's end report ends playback twice
+            // and queues this twice; the second finds capture mode entered.
+            if (!IsPlaybackMode(m_nMode))
+                return;
+            SwitchMode(m_nMode & ModeAdjustMask);
+            RefreshSliderToolTip();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CMainFrame::event(QEvent* e)
@@ -222,23 +248,6 @@ bool CMainFrame::event(QEvent* e)
         return QWidget::event(e);
     const auto* msg = static_cast<CStudioEvent*>(e);
     switch (msg->m_nMessage) {
-    case WM_CLOSE:
-        close();
-        break;
-    case WM_REINIT_DEVICE:
-        OnReinitialize();
-        break;
-    case WM_RETURN_TO_CAPTURE:
-        // A Stop that meets the decoder's end report ends playback twice and
-        // posts this twice; the second finds capture mode already entered.
-        if (!IsPlaybackMode(m_nMode))
-            break;
-        SwitchMode(m_nMode & ModeAdjustMask);
-        RefreshSliderToolTip();
-        break;
-    case WM_DECODER_STOPPED:
-        OnDecoderStopped();
-        break;
     case MCIWNDM_NOTIFYMODE:
         if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != 0)
             OnDecoderStopped();

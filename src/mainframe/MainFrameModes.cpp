@@ -101,7 +101,7 @@ bool CMainFrame::InitMode()
         bResult = InitDecoder();
         if (!bResult) {
             ShowMessageId(IDS_PLAYBACK_INIT_FAILED, QMessageBox::Warning);
-            PostStudioMessage(this, WM_CLOSE);
+            PostClose();
         } else {
             DEC_Can_Playback(g_nDecoderSession);
             CheckOverlaySupport();
@@ -115,7 +115,7 @@ bool CMainFrame::InitMode()
         bResult = InitEncoder();
         if (!bResult) {
             ShowMessageId(IDS_CAPTURE_INIT_FAILED, QMessageBox::Warning);
-            PostStudioMessage(this, WM_CLOSE);
+            PostClose();
         } else {
             if (!m_strEncodeParamFile.isEmpty())
                 ENC_Set_Video_Encode_File(g_nEncoderSession, m_strEncodeParamFile.toUtf8().constData());

@@ -1,6 +1,6 @@
 // Playback control: play, pause, stop with a follow-up, repeat, seeking, the
 // position timer and the decoder's stop report. UI thread only; the decoder's
-// end report arrives as the posted message 0x466.
+// end report arrives as a call queued by the library's callback.
 #include "mainframe/MainFrame.h"
 
 #include "app/AppHelpers.h"
@@ -212,11 +212,11 @@ void CMainFrame::OnDecoderStopped()
     if (m_pPlaybackTimer)
         m_pPlaybackTimer->stop();
     if (m_bCloseAfterStop) {
-        PostStudioMessage(this, WM_CLOSE);
+        PostClose();
         return;
     }
     if (m_bReinitAfterStop) {
-        PostStudioMessage(this, WM_REINIT_DEVICE);
+        PostReinitialize();
         return;
     }
     if (m_bCloseVideoAfterStop) {
@@ -271,7 +271,7 @@ void CMainFrame::OnPlaybackEnded()
         ToggleFullScreen();
     m_nPlayState = 0;
     EnableTransport(false);
-    PostStudioMessage(this, WM_RETURN_TO_CAPTURE);
+    PostReturnToCapture();
 }
 
 void CMainFrame::OnDropFile(const QString& path)

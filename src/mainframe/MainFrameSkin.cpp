@@ -63,7 +63,7 @@ using namespace StripGeometry;
 // ------------------------------------------------------------ construction
 
 CMainFrame::Skin::Skin(CMainFrame& frame)
-    : volume(&frame), sliderHost(frame), overlayFilter(frame)
+    : volume(&frame, &frame), sliderHost(frame), overlayFilter(frame)
 {
     // Only the window itself exists yet: its state members are initialised
     // after this. The start screen covers the device's initialisation.

@@ -6,6 +6,7 @@
 #include "deck/DeckPanel.h"
 #include "device/OverlayControl.h"
 #include "playback/PlaybackPanel.h"
+#include "playback/WavePlayer.h"
 #include "skin/AdjustPanels.h"
 #include "video/OverlayFrame.h"
 
@@ -123,6 +124,8 @@ CMainFrame::~CMainFrame()
     SaveSettings();
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+    if (MessageOwner() == this)
+        SetMessageOwner(nullptr);
     if (OverlayControl().ApplicationMainWindow() == this)
         OverlayControl().SetApplicationMainWindow(nullptr);
 }
@@ -155,6 +158,9 @@ void CMainFrame::ComputeWindowSize()
 bool CMainFrame::Create()
 {
     g_pMainFrame = this;
+    SetMessageOwner(this);
+    // The PCM player's mode reports come here (sent, on the UI thread).
+    WavePlayer().SetNotifyTarget(this);
     OverlayControl().SetApplicationMainWindow(this);
     setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("OstrelMainClass"));

@@ -50,7 +50,7 @@ void CMainFrame::EnableTransport(bool bBusy)
     enable(ID_FORWARD, false);
 }
 
-void CMainFrame::OnPower() { PostStudioMessage(this, WM_CLOSE); }
+void CMainFrame::OnPower() { PostClose(); }
 
 void CMainFrame::OnLockVolume()
 {

@@ -11,7 +11,7 @@ void CMainFrame::OnDisplayChange()
         return;
     CloseVideo();
     ShowMessageId(IDS_DISPLAY_CHANGED, QMessageBox::Warning);
-    PostStudioMessage(this, WM_CLOSE);
+    PostClose();
 }
 
 void CMainFrame::UpdateSuspendInhibit()

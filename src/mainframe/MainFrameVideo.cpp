@@ -6,6 +6,7 @@
 #include "device/OverlayControl.h"
 #include "device/Sessions.h"
 #include "device/VideoAdjust.h"
+#include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 #include "video/OverlayFrame.h"
 #include "video/ScreenNearest.h"
@@ -155,6 +156,36 @@ void CMainFrame::CloseVideo()
         return;
     }
     OnVideoWindowGone();
+}
+
+bool CMainFrame::VideoWindowDestroyed(const COverlayFrame* pWnd)
+{
+    if (!pWnd || pWnd != m_pVideoWnd)
+        return false;
+    RestoreFromFullScreen();
+    OnVideoWindowGone();
+    return true;
+}
+
+bool CMainFrame::HasPicture()
+{
+    if (IsPlaybackMode(m_nMode)) {
+        int32_t type = 0;
+        DEC_Get_Type(g_nDecoderSession, &type);
+        return !(m_pPlaybackPanel->IsPlayingPcm() || m_pPlaybackPanel->m_bPcm || type == VELTA_STREAM_MPEG1_AUDIO
+                 || type == VELTA_STREAM_MPEG2_AUDIO);
+    }
+    return m_pCapturePanel->m_nCaptureMode != VELTA_CAPTURE_AUDIO;
+}
+
+QString CMainFrame::VideoTitleFile() const
+{
+    QString file;
+    if (IsPlaybackMode(m_nMode))
+        file = m_pPlaybackPanel->m_strFile;
+    else
+        m_pCapturePanel->CurrentCaptureFile(&file);
+    return file;
 }
 
 bool CMainFrame::OnVideoWindowGone()

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_hookMutex;
 MessageBoxHook g_hook;
+IMessageOwner* g_pMessageOwner = nullptr;
 
 // Every message a person is shown also goes to the log, so that a support
 // report (or a check run without anyone watching) has the exact text.
@@ -24,6 +25,12 @@ void SetMessageBoxHook(MessageBoxHook hook)
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_hook = std::move(hook);
 }
+
+void SetMessageOwner(IMessageOwner* pOwner) { g_pMessageOwner = pOwner; }
+
+IMessageOwner* MessageOwner() { return g_pMessageOwner; }
+
+QWidget* MessageOwnerWidget() { return g_pMessageOwner ? g_pMessageOwner->HostWidget() : nullptr; }
 
 void RunOnUiThread(const std::function<void()>& fn)
 {

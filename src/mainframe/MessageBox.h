@@ -22,3 +22,22 @@ void RunOnUiThread(const std::function<void()>& fn);
 using MessageBoxHook = std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::Icon icon,
                                                                  QMessageBox::StandardButtons buttons)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// The owner of the dialogs and messages that have no window of their own
+// (the deck's reports, its set-up dialog, a sheet opened without a parent):
+// the main window registers itself while it exists. UI thread only.
+class IMessageOwner {
+public:
+    virtual QWidget* HostWidget() = 0;
+    // A box over the owner, which keeps its video window out of the way.
+    virtual QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon icon,
+                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok) = 0;
+
+protected:
+    ~IMessageOwner() = default;
+};
+void SetMessageOwner(IMessageOwner* pOwner);
+// The registered owner, or null.
+IMessageOwner* MessageOwner();
+// Its window, or null.
+QWidget* MessageOwnerWidget();

@@ -1,6 +1,5 @@
 #include "playback/WavePlayer.h"
 
-#include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 
@@ -317,7 +316,7 @@ void CWavePlayer::Feed()
 
 void CWavePlayer::ReportMode(int nMode)
 {
-    QObject* pTarget = m_pNotifyTarget ? m_pNotifyTarget.data() : static_cast<QObject*>(g_pMainFrame.load());
+    QObject* pTarget = m_pNotifyTarget.data();
     if (!pTarget)
         return;
     CStudioEvent event(MCIWNDM_NOTIFYMODE, 0, nMode);

@@ -86,8 +86,8 @@ public:
     // the open one; pnLength is left alone when it could not. Answers 0.
     int QueryWaveLength(const QString& path, uint32_t* pnLength) const;
 
-    // Where mode changes are reported; the main window (g_pMainFrame) while
-    // none is set. Reports are sent (not posted) once the change is complete,
+    // Where mode changes are reported (the main window sets itself); none
+    // while none is set. Reports are sent (not posted) once the change is complete,
     // so the receiver always sees the player's present mode: the stop that
     // ends the file, a stop or pause the program asked for, or a failure of
     // the sound output (reported as a stop).

@@ -554,9 +554,6 @@ inline constexpr int kBatchDialogIntervalMs = 100;
 enum WindowMessage : unsigned {
     WM_MOVE = 0x0003,               // to the video window: lParam = x | y << 16
     WM_CLOSE = 0x0010,
-    WM_REINIT_DEVICE = 0x0465,      // re-initialise the device of the current mode
-    WM_DECODER_STOPPED = 0x0466,    // the decoder reported the end of playback
-    WM_RETURN_TO_CAPTURE = 0x0467,  // playback is over: back to capture mode
     MCIWNDM_NOTIFYMODE = 0x04C8,    // PCM player mode change; lParam = the new mode
 };
 

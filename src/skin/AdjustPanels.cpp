@@ -2,7 +2,7 @@
 
 #include "device/OverlayControl.h"
 #include "device/VideoAdjust.h"
-#include "mainframe/MainFrame.h"
+#include "skin/SkinHost.h"
 #include "res/ResourceIds.h"
 #include "skin/AdjustSlider.h"
 #include "skin/SkinBitmap.h"
@@ -119,8 +119,8 @@ void CAdjustPanel::ResetToDefaults()
 
 StudioMode CAdjustPanel::MainMode() const
 {
-    const CMainFrame* pMain = MainFrame();
-    return pMain ? pMain->m_nMode : 0;
+    const ISkinHost* pHost = SkinHost();
+    return pHost ? pHost->CurrentMode() : 0;
 }
 
 void CAdjustPanel::EnableSliders(bool bEnable)

@@ -1,6 +1,6 @@
 #include "skin/PanelWnd.h"
 
-#include "mainframe/MainFrame.h"
+#include "skin/SkinHost.h"
 #include "skin/OwnerDrawButton.h"
 #include "skin/SkinBitmap.h"
 
@@ -13,7 +13,7 @@ CPanelWnd::CPanelWnd(QWidget* pParent) : QWidget(pParent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CMainFrame* CPanelWnd::MainFrame() const { return qobject_cast<CMainFrame*>(parentWidget()); }
+ISkinHost* CPanelWnd::SkinHost() const { return dynamic_cast<ISkinHost*>(parentWidget()); }
 
 COwnerDrawButton* CPanelWnd::Control(int nId) const
 {
@@ -43,7 +43,7 @@ void CPanelWnd::RedrawControl(int nId)
 void CPanelWnd::paintEvent(QPaintEvent* e)
 {
     QPainter dc(this);
-    CMainFrame* pMain = MainFrame();
+    ISkinHost* pMain = SkinHost();
     if (!pMain) {
         dc.fillRect(rect(), Qt::black);
         return;
@@ -53,24 +53,24 @@ void CPanelWnd::paintEvent(QPaintEvent* e)
 
 void CPanelWnd::mousePressEvent(QMouseEvent* e)
 {
-    CMainFrame* pMain = MainFrame();
+    ISkinHost* pMain = SkinHost();
     if (pMain && e->button() == Qt::LeftButton)
-        pMain->BeginDrag(mapTo(pMain, e->position().toPoint()));
+        pMain->BeginDrag(mapTo(pMain->HostWidget(), e->position().toPoint()));
     // Taken here: passed on, the main window would drag a second time.
     e->accept();
 }
 
 void CPanelWnd::mouseMoveEvent(QMouseEvent* e)
 {
-    if (CMainFrame* pMain = MainFrame())
-        pMain->DragTo(mapTo(pMain, e->position().toPoint()));
+    if (ISkinHost* pMain = SkinHost())
+        pMain->DragTo(mapTo(pMain->HostWidget(), e->position().toPoint()));
     e->accept();
 }
 
 void CPanelWnd::mouseReleaseEvent(QMouseEvent* e)
 {
-    CMainFrame* pMain = MainFrame();
+    ISkinHost* pMain = SkinHost();
     if (pMain && e->button() == Qt::LeftButton)
-        pMain->EndDrag(mapTo(pMain, e->position().toPoint()));
+        pMain->EndDrag(mapTo(pMain->HostWidget(), e->position().toPoint()));
     e->accept();
 }

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class CMainFrame;
+class ISkinHost;
 class COwnerDrawButton;
 class QPainter;
 
@@ -26,8 +26,8 @@ public:
     // 3 disabled); dc paints on the control.
     virtual void DrawControl(int nId, int nState, QPainter& dc) = 0;
 
-    // The main window this panel belongs to; null when its parent is none.
-    CMainFrame* MainFrame() const;
+    // The window this panel belongs to; null when its parent is none.
+    ISkinHost* SkinHost() const;
     // An owner-drawn control of this panel by id, or null.
     COwnerDrawButton* Control(int nId) const;
 

@@ -1,32 +1,23 @@
 #include "skin/VolumeControl.h"
 
-#include "mainframe/MainFrame.h"
+#include "skin/SkinHost.h"
 #include "skin/SkinGeometry.h"
 
 #include "res/ResourceIds.h"
 
 #include <QMouseEvent>
 
-CVolumeControl::CVolumeControl(CMainFrame* pMain) : COwnerDrawButton(pMain), m_pMain(pMain) {}
+CVolumeControl::CVolumeControl(ISkinHost* pHost, QWidget* pParent) : COwnerDrawButton(pParent), m_pMain(pHost) {}
 
-QPoint CVolumeControl::ToMain(const QPoint& pt) const { return mapTo(m_pMain, pt); }
+QPoint CVolumeControl::ToMain(const QPoint& pt) const { return mapTo(m_pMain->HostWidget(), pt); }
 
 void CVolumeControl::UpdateLevel(int y)
 {
     const int nLevel = SkinGeometry::VolumeLevelFromY(y, height());
-    const bool bLeft = (m_nTrackMode == 1 || m_nTrackMode == 3) && m_pMain->m_nLeftAtt != nLevel;
-    const bool bRight = (m_nTrackMode == 2 || m_nTrackMode == 3) && m_pMain->m_nRightAtt != nLevel;
-    if (bLeft)
-        m_pMain->m_nLeftAtt = nLevel;
-    if (bRight)
-        m_pMain->m_nRightAtt = nLevel;
-    if (!bLeft && !bRight)
-        return;
-    m_pMain->RedrawVolume(IDC_VOLUME, false);
-    if (bLeft)
-        m_pMain->ApplyLeftLevel();
-    if (bRight)
-        m_pMain->ApplyRightLevel();
+    const bool bLeft = (m_nTrackMode == 1 || m_nTrackMode == 3) && m_pMain->OutputLevel(true) != nLevel;
+    const bool bRight = (m_nTrackMode == 2 || m_nTrackMode == 3) && m_pMain->OutputLevel(false) != nLevel;
+    if (bLeft || bRight)
+        m_pMain->SetOutputLevels(bLeft, bRight, nLevel);
 }
 
 void CVolumeControl::mousePressEvent(QMouseEvent* e)
@@ -38,7 +29,7 @@ void CVolumeControl::mousePressEvent(QMouseEvent* e)
         const bool bLeft = leftTrack.contains(pt);
         const bool bRight = rightTrack.contains(pt);
         if (bLeft || bRight) {
-            m_nTrackMode = m_pMain->m_bVolumeLock ? 3 : (bLeft ? 1 : 2);
+            m_nTrackMode = m_pMain->IsVolumeLocked() ? 3 : (bLeft ? 1 : 2);
             m_bTracking = true;
             UpdateLevel(pt.y());
         } else {

@@ -5,13 +5,13 @@
 
 #include "skin/OwnerDrawButton.h"
 
-class CMainFrame;
+class ISkinHost;
 
 class CVolumeControl : public COwnerDrawButton {
     Q_OBJECT
 public:
-    // pMain: the main window whose levels the control moves.
-    explicit CVolumeControl(CMainFrame* pMain);
+    // pHost: the window whose levels the control moves (pParent, as a widget).
+    CVolumeControl(ISkinHost* pHost, QWidget* pParent);
 
     // 0 none, 1 left, 2 right, 3 both.
     int TrackMode() const { return m_nTrackMode; }
@@ -26,7 +26,7 @@ private:
     QPoint ToMain(const QPoint& pt) const;
 
     // UI thread only.
-    CMainFrame* m_pMain;
+    ISkinHost* m_pMain;
     int m_nTrackMode = 0;
     bool m_bTracking = false;
 };

@@ -1,14 +1,12 @@
 #include "video/OverlayFrame.h"
 
-#include "capture/CapturePanel.h"
 #include "device/MulDiv.h"
 #include "device/OverlayControl.h"
 #include "device/Sessions.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
-#include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
+#include "video/VideoHost.h"
 
 #include "VeltaApi.h"
 
@@ -26,8 +24,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
-    : QWidget(bIntegrated ? static_cast<QWidget*>(pMainFrame) : nullptr,
+COverlayFrame::COverlayFrame(IVideoHost* pMainFrame, bool bIntegrated)
+    : QWidget(bIntegrated ? pMainFrame->HostWidget() : nullptr,
               bIntegrated ? Qt::Widget : kSeparateWindowFlags),
       m_pMainFrame(pMainFrame), m_bIntegrated(bIntegrated)
 {
@@ -54,12 +52,9 @@ COverlayFrame::COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated)
 COverlayFrame::~COverlayFrame()
 {
     delete m_pOutline;
-    if (m_pMainFrame && m_pMainFrame->m_pVideoWnd == this) {
-        // Gone while full screen: the main window gets its strip back.
-        m_pMainFrame->RestoreFromFullScreen();
-        m_pMainFrame->OnVideoWindowGone();
+    // Gone while full screen: the main window gets its strip back.
+    if (m_pMainFrame && m_pMainFrame->VideoWindowDestroyed(this))
         ShowAnimated(false, !m_bIntegrated);
-    }
 }
 
 bool COverlayFrame::CreateOverlay()
@@ -68,10 +63,10 @@ bool COverlayFrame::CreateOverlay()
         return true;
     int w = 0, h = 0;
     m_pMainFrame->CheckOverlaySupport(&w, &h);
-    m_bOverlayCreated = OverlayControl().Create(m_pMainFrame->m_nMode, this, 0, 0, w, h);
+    m_bOverlayCreated = OverlayControl().Create(m_pMainFrame->CurrentMode(), this, 0, 0, w, h);
     if (m_bOverlayCreated) {
         UpdateTitle();
-        OverlayControl().Attach(m_pMainFrame->m_nMode, m_pMainFrame);
+        OverlayControl().Attach(m_pMainFrame->CurrentMode(), m_pMainFrame->OverlayHost());
         // The picture takes its shape in the window from the start.
         PlaceOverlay(width(), height());
     } else {
@@ -89,33 +84,20 @@ void COverlayFrame::MeasureFrame()
 
 void COverlayFrame::UpdateTitle()
 {
-    QString file;
-    if (IsPlaybackMode(m_pMainFrame->m_nMode))
-        file = m_pMainFrame->PlaybackPanel().m_strFile;
-    else
-        m_pMainFrame->CapturePanel().CurrentCaptureFile(&file);
+    const QString file = m_pMainFrame->VideoTitleFile();
     setWindowTitle(FormatString(QStringLiteral("%s : ( %d, %d )"), file, width(), height()));
 }
 
 QRect COverlayFrame::PlaybackStripRect() const
 {
-    const QPoint origin = m_pMainFrame->geometry().topLeft();
+    const QPoint origin = m_pMainFrame->HostWidget()->geometry().topLeft();
     return QRect(origin.x() + 237, origin.y() + m_pMainFrame->LowerSkinOffset() + 27, 298, 48);
 }
 
 void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
 {
-    bool bCommandShow = bShow;
-    if (IsPlaybackMode(m_pMainFrame->m_nMode)) {
-        int32_t type = 0;
-        DEC_Get_Type(g_nDecoderSession, &type);
-        if (m_pMainFrame->PlaybackPanel().IsPlayingPcm() || m_pMainFrame->PlaybackPanel().m_bPcm
-            || type == VELTA_STREAM_MPEG1_AUDIO || type == VELTA_STREAM_MPEG2_AUDIO)
-            bCommandShow = false;
-    } else if (m_pMainFrame->CapturePanel().m_nCaptureMode == VELTA_CAPTURE_AUDIO) {
-        bCommandShow = false;
-    }
-    m_pMainFrame->m_bVideoShown = bCommandShow;
+    const bool bCommandShow = bShow && m_pMainFrame->HasPicture();
+    m_pMainFrame->SetVideoShown(bCommandShow);
 
     const bool bOpening = bShow && bAnimate && bCommandShow;
     const bool bClosing = !bShow && bAnimate && m_bLastShow;
@@ -148,11 +130,10 @@ void COverlayFrame::ShowAnimated(bool bShow, bool bAnimate)
 
 QRect COverlayFrame::PictureRect(int cx, int cy) const
 {
-    const CMainFrame& frame = *m_pMainFrame;
     // Full screen and the integrated area always show the picture in its
     // shape; a separate window only with the fixed aspect ratio (without it
     // the picture takes whatever shape the user gave the window).
-    if (!frame.m_bFullScreen && !m_bIntegrated && !frame.m_bFixAspect)
+    if (!m_pMainFrame->IsFullScreen() && !m_bIntegrated && !m_pMainFrame->IsAspectFixed())
         return QRect(0, 0, cx, cy);
     int ax = 0, ay = 0;
     m_pMainFrame->GetPictureAspect(&ax, &ay);
@@ -177,8 +158,8 @@ void COverlayFrame::PlaceOverlay(int cx, int cy)
 {
     m_rcPicture = PictureRect(cx, cy);
     const QPoint topLeft = mapToGlobal(m_rcPicture.topLeft());
-    OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
-    OverlayControl().Resize(m_pMainFrame->m_nMode, m_rcPicture.width(), m_rcPicture.height());
+    OverlayControl().Move(m_pMainFrame->CurrentMode(), topLeft.x(), topLeft.y());
+    OverlayControl().Resize(m_pMainFrame->CurrentMode(), m_rcPicture.width(), m_rcPicture.height());
     if (QWidget* overlay = OverlayControl().Window())
         overlay->move(mapFromGlobal(topLeft));
     update();
@@ -211,14 +192,14 @@ void COverlayFrame::MoveOverlayTo(QPoint pt)
 {
     // The integrated window's point is the main window's client origin on the
     // screen; the video area lies inside it.
-    if (m_bIntegrated && !m_pMainFrame->m_bFullScreen) {
+    if (m_bIntegrated && !m_pMainFrame->IsFullScreen()) {
         int x = 0, y = 0;
         m_pMainFrame->GetVideoOrigin(&x, &y);
         pt += QPoint(x, y);
     }
     if (m_bOverlayCreated) {
         pt += PictureOffset();
-        OverlayControl().Move(m_pMainFrame->m_nMode, pt.x(), pt.y());
+        OverlayControl().Move(m_pMainFrame->CurrentMode(), pt.x(), pt.y());
     }
 }
 
@@ -237,13 +218,13 @@ void COverlayFrame::moveEvent(QMoveEvent* e)
     QWidget::moveEvent(e);
     if (m_bSettling)
         m_ptPlaced = frameGeometry().topLeft();
-    if (!m_bIntegrated && isVisible() && !m_pMainFrame->m_bFullScreen)
+    if (!m_bIntegrated && isVisible() && !m_pMainFrame->IsFullScreen())
         MeasureFrame();
     if (m_bOverlayCreated) {
         const QPoint topLeft = mapToGlobal(PictureOffset());
-        OverlayControl().Move(m_pMainFrame->m_nMode, topLeft.x(), topLeft.y());
+        OverlayControl().Move(m_pMainFrame->CurrentMode(), topLeft.x(), topLeft.y());
     }
-    if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
+    if (!m_pMainFrame->IsFullScreen() && !isMaximized() && !isMinimized())
         RememberRect();
     UpdateTitle();
 }
@@ -254,7 +235,7 @@ void COverlayFrame::resizeEvent(QResizeEvent* e)
     KeepAspectWhileSizing(e->oldSize());
     if (m_bOverlayCreated)
         PlaceOverlay(width(), height());
-    if (!m_pMainFrame->m_bFullScreen && !isMaximized() && !isMinimized())
+    if (!m_pMainFrame->IsFullScreen() && !isMaximized() && !isMinimized())
         RememberRect();
     UpdateTitle();
 }
@@ -273,17 +254,17 @@ void COverlayFrame::showEvent(QShowEvent* e)
         });
     }
     // The window manager's frame is known once the window is shown.
-    if (!m_bIntegrated && !m_pMainFrame->m_bFullScreen)
+    if (!m_bIntegrated && !m_pMainFrame->IsFullScreen())
         MeasureFrame();
     if (m_bOverlayCreated)
-        OverlayControl().Show(m_pMainFrame->m_nMode, true);
+        OverlayControl().Show(m_pMainFrame->CurrentMode(), true);
 }
 
 void COverlayFrame::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     if (m_bOverlayCreated)
-        OverlayControl().Show(m_pMainFrame->m_nMode, false);
+        OverlayControl().Show(m_pMainFrame->CurrentMode(), false);
 }
 
 void COverlayFrame::closeEvent(QCloseEvent* e)
@@ -314,5 +295,5 @@ void COverlayFrame::wheelEvent(QWheelEvent* e)
 
 void COverlayFrame::contextMenuEvent(QContextMenuEvent* e)
 {
-    m_pMainFrame->ShowVideoMenu(e->globalPos(), m_pMainFrame);
+    m_pMainFrame->ShowVideoMenu(e->globalPos(), m_pMainFrame->HostWidget());
 }

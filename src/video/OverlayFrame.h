@@ -8,14 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
-class CMainFrame;
+class IVideoHost;
 class QPropertyAnimation;
 
 class COverlayFrame : public QWidget {
     Q_OBJECT
 public:
     // bIntegrated: a child of the main window; else a top-level window.
-    COverlayFrame(CMainFrame* pMainFrame, bool bIntegrated);
+    COverlayFrame(IVideoHost* pMainFrame, bool bIntegrated);
     ~COverlayFrame() override;
 
     bool CreateOverlay();
@@ -94,7 +94,7 @@ private:
     void KeepAspectWhileSizing(const QSize& oldSize);
     QRect PlaybackStripRect() const;
 
-    CMainFrame* m_pMainFrame;
+    IVideoHost* m_pMainFrame;
     bool m_bIntegrated;
     QColor m_keyColour;
     bool m_bLastShow = true;

@@ -5,7 +5,7 @@
 #include "app/AppHelpers.h"
 #include "device/MulDiv.h"
 #include "device/VideoAdjust.h"
-#include "mainframe/MainFrame.h"
+#include "video/VideoHost.h"
 #include "video/ScreenNearest.h"
 
 #include <QScreen>
@@ -36,7 +36,7 @@ void RestoreNormal(QWidget& window)
 
 void COverlayFrame::ApplyAspect(int* pnWidth, int* pnHeight, bool bByHeight) const
 {
-    if (!m_pMainFrame->m_bFixAspect && !m_pMainFrame->m_bIntegrated)
+    if (!m_pMainFrame->IsAspectFixed() && !m_pMainFrame->IsIntegratedLayout())
         return;
     int bw = 0, bh = 0;
     m_pMainFrame->GetVideoBaseSize(&bw, &bh);
@@ -46,9 +46,9 @@ void COverlayFrame::ApplyAspect(int* pnWidth, int* pnHeight, bool bByHeight) con
     // The integrated window fills its area of the skin on the pixel grid
     // (the picture keeps its shape inside it, PlaceOverlay); everywhere else
     // the window takes the picture's displayed shape.
-    if (!m_pMainFrame->m_bIntegrated || m_pMainFrame->m_bFullScreen)
+    if (!m_pMainFrame->IsIntegratedLayout() || m_pMainFrame->IsFullScreen())
         m_pMainFrame->GetPictureAspect(&bw, &bh);
-    const bool bFrame = !m_pMainFrame->m_bFullScreen;
+    const bool bFrame = !m_pMainFrame->IsFullScreen();
     const int fw = bFrame ? m_nFrameWidth : 0;
     const int fh = bFrame ? m_nFrameHeight : 0;
     int w = *pnWidth - fw;
@@ -73,29 +73,29 @@ void COverlayFrame::SetScale(int nScale)
     CProgramSizing sizing(m_nProgramSizing);
     if (m_bIntegrated) {
         // Centred in the 720 x 480 (or 576) area at (12, 12).
-        const int L = VideoAdjust().GetTvSystem(m_pMainFrame->m_nMode) == 1 ? 576 : 480;
+        const int L = VideoAdjust().GetTvSystem(m_pMainFrame->CurrentMode()) == 1 ? 576 : 480;
         setGeometry((720 - W) / 2 + 12, (L - H) / 2 + 12, W, H);
         update();
     } else {
         resize(W - m_nFrameWidth, H - m_nFrameHeight);
     }
-    if (!m_pMainFrame->m_bFullScreen)
+    if (!m_pMainFrame->IsFullScreen())
         RememberRect();
 }
 
 void COverlayFrame::FitToAspect()
 {
-    if (!m_pMainFrame->m_bFixAspect)
+    if (!m_pMainFrame->IsAspectFixed())
         return;
     const int cw = width();
     const int ch = height();
-    if (m_pMainFrame->m_bFullScreen) {
+    if (m_pMainFrame->IsFullScreen()) {
         if (m_bOverlayCreated)
             PlaceOverlay(cw, ch);
         return;
     }
     // A separate window keeps its size until it is next sized.
-    if (!m_pMainFrame->m_bIntegrated)
+    if (!m_pMainFrame->IsIntegratedLayout())
         return;
     int W = cw + m_nFrameWidth;
     int H = ch + m_nFrameHeight;
@@ -107,8 +107,8 @@ void COverlayFrame::FitToAspect()
 
 void COverlayFrame::KeepAspectWhileSizing(const QSize& oldSize)
 {
-    if (m_nProgramSizing || m_bIntegrated || !isVisible() || !oldSize.isValid() || m_pMainFrame->m_bFullScreen
-        || !m_pMainFrame->m_bFixAspect || isMaximized() || isMinimized() || oldSize == size())
+    if (m_nProgramSizing || m_bIntegrated || !isVisible() || !oldSize.isValid() || m_pMainFrame->IsFullScreen()
+        || !m_pMainFrame->IsAspectFixed() || isMaximized() || isMinimized() || oldSize == size())
         return;
     // Dragging the top or bottom edge changes the height alone; the sides
     // and the corners give the width.
@@ -129,7 +129,7 @@ bool COverlayFrame::MovedByUser() const
         return false;
     // Where it is now, as the window system has it; the remembered place
     // when it is not shown as a window of its own.
-    const bool bNow = isVisible() && !m_pMainFrame->m_bFullScreen;
+    const bool bNow = isVisible() && !m_pMainFrame->IsFullScreen();
     return (bNow ? frameGeometry().topLeft() : QPoint(m_nLeft, m_nTop)) != m_ptPlaced;
 }
 
@@ -144,13 +144,13 @@ void COverlayFrame::MoveByProgram(const QPoint& ptOuter)
 
 void COverlayFrame::ApplyFullScreen(bool bEnter)
 {
-    RestoreNormal(m_bIntegrated ? *static_cast<QWidget*>(m_pMainFrame) : *static_cast<QWidget*>(this));
+    RestoreNormal(m_bIntegrated ? *m_pMainFrame->HostWidget() : *static_cast<QWidget*>(this));
     CProgramSizing sizing(m_nProgramSizing);
     const bool bWasVisible = isVisible();
     if (m_bIntegrated) {
         if (bEnter) {
             m_rcBeforeFullScreen = geometry();
-            const QScreen* screen = ScreenNearest(m_pMainFrame->frameGeometry());
+            const QScreen* screen = ScreenNearest(m_pMainFrame->HostWidget()->frameGeometry());
             setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
             raise();
         } else {

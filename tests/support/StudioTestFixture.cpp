@@ -57,6 +57,8 @@ void RunOnLibraryThread(const std::function<void()>& fn)
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     thread.join();
+    // What the callback queued for the UI thread has run when this returns.
+    QCoreApplication::sendPostedEvents();
 }
 
 void PumpEvents(int milliseconds)

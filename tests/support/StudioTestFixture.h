@@ -41,7 +41,8 @@ private:
 };
 
 // Runs fn on a thread of its own, as the codec library runs its callbacks,
-// while this (UI) thread keeps handling events for it.
+// while this (UI) thread keeps handling events for it; the calls it queued
+// for the UI thread have run when it returns.
 void RunOnLibraryThread(const std::function<void()>& fn);
 // Handles posted events for a while.
 void PumpEvents(int milliseconds = 50);

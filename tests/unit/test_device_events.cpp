@@ -143,7 +143,7 @@ TEST_F(DeviceEvents, DecoderEndResetsThePositionOnlyWhenPlayingPlainly)
         // The callback only touches atomics and posts; what the posted stop
         // report then does is playback control's business, not this test's.
         std::thread([] { CMainFrame::DecoderEventCallback(2, VELTA_EVENT_END); }).join();
-        QCoreApplication::removePostedEvents(frame.get(), CStudioEvent::EventType());
+        QCoreApplication::removePostedEvents(frame.get(), QEvent::MetaCall);
         EXPECT_EQ(frame->m_nPosition, c.expected) << c.state << "/" << c.afterStop;
     }
 }

@@ -72,8 +72,9 @@ TEST_F(ModeSwitch, ASecondReturnToCaptureChangesNothing)
     ASSERT_TRUE(frame.Create());
     frame.show();
     ASSERT_TRUE(frame.SwitchMode(ModeAdjustPreview | ModePlayback));
-    PostStudioMessage(&frame, WM_RETURN_TO_CAPTURE);
-    PostStudioMessage(&frame, WM_RETURN_TO_CAPTURE);
+    // Each end of playback queues the return to capture mode.
+    frame.OnPlaybackEnded();
+    frame.OnPlaybackEnded();
     PumpEvents(200);
     ExpectCaptureMode(frame);
     EXPECT_EQ(frame.m_nMode, ModeAdjustPreview);
