@@ -50,8 +50,8 @@ ProgramOptions ParseProgramOptions(const QStringList& args)
             return {ProgramOptions::Action::Version, {}};
         if (!arg.startsWith(QStringLiteral("--")))
             continue;
-        // The headless batch checks its own options and their values.
-        if (bBatch && (IsOption(arg, "--batch-capture") || IsOption(arg, "--deck")))
+        // The headless batch checks its own options, with its own usage line.
+        if (bBatch)
             continue;
         bool bTakesValue = false;
         if (IsQtOption(arg.mid(2), &bTakesValue)) {
@@ -77,7 +77,7 @@ handed the file instead.
   -ID                 start another instance beside a running one
   -ID:N               start instance N, with its own settings and board N
   -VEP:FILE           give the encoder the video encoding parameter FILE
-  --batch-capture LIST.cbl [--deck virtual|serial:PATH]
+  --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]
                       record the clips of a batch list without a window
                       (exit status 0 all whole, 1 not all, 2 bad list, 3 no board)
   --help              show this help and exit

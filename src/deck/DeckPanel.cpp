@@ -246,9 +246,9 @@ QString CDeckPanel::DisplayTip() const
 void CDeckPanel::RefreshDisplay()
 {
     m_toolTip.UpdateToolText(this, DisplayTip());
-    if (CMainFrame* pMain = MainFrame()) {
-        auto lock = pMain->LockBackBuffer();
-        QImage& buffer = pMain->BackBuffer();
+    if (ISkinHost* pHost = SkinHost()) {
+        auto lock = pHost->LockBackBuffer();
+        QImage& buffer = pHost->BackBuffer();
         const int nBase = m_nBase.load();
         if (buffer.height() >= nBase + kHeight && buffer.width() >= kWidth) {
             QPainter dc(&buffer);

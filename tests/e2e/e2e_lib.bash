@@ -20,14 +20,25 @@ export VELTA_INPUT0=testsignal VELTA_INPUT1=testsignal
 unset VELTA_SIM QT_QPA_PLATFORM
 SETTINGS="$XDG_CONFIG_HOME/PELMORA/Ostrel.reg"
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUM=$n; break; fi
-done
-Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUM"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# start_xvfb WxHxD: a private X server. Xvfb picks a free display itself, so
+# locks left behind by killed runs never send a client to another server.
+start_xvfb() {
+  local numfile="$WORK/display.$RANDOM" n=""
+  : > "$numfile"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  XVFB_LAST_PID=$!
+  for _ in $(seq 100); do
+    n=$(tr -dc '0-9' < "$numfile")
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  [ -n "$n" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+start_xvfb 1280x1024x24
+XVFB_PID=$XVFB_LAST_PID
 
 PIDS=()
 cleanup() {

@@ -29,14 +29,8 @@ stop() {
 
 # screen WxH: a private X server of that size for what follows.
 screen() {
-  local n
-  for n in $(seq 141 190); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
-  done
-  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
-  PIDS+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_xvfb "$1x24"
+  PIDS+=($XVFB_LAST_PID)
 }
 
 rect() { # WINDOW: "X Y W H"

@@ -145,6 +145,10 @@ TEST(CommandLine, LinuxOptions)
         {"Qt's value is not an option", {S("--platform"), S("--bogus")}, Action::Run, ""},
         {"after -- nothing is an option", {S("--"), S("--help"), S("--bogus")}, Action::Run, ""},
         {"the batch's own options", {S("--batch-capture"), S("a.cbl"), S("--deck=virtual")}, Action::Run, ""},
+        {"the batch judges the rest with its own usage",
+         {S("--batch-capture"), S("a.edl"), S("--tape"), S("B002"), S("--fast")},
+         Action::Run,
+         ""},
         {"--deck without a batch", {S("--deck"), S("virtual")}, Action::Error, "unrecognized option '--deck'"},
         {"single dash is a switch", {S("-bogus")}, Action::Run, ""},
     };
@@ -155,7 +159,7 @@ TEST(CommandLine, LinuxOptions)
         EXPECT_EQ(options.strError, S(c.error));
     }
     EXPECT_TRUE(HelpText().startsWith(UsageLine() + u'\n'));
-    for (const char* option : {"--help", "--version", "--batch-capture", "-ID:N", "-VEP:FILE"})
+    for (const char* option : {"--help", "--version", "--batch-capture", "--tape", "-ID:N", "-VEP:FILE"})
         EXPECT_TRUE(HelpText().contains(S(option))) << option;
     EXPECT_TRUE(VersionText().startsWith(
         S("ostrel %1.%2.%3\n").arg(OSTREL_VERSION_MAJOR).arg(OSTREL_VERSION_MINOR).arg(OSTREL_VERSION_PATCH)));
