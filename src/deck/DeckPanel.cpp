@@ -243,18 +243,25 @@ QString CDeckPanel::DisplayTip() const
     return QStringLiteral("No deck. Option sets up the connection.");
 }
 
+bool CDeckPanel::DrawIntoBackBuffer(ISkinHost& host)
+{
+    auto lock = host.LockBackBuffer();
+    QImage& buffer = host.BackBuffer();
+    const int nBase = m_nBase.load();
+    // Until the window's layout makes room for the panel there is nothing of
+    // it in the buffer to draw into.
+    if (buffer.height() < nBase + kHeight || buffer.width() < kWidth)
+        return false;
+    QPainter dc(&buffer);
+    DrawTimecode(dc, nBase);
+    return true;
+}
+
 void CDeckPanel::RefreshDisplay()
 {
     m_toolTip.UpdateToolText(this, DisplayTip());
-    if (ISkinHost* pHost = SkinHost()) {
-        auto lock = pHost->LockBackBuffer();
-        QImage& buffer = pHost->BackBuffer();
-        const int nBase = m_nBase.load();
-        if (buffer.height() >= nBase + kHeight && buffer.width() >= kWidth) {
-            QPainter dc(&buffer);
-            DrawTimecode(dc, nBase);
-        }
-    }
+    if (ISkinHost* pHost = SkinHost())
+        DrawIntoBackBuffer(*pHost);
     update(kTimecodeRect);
 }
 
@@ -340,20 +347,7 @@ void CDeckPanel::StatusPoller(std::stop_token stop, ISkinHost* pHost)
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
         if (m_deck.IsConnected() && m_bShown.load() && pHost) {
-            bool bDrawn = false;
-            {
-                auto lock = pHost->LockBackBuffer();
-                QImage& buffer = pHost->BackBuffer();
-                const int nBase = m_nBase.load();
-                // Until the window's layout makes room for the panel there is
-                // nothing of it in the buffer to draw into.
-                if (buffer.height() >= nBase + kHeight && buffer.width() >= kWidth) {
-                    QPainter dc(&buffer);
-                    DrawTimecode(dc, nBase);
-                    bDrawn = true;
-                }
-            }
-            if (bDrawn)
+            if (DrawIntoBackBuffer(*pHost))
                 m_bRepaintDue.store(1);
         }
         // The buttons follow what the deck accepts now.

@@ -95,6 +95,9 @@ private:
     // nBase (the panel's top in the back buffer). The caller holds the back
     // buffer's lock.
     void DrawTimecode(QPainter& dc, int nBase);
+    // Draws the time code into the window's back buffer; false while the
+    // layout has no room for the panel yet. Any thread.
+    bool DrawIntoBackBuffer(ISkinHost& host);
     // The panel's top in the main window: the lower strip's offset + 130.
     int BaseInMainWindow() const;
     // Draws the display anew into the back buffer and onto the window, and
