@@ -66,8 +66,11 @@ grep -q "<svg" "$ROOT/usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "
 mkdir -p "$WORK/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$ROOT/usr/share/mime/packages/$APP.xml" "$WORK/mime/packages/"
 update-mime-database "$WORK/mime" >/dev/null 2>&1 || fail "the MIME package is refused"
+# Read whole before searching: grep -q leaving a pipe early would kill the
+# writer with SIGPIPE, which pipefail reports as a failure.
+globs=$(cut -d: -f2- "$WORK/mime/globs2")
 for pair in "*.m2p:video/mpeg" "*.m2v:video/mpv" "*.mpv:video/mpv" "*.mpa:audio/mp2" "*.cbl:application/x-ostrel-batch-list"; do
-  cut -d: -f2- "$WORK/mime/globs2" | grep -qxF "${pair#*:}:${pair%%:*}" || fail "${pair%%:*} is not ${pair#*:}"
+  grep -qxF "${pair#*:}:${pair%%:*}" <<<"$globs" || fail "${pair%%:*} is not ${pair#*:}"
 done
 for type in $(sed -n 's/^MimeType=//p' "$ROOT/usr/share/applications/$APP.desktop" | tr ';' ' '); do
   grep -qE "^$type( |$)" "$WORK/mime/types" || fail "the entry opens $type, which no MIME package defines"
