@@ -1,4 +1,4 @@
-#include "StudioTestFixture.h"
+#include "CaptureFrameFixture.h"
 
 #include "capture/CapturePanel.h"
 #include "mainframe/MainFrame.h"
@@ -16,25 +16,8 @@
 
 using Calls = std::vector<std::string>;
 
-class CaptureControl : public StudioTestFixture {
+class CaptureControl : public CaptureFrameFixture {
 protected:
-    void SetUp() override
-    {
-        StudioTestFixture::SetUp();
-        ASSERT_TRUE(m_videos.isValid());
-        qputenv("XDG_VIDEOS_DIR", m_videos.path().toUtf8());
-        Velta().Ignore("ENC_Get_Status");
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->Create());
-        Velta().ClearCalls();
-    }
-    void TearDown() override
-    {
-        Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
-        frame->JoinWatchThread();
-        frame.reset();
-        StudioTestFixture::TearDown();
-    }
     QString Existing(const QString& name)
     {
         const QString path = QDir(m_videos.path()).filePath(name);
@@ -59,8 +42,6 @@ protected:
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
-    QTemporaryDir m_videos;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(CaptureControl, RecordStartsTheEncoderAndTheWatchThread)

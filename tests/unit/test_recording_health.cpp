@@ -2,7 +2,7 @@
 // the capture display's lost and disk cells, the level meters' ballistics on
 // a made-up clock, and the main window's use of them (the lost count on the
 // panel and in the result, the clean stop below the reserve).
-#include "StudioTestFixture.h"
+#include "CaptureFrameFixture.h"
 
 #include "capture/CapturePanel.h"
 #include "capture/RecordingHealth.h"
@@ -179,25 +179,8 @@ TEST_F(LevelMeterTest, MutedNoSoundAndNoReaderFaces)
     EXPECT_EQ(meter.CurrentFace(), CLevelMeter::Face::Off);
 }
 
-class RecordingHealthFrame : public StudioTestFixture {
+class RecordingHealthFrame : public CaptureFrameFixture {
 protected:
-    void SetUp() override
-    {
-        StudioTestFixture::SetUp();
-        ASSERT_TRUE(m_videos.isValid());
-        qputenv("XDG_VIDEOS_DIR", m_videos.path().toUtf8());
-        Velta().Ignore("ENC_Get_Status");
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->Create());
-        Velta().ClearCalls();
-    }
-    void TearDown() override
-    {
-        Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
-        frame->JoinWatchThread();
-        frame.reset();
-        StudioTestFixture::TearDown();
-    }
     void Finish()
     {
         Velta().With([](FakeVelta::Board& b) {
@@ -208,8 +191,6 @@ protected:
         RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
         PumpEvents();
     }
-    QTemporaryDir m_videos;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(RecordingHealthFrame, LostPicturesShowOnThePanelAndInTheResult)
