@@ -27,7 +27,8 @@ std::condition_variable g_wake;
 bool g_ended = false;
 int g_error = 0;
 
-void OnEvent(int32_t, int32_t code) {
+void OnEvent(int32_t, int32_t code)
+{
     if (code != VELTA_EVENT_END)
         return;
     std::lock_guard lock(g_mutex);
@@ -35,21 +36,23 @@ void OnEvent(int32_t, int32_t code) {
     g_wake.notify_all();
 }
 
-void OnError(int32_t, int32_t code) {
+void OnError(int32_t, int32_t code)
+{
     std::lock_guard lock(g_mutex);
     g_error = code;
 }
 
-double CpuSeconds(int who) {
+double CpuSeconds(int who)
+{
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int seconds = 10;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0)
@@ -114,8 +117,7 @@ int main(int argc, char** argv) {
     std::printf("recorded          %.3f s, %u pictures, %u lost\n", recorded, frames, lost);
     std::printf("board             %.3f CPU s per second of video\n", boardPerSecond);
     std::printf("ffmpeg            %.3f CPU s per second of video\n", ffmpegPerSecond);
-    std::printf("ratio             %.2f (target <= 1.15)  %s\n", ratio,
-                ratio <= 1.15 && lost == 0 ? "met" : "NOT met");
+    std::printf("ratio             %.2f (target <= 1.15)  %s\n", ratio, ratio <= 1.15 && lost == 0 ? "met" : "NOT met");
     std::filesystem::remove_all(dir);
     return 0;
 }

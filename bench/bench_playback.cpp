@@ -34,8 +34,8 @@ extern "C" {
 }
 
 #include <fcntl.h>
-#include <time.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +74,8 @@ void OnEvent(int32_t, int32_t code)
 #if defined(BENCH_HAVE_DISPLAY)
     // The application's event loop runs the display; leave it for the next
     // run (quit() would also close the window).
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 #endif
 }
 
@@ -82,8 +83,7 @@ double CpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
 // A /proc/self/status value in kB ("VmHWM", "VmRSS").
@@ -133,13 +133,15 @@ void DropFromCache(const fs::path& path)
 bool BenchFileInformation(const fs::path& dir, const fs::path& part)
 {
     const fs::path big = dir / "big.m2p";
-    if (!fs::exists(big) &&
-        !Run("ffmpeg -nostdin -v error -y -stream_loop -1 -i " + part.string() +
-             " -map 0 -c copy -fs 2147483648 -f vob " + big.string()))
+    if (!fs::exists(big)
+        && !Run("ffmpeg -nostdin -v error -y -stream_loop -1 -i " + part.string()
+                + " -map 0 -c copy -fs 2147483648 -f vob " + big.string()))
         return false;
     DropFromCache(big);
     // Peak memory is measured from here: reset the high-water mark.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
     const long nRssBefore = StatusKb("VmRSS");
     const long long nReadBefore = ProcIo("rchar:");
     FileInfoRecord info{};
@@ -177,15 +179,16 @@ double DecodeCpu(const fs::path& file, double dPeriod)
         return -1;
     double dCpu = -1;
     const int nStream = avformat_find_stream_info(format, nullptr) >= 0
-        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+                            ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                            : -1;
     const AVCodec* codec = nStream >= 0 ? avcodec_find_decoder(format->streams[nStream]->codecpar->codec_id) : nullptr;
     AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     if (context && packet && frame) {
         context->thread_count = 1;
-        if (avcodec_parameters_to_context(context, format->streams[nStream]->codecpar) >= 0 &&
-            avcodec_open2(context, codec, nullptr) >= 0) {
+        if (avcodec_parameters_to_context(context, format->streams[nStream]->codecpar) >= 0
+            && avcodec_open2(context, codec, nullptr) >= 0) {
             const double dStart = ThreadCpuSeconds();
             auto due = SteadyClock::now();
             while (av_read_frame(format, packet) >= 0) {
@@ -249,8 +252,8 @@ std::string ThreadCpuSince(const std::map<std::string, Cpu>& before)
         if (user + system < 0.005)
             continue;
         char buf[128];
-        std::snprintf(buf, sizeof buf, " %s %.2f (system %.2f)", key.substr(0, key.rfind('/')).c_str(),
-                      user + system, system);
+        std::snprintf(buf, sizeof buf, " %s %.2f (system %.2f)", key.substr(0, key.rfind('/')).c_str(), user + system,
+                      system);
         out += buf;
     }
     return out;
@@ -276,11 +279,13 @@ int main(int argc, char** argv)
     const fs::path dir = strKeep.empty() ? fs::temp_directory_path() / "velta-bench-playback" : fs::path(strKeep);
     fs::create_directories(dir);
     const fs::path file = dir / "studio.m2p";
-    if (!fs::exists(file) &&
-        !Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
-             "-f lavfi -i sine=frequency=1000:sample_rate=48000 -ac 2 -t " + std::to_string(nSeconds) +
-             " -c:v mpeg2video -b:v 6M -minrate 6M -maxrate 6M -bufsize 1835k -g 15 -bf 2 "
-             "-flags +ilme+ildct -c:a mp2 -b:a 224k -f vob " + file.string()))
+    if (!fs::exists(file)
+        && !Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 "
+                "-f lavfi -i sine=frequency=1000:sample_rate=48000 -ac 2 -t "
+                + std::to_string(nSeconds)
+                + " -c:v mpeg2video -b:v 6M -minrate 6M -maxrate 6M -bufsize 1835k -g 15 -bf 2 "
+                  "-flags +ilme+ildct -c:a mp2 -b:a 224k -f vob "
+                + file.string()))
         return 1;
 
     if (!BenchFileInformation(dir, file))
@@ -297,8 +302,8 @@ int main(int argc, char** argv)
     parent.resize(720, 480);
     parent.show();
     VeltaWindow overlay = nullptr;
-    bDisplay = DEC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS &&
-               DEC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
+    bDisplay = DEC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS
+               && DEC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
 #endif
     FileInfoRecord info{};
     if (int rc = DEC_Set_Movie_File_Ex(kSession, file.c_str(), &info)) {
@@ -360,8 +365,8 @@ int main(int argc, char** argv)
     const double dFfmpeg = median(ffmpegRuns) / dMedia;
     std::printf("playback of %.1f s (%s, longest played in %.1f s): board %.4f CPU s per s, "
                 "ffmpeg -f null %.4f, ratio %.2f (target <= 1.5)%s\n",
-                dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall,
-                dBoard, dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
+                dMedia, bDisplay ? "pictures shown" : "pictures NOT shown: build without Qt Widgets", dWall, dBoard,
+                dFfmpeg, dBoard / dFfmpeg, bDisplay ? "" : " - display not included");
     std::printf("  runs (CPU s): ffmpeg %.3f %.3f %.3f, board %.3f %.3f %.3f\n", ffmpegRuns[0], ffmpegRuns[1],
                 ffmpegRuns[2], boardRuns[0], boardRuns[1], boardRuns[2]);
     for (const std::string& line : threadLines)

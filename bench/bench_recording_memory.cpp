@@ -41,7 +41,8 @@ std::atomic<int> g_nError{0};
 void OnEvent(int32_t, int32_t code)
 {
     if (code == VELTA_EVENT_END)
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void OnError(int32_t, int32_t code) { g_nError.store(code); }
@@ -98,8 +99,8 @@ int main(int argc, char** argv)
     parent.resize(720, 480);
     parent.show();
     VeltaWindow overlay = nullptr;
-    const bool bPreview = ENC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS &&
-                          ENC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
+    const bool bPreview = ENC_Create_Overlay_Window(kSession, &parent, &overlay, 0, 0, 720, 480) == VELTA_SUCCESS
+                          && ENC_Show_Overlay_Window(kSession, 1) == VELTA_SUCCESS;
     ENC_Set_Movie_File(kSession, VELTA_CAPTURE_SYSTEM, file.c_str());
     ENC_Set_Record_Time(kSession, nMinutes * 60, 1);
     if (int rc = ENC_Record_Movie(kSession, VELTA_CAPTURE_SYSTEM)) {
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<std::pair<double, double>> samples;   // seconds since start, MB
+    std::vector<std::pair<double, double>> samples; // seconds since start, MB
     const auto t0 = std::chrono::steady_clock::now();
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     std::printf("recorded %.1f s, %u pictures, %u lost\n", dRecorded, nFrames, nLost);
     std::printf("resident after 1 minute %.1f MB, at the end %.1f MB: %+.1f MB (target <= %.0f); "
                 "last half %+.2f MB a minute (target < %.2f) -> %s\n",
-                settled.front().second, settled.back().second, dGrowth, kGrowthLimitMb, dSlope,
-                kSlopeLimitMbPerMinute, bMet ? "met" : "NOT met");
+                settled.front().second, settled.back().second, dGrowth, kGrowthLimitMb, dSlope, kSlopeLimitMbPerMinute,
+                bMet ? "met" : "NOT met");
     return 0;
 }

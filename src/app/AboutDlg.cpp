@@ -42,8 +42,7 @@ CAboutDlg::CAboutDlg(const VersionResource& version, QWidget* pParent) : QDialog
     if (version.bPresent) {
         // A Japanese system shows the three-part file version.
         const bool bJapanese = CurrentStringLanguage() == StringLanguage::Japanese;
-        m_strVersion = QStringLiteral("Version ")
-            + (bJapanese ? version.strFileVersion : version.strProductVersion);
+        m_strVersion = QStringLiteral("Version ") + (bJapanese ? version.strFileVersion : version.strProductVersion);
         m_strLegalNotice = version.strLegalCopyright;
     }
     Build();
@@ -95,6 +94,6 @@ void CAboutDlg::paintEvent(QPaintEvent* e)
     const QImage logo = SkinBitmap().Bitmap(IDB_ABOUT_LOGO);
     const QPoint at = LogoRect().topLeft();
     // Green is the logo's see-through colour.
-    SkinBitmap().DrawCellTransparent(IDB_ABOUT_LOGO, kLogoTransparent, dc, at.x(), at.y(), logo.width(),
-                                     logo.height(), 0, 0);
+    SkinBitmap().DrawCellTransparent(IDB_ABOUT_LOGO, kLogoTransparent, dc, at.x(), at.y(), logo.width(), logo.height(),
+                                     0, 0);
 }

@@ -88,4 +88,7 @@ bool ParseBatchCaptureArgs(const QStringList& args, HeadlessBatchOptions* pOptio
     return true;
 }
 
-QString BatchCaptureUsage() { return QStringLiteral("usage: ostrel --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]"); }
+QString BatchCaptureUsage()
+{
+    return QStringLiteral("usage: ostrel --batch-capture LIST [--deck virtual|serial:PATH] [--tape NAME]");
+}

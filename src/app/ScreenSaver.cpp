@@ -38,8 +38,8 @@ bool CScreenSaverInhibitor::Inhibit()
     if (m_bInhibited || !ServicePresent())
         return false;
     QDBusInterface saver(kService, kPath, kService, QDBusConnection::sessionBus());
-    QDBusReply<uint32_t> reply = saver.call(QStringLiteral("Inhibit"), QStringLiteral("Ostrel"),
-                                            QStringLiteral("Video capture and playback"));
+    QDBusReply<uint32_t> reply =
+        saver.call(QStringLiteral("Inhibit"), QStringLiteral("Ostrel"), QStringLiteral("Video capture and playback"));
     if (!reply.isValid())
         return false;
     m_nCookie = reply.value();

@@ -1,6 +1,3 @@
 #include "app/StudioApp.h"
 
-int main(int argc, char** argv)
-{
-    return CStudioApp::Run(argc, argv);
-}
+int main(int argc, char** argv) { return CStudioApp::Run(argc, argv); }

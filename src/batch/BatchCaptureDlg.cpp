@@ -3,9 +3,9 @@
 // encoder and the deck.
 #include "batch/BatchCaptureDlg.h"
 
+#include "app/AppHelpers.h"
 #include "batch/BatchListView.h"
 #include "batch/Timecode.h"
-#include "app/AppHelpers.h"
 #include "capture/CapturePanel.h"
 #include "capture/OptionPage.h"
 #include "deck/DeckControl.h"
@@ -25,13 +25,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QStyle>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 
 #include <optional>
@@ -120,7 +120,9 @@ const char* const kColumnHeadings[kBatchColumnCount] = {"No.", "In", "Out", "Dur
 
 CBatchCaptureDlg::CBatchCaptureDlg(QWidget* pParent, IBatchRecorder* pRecorder)
     : QDialog(pParent), m_pHost(dynamic_cast<IBatchCaptureHost*>(pParent)),
-      m_pRecorder(pRecorder ? pRecorder : m_pHost ? &m_pHost->BatchRecorder() : nullptr),
+      m_pRecorder(pRecorder ? pRecorder
+                  : m_pHost ? &m_pHost->BatchRecorder()
+                            : nullptr),
       m_pSequencer(std::make_unique<CBatchSequencer>())
 {
     setObjectName(QString::number(IDD_BATCH_CAPTURE));
@@ -215,7 +217,9 @@ void CBatchCaptureDlg::CreateControls()
         const QString text = QString::fromUtf8(def.text);
         QRect r = units(def.rect);
         switch (def.kind) {
-        case ControlDef::Group: pControl = new QGroupBox(text, this); break;
+        case ControlDef::Group:
+            pControl = new QGroupBox(text, this);
+            break;
         case ControlDef::Label: {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -230,7 +234,9 @@ void CBatchCaptureDlg::CreateControls()
             pControl = edit;
             break;
         }
-        case ControlDef::UpDown: pControl = new CUpDown(this); break;
+        case ControlDef::UpDown:
+            pControl = new CUpDown(this);
+            break;
         case ControlDef::Combo: {
             auto* combo = new QComboBox(this);
             for (int i = 0; i < kOffsetCount; ++i)
@@ -312,8 +318,8 @@ void CBatchCaptureDlg::CreateControls()
     }
     // The last column fills the list.
     m_pListView->horizontalHeader()->setStretchLastSection(true);
-    m_pListView->setColumnWidth(kBatchColumnFolder, std::max(kColumnWidths[kBatchColumnFolder],
-                                                             m_pListView->viewport()->width() - nUsed));
+    m_pListView->setColumnWidth(kBatchColumnFolder,
+                                std::max(kColumnWidths[kBatchColumnFolder], m_pListView->viewport()->width() - nUsed));
     m_pListView->verticalHeader()->setDefaultSectionSize(std::max(18, fontMetrics().height() + 4));
     m_controls[IDC_BATCH_LIST] = m_pListView;
 
@@ -323,8 +329,8 @@ void CBatchCaptureDlg::CreateControls()
     m_markerSelected = QIcon(QStringLiteral(":/icons/%1.png").arg(IDI_CLIP_MARKER_SELECTED));
     m_folderIcon = QIcon::fromTheme(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirIcon));
     m_driveIcon = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
-    m_warningIcon = QIcon::fromTheme(QStringLiteral("dialog-warning"),
-                                     style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_warningIcon =
+        QIcon::fromTheme(QStringLiteral("dialog-warning"), style()->standardIcon(QStyle::SP_MessageBoxWarning));
 
     // Wiring.
     const auto button = [this](int nId, void (CBatchCaptureDlg::*fn)()) {
@@ -373,8 +379,7 @@ void CBatchCaptureDlg::CreateControls()
     });
     connect(m_pListView, &CBatchListView::RowClicked, this, &CBatchCaptureDlg::OnRowClicked);
     connect(m_pListView, &CBatchListView::RowDropped, this, &CBatchCaptureDlg::OnDrop);
-    connect(m_pListView->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &CBatchCaptureDlg::OnColumnClicked);
+    connect(m_pListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &CBatchCaptureDlg::OnColumnClicked);
     connect(m_pListView, &QTableWidget::itemSelectionChanged, this, [this] {
         if (m_bRefreshing)
             return;
@@ -446,10 +451,10 @@ void CBatchCaptureDlg::EnableControls(bool bOn)
         if (def.command)
             EnableAndRedrawControl(this, Control(def.nId), bOn && g_DeckControl.CanCommand(*def.command) != 0);
     }
-    static constexpr int kEditing[] = {IDC_BATCH_LOAD,     IDC_BATCH_SAVE,       IDC_BATCH_IN,       IDC_BATCH_OUT,
-                                       IDC_BATCH_FILE,     IDC_BATCH_IN_SPIN,    IDC_BATCH_OUT_SPIN, IDC_BATCH_IN_OFFSET,
-                                       IDC_BATCH_OUT_OFFSET, IDC_BATCH_MARK_IN,  IDC_BATCH_MARK_OUT, IDC_BATCH_BROWSE,
-                                       IDC_BATCH_ADD,      IDC_BATCH_INSERT,     IDC_BATCH_LIST};
+    static constexpr int kEditing[] = {IDC_BATCH_LOAD,       IDC_BATCH_SAVE,    IDC_BATCH_IN,       IDC_BATCH_OUT,
+                                       IDC_BATCH_FILE,       IDC_BATCH_IN_SPIN, IDC_BATCH_OUT_SPIN, IDC_BATCH_IN_OFFSET,
+                                       IDC_BATCH_OUT_OFFSET, IDC_BATCH_MARK_IN, IDC_BATCH_MARK_OUT, IDC_BATCH_BROWSE,
+                                       IDC_BATCH_ADD,        IDC_BATCH_INSERT,  IDC_BATCH_LIST};
     for (int nId : kEditing)
         EnableAndRedrawControl(this, Control(nId), bOn);
     const int n = m_list.Count();

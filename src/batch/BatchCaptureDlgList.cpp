@@ -64,7 +64,7 @@ void CBatchCaptureDlg::RefreshList()
     m_pListView->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const CBatchClip& clip = rows[r];
-        const QString texts[kBatchColumnCount] = {clip.strLabel, clip.strIn,   clip.strOut,
+        const QString texts[kBatchColumnCount] = {clip.strLabel,    clip.strIn,   clip.strOut,
                                                   clip.strDuration, clip.strFile, clip.strFolder};
         for (int c = 0; c < kBatchColumnCount; ++c) {
             QTableWidgetItem* item = m_pListView->item(r, c);

@@ -14,7 +14,7 @@ struct CBatchClip {
     QString strFile;     // clip base name + "." + clip extension
     QString strFolder;   // the batch folder when the row was stored, ending with "/"
     // Kept with lists from and to editing tools (EDL, CSV); a .cbl has neither.
-    QString strReel;     // the tape the clip is on; empty: whatever tape is in the deck
+    QString strReel; // the tape the clip is on; empty: whatever tape is in the deck
     QString strComment;
 
     bool operator==(const CBatchClip&) const = default;

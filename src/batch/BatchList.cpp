@@ -216,14 +216,13 @@ bool CBatchList::NameTaken(const QString& strCandidate) const
     if (QFileInfo::exists(strPath))
         return true;
     if (m_nCaptureMode & 1) {
-        const QString strAudio = strPath.left(strPath.size() - 3)
-                                 + (m_nCodingMode == 1 ? QStringLiteral("mpa") : QStringLiteral("m2a"));
+        const QString strAudio =
+            strPath.left(strPath.size() - 3) + (m_nCodingMode == 1 ? QStringLiteral("mpa") : QStringLiteral("m2a"));
         if (QFileInfo::exists(strAudio))
             return true;
     }
-    return std::any_of(m_rows.begin(), m_rows.end(), [&](const CBatchClip& row) {
-        return row.strFile == strFile && row.strFolder == m_strFolder;
-    });
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [&](const CBatchClip& row) { return row.strFile == strFile && row.strFolder == m_strFolder; });
 }
 
 void CBatchList::NextFreeName()
@@ -325,12 +324,18 @@ void CBatchList::Sort(int nColumn, bool bAscending)
 {
     const auto text = [nColumn](const CBatchClip& clip) -> const QString& {
         switch (nColumn) {
-        case kBatchColumnIn: return clip.strIn;
-        case kBatchColumnOut: return clip.strOut;
-        case kBatchColumnDuration: return clip.strDuration;
-        case kBatchColumnFile: return clip.strFile;
-        case kBatchColumnFolder: return clip.strFolder;
-        default: return clip.strLabel;
+        case kBatchColumnIn:
+            return clip.strIn;
+        case kBatchColumnOut:
+            return clip.strOut;
+        case kBatchColumnDuration:
+            return clip.strDuration;
+        case kBatchColumnFile:
+            return clip.strFile;
+        case kBatchColumnFolder:
+            return clip.strFolder;
+        default:
+            return clip.strLabel;
         }
     };
     std::vector<int> order(m_rows.size());
@@ -390,9 +395,8 @@ bool CBatchList::SaveList(const QString& strPath) const
             strPath += u'/';
         strPath += clip.strFile;
         strText += QString::asprintf(" %3d   ", i + 1) + clip.strIn.left(kSavedTextLimit) + QStringLiteral("   ")
-                   + clip.strOut.left(kSavedTextLimit) + QStringLiteral("   ")
-                   + clip.strDuration.left(kSavedTextLimit) + QStringLiteral("   ") + strPath
-                   + QStringLiteral("\r\n");
+                   + clip.strOut.left(kSavedTextLimit) + QStringLiteral("   ") + clip.strDuration.left(kSavedTextLimit)
+                   + QStringLiteral("   ") + strPath + QStringLiteral("\r\n");
     }
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))

@@ -25,11 +25,11 @@ QString SafeClipBaseName(const QString& strName)
 {
     // Editing programs name a clip by its media file; the capture gets the
     // batch's own extension.
-    static const QStringList kMediaExtensions = {
-        QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("mxf"), QStringLiteral("avi"),
-        QStringLiteral("mkv"), QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("mpg"),
-        QStringLiteral("mpeg"), QStringLiteral("m2p"), QStringLiteral("m2v"), QStringLiteral("mpv"),
-        QStringLiteral("dv"), QStringLiteral("wav"), QStringLiteral("mp3")};
+    static const QStringList kMediaExtensions = {QStringLiteral("mov"),  QStringLiteral("mp4"), QStringLiteral("mxf"),
+                                                 QStringLiteral("avi"),  QStringLiteral("mkv"), QStringLiteral("mts"),
+                                                 QStringLiteral("m2ts"), QStringLiteral("mpg"), QStringLiteral("mpeg"),
+                                                 QStringLiteral("m2p"),  QStringLiteral("m2v"), QStringLiteral("mpv"),
+                                                 QStringLiteral("dv"),   QStringLiteral("wav"), QStringLiteral("mp3")};
     QString strBase = strName.trimmed();
     const qsizetype nDot = strBase.lastIndexOf(u'.');
     if (nDot > 0 && kMediaExtensions.contains(strBase.mid(nDot + 1), Qt::CaseInsensitive))
@@ -62,7 +62,8 @@ BatchListLoad LoadBatchListFile(CBatchList& list, const QString& strPath, const 
         return load;
     load.bOpened = true;
     const QString strText = QString::fromUtf8(file.readAll());
-    const ClipListImport imported = format == BatchListFormat::Edl ? ReadEdl(strText, list.Fps()) : ReadCsv(strText, list.Fps());
+    const ClipListImport imported =
+        format == BatchListFormat::Edl ? ReadEdl(strText, list.Fps()) : ReadCsv(strText, list.Fps());
     load.strError = imported.strError;
     load.nAudioOnly = imported.nAudioOnly;
     for (const ImportIssue& issue : imported.skipped)
@@ -108,7 +109,8 @@ bool SaveBatchListFile(const CBatchList& list, const QString& strPath)
     if (format == BatchListFormat::Edl)
         strText = WriteEdl(strTitle, list.Rows(), list.Tape(), list.Fps());
     else
-        strText = WriteCsv(strTitle, list.Rows(), list.Tape(), list.Fps(), format == BatchListFormat::Tsv ? u'\t' : u',');
+        strText =
+            WriteCsv(strTitle, list.Rows(), list.Tape(), list.Fps(), format == BatchListFormat::Tsv ? u'\t' : u',');
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -19,13 +19,13 @@ enum class BatchListFormat { Cbl, Edl, Csv, Tsv };
 BatchListFormat BatchListFormatOf(const QString& strPath);
 
 struct BatchListLoad {
-    bool bOpened = false;   // false: the file could not be read (nothing added)
-    int nAdded = 0;         // rows put into the list
-    int nSkipped = 0;       // rows that could not be understood
-    int nAudioOnly = 0;     // audio-only events left out
-    int nOtherTape = 0;     // rows on another tape than the one in the deck
-    QStringList reasons;    // "line 7: ..." for every skipped row, in order
-    QString strError;       // the file as a whole could not be used
+    bool bOpened = false; // false: the file could not be read (nothing added)
+    int nAdded = 0;       // rows put into the list
+    int nSkipped = 0;     // rows that could not be understood
+    int nAudioOnly = 0;   // audio-only events left out
+    int nOtherTape = 0;   // rows on another tape than the one in the deck
+    QStringList reasons;  // "line 7: ..." for every skipped row, in order
+    QString strError;     // the file as a whole could not be used
 };
 
 // Appends the rows of strPath to the list (in a .cbl, Out before In is

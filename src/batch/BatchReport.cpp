@@ -9,8 +9,7 @@
 
 CBatchReport::CBatchReport(QString strPath, int nFps, QString strListPath)
     : m_strPath(std::move(strPath)), m_nFps(nFps), m_strListPath(std::move(strListPath))
-{
-}
+{}
 
 void CBatchReport::BeginBatch(int nRows, const QDateTime& started)
 {
@@ -53,8 +52,8 @@ QString CBatchReport::ColumnLine()
 
 QString CBatchReport::ClipLine(const BatchClipResult& result, int nFps)
 {
-    const QString first = result.nFirstTapeFrame < 0 ? QStringLiteral("--:--:--;--")
-                                                     : CTimecode::Format(result.nFirstTapeFrame, nFps);
+    const QString first =
+        result.nFirstTapeFrame < 0 ? QStringLiteral("--:--:--;--") : CTimecode::Format(result.nFirstTapeFrame, nFps);
     QString verdict;
     if (result.bWhole) {
         verdict = QStringLiteral("whole");
@@ -68,7 +67,8 @@ QString CBatchReport::ClipLine(const BatchClipResult& result, int nFps)
             why << QStringLiteral("%1 pictures lost").arg(result.nLost);
         if (result.nPictures != 0 && result.nFirstTapeFrame >= 0 && result.nRequestedFrame >= 0
             && result.nFirstTapeFrame != result.nRequestedFrame)
-            why << QStringLiteral("starts at %1 instead of %2").arg(first, CTimecode::Format(result.nRequestedFrame, nFps));
+            why << QStringLiteral("starts at %1 instead of %2")
+                       .arg(first, CTimecode::Format(result.nRequestedFrame, nFps));
         verdict = QStringLiteral("NOT WHOLE");
         if (!why.isEmpty())
             verdict += QStringLiteral(": ") + why.join(QStringLiteral(", "));

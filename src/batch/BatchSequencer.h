@@ -40,25 +40,25 @@ struct CBatchClip;
 class CBatchReport;
 
 struct BatchSettings {
-    int nFps = 30;          // 30 (525 lines) or 25: every time code of the batch counts at this rate
-    int nCodingMode = 2;    // 1 MPEG-1, else MPEG-2: the extensions of the three movie files
-    int nInOffset = 5;      // index 0..10 of "-5 sec" .. "5 sec"; 5 is 0 s
+    int nFps = 30;       // 30 (525 lines) or 25: every time code of the batch counts at this rate
+    int nCodingMode = 2; // 1 MPEG-1, else MPEG-2: the extensions of the three movie files
+    int nInOffset = 5;   // index 0..10 of "-5 sec" .. "5 sec"; 5 is 0 s
     int nOutOffset = 5;
-    QString strReportPath;  // LIST.log beside LIST.cbl; empty: no report
-    QString strTape;        // the tape in the deck; rows on another tape need the host's ConfirmTape
-    QString strListPath;    // the list the report's header names (empty: LIST.cbl beside the report)
+    QString strReportPath; // LIST.log beside LIST.cbl; empty: no report
+    QString strTape;       // the tape in the deck; rows on another tape need the host's ConfirmTape
+    QString strListPath;   // the list the report's header names (empty: LIST.cbl beside the report)
 };
 
 // One recorded clip, as the report and the headless batch show it.
 struct BatchClipResult {
-    int nRow = 0;                  // 0-based row of the list
-    QString strFile;               // the file that received the clip (the multiplexed or video path, by capture mode)
-    int32_t nFirstTapeFrame = -1;  // deck time code (frames at the batch's rate) of the first picture; -1 unknown
-    uint32_t nPictures = 0;        // pictures in the file
-    uint32_t nLost = 0;            // pictures that could not be encoded in time
-    bool bWhole = false;           // recorded to its full length, nothing lost, starting on the requested frame
+    int nRow = 0;                 // 0-based row of the list
+    QString strFile;              // the file that received the clip (the multiplexed or video path, by capture mode)
+    int32_t nFirstTapeFrame = -1; // deck time code (frames at the batch's rate) of the first picture; -1 unknown
+    uint32_t nPictures = 0;       // pictures in the file
+    uint32_t nLost = 0;           // pictures that could not be encoded in time
+    bool bWhole = false;          // recorded to its full length, nothing lost, starting on the requested frame
     // What was asked for, so that a clip that is not whole can say why.
-    int32_t nRequestedFrame = -1;  // START: the tape frame the recording should begin with
+    int32_t nRequestedFrame = -1; // START: the tape frame the recording should begin with
     uint32_t nExpectedPictures = 0;
 };
 
@@ -163,14 +163,14 @@ public:
 
     // The frames of one row at the batch's rate.
     struct ClipPlan {
-        int32_t nStart = 0;    // first tape frame of the recording
-        int32_t nPreroll = 0;  // where the deck is cued
+        int32_t nStart = 0;   // first tape frame of the recording
+        int32_t nPreroll = 0; // where the deck is cued
         int32_t nEnd = 0;
         bool bAtStart = false; // no pre-roll: the recording begins as soon as the deck plays
         bool bSkip = false;    // END <= START: the row is skipped
         uint32_t nLengthMs = 0;
-        int nRecordSeconds = 0;  // what ENC_Set_Record_Time gets (at least 1)
-        uint32_t nPictures = 0;  // what the board records in that time
+        int nRecordSeconds = 0; // what ENC_Set_Record_Time gets (at least 1)
+        uint32_t nPictures = 0; // what the board records in that time
     };
     static ClipPlan PlanClip(const CBatchClip& row, const BatchSettings& settings);
     // The row's folder and file: the path that receives the clip.

@@ -10,12 +10,12 @@
 #include <vector>
 
 struct ImportedClip {
-    int nLine = 0;         // 1-based line of the file the clip comes from
-    QString strName;       // clip name as the file gives it (may be empty)
-    QString strReel;       // tape name (reel), may be empty
+    int nLine = 0;   // 1-based line of the file the clip comes from
+    QString strName; // clip name as the file gives it (may be empty)
+    QString strReel; // tape name (reel), may be empty
     QString strComment;
-    int32_t nIn = 0;       // first frame, non-drop at the batch's rate
-    int32_t nOut = 0;      // last frame (inclusive), nOut >= nIn
+    int32_t nIn = 0;  // first frame, non-drop at the batch's rate
+    int32_t nOut = 0; // last frame (inclusive), nOut >= nIn
 };
 
 struct ImportIssue {
@@ -26,7 +26,7 @@ struct ImportIssue {
 struct ClipListImport {
     QString strTitle;
     std::vector<ImportedClip> clips;
-    std::vector<ImportIssue> skipped;  // lines that could not be understood
-    int nAudioOnly = 0;                // audio-only events left out on purpose
-    QString strError;                  // the file as a whole cannot be used (no header row...)
+    std::vector<ImportIssue> skipped; // lines that could not be understood
+    int nAudioOnly = 0;               // audio-only events left out on purpose
+    QString strError;                 // the file as a whole cannot be used (no header row...)
 };

@@ -18,9 +18,9 @@
 
 struct ClipTimecodeReading {
     bool bOk = false;
-    int32_t nFrames = 0;   // frames at the batch's rate, non-drop
+    int32_t nFrames = 0; // frames at the batch's rate, non-drop
     bool bDropFrame = false;
-    QString strReason;     // why it was refused
+    QString strReason; // why it was refused
 };
 
 // bDropFrame: the list says its time codes are drop-frame (an EDL's

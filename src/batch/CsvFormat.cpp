@@ -78,14 +78,14 @@ int ColumnOfHeading(const QString& strHeading)
     s.replace(u'_', u' ').replace(u'-', u' ');
     s = s.simplified();
     static const std::map<QString, int> kHeadings = {
-        {QStringLiteral("name"), kName},          {QStringLiteral("clip"), kName},
-        {QStringLiteral("clip name"), kName},     {QStringLiteral("in"), kIn},
-        {QStringLiteral("start"), kIn},           {QStringLiteral("source in"), kIn},
-        {QStringLiteral("src in"), kIn},          {QStringLiteral("out"), kOut},
-        {QStringLiteral("end"), kOut},            {QStringLiteral("source out"), kOut},
-        {QStringLiteral("src out"), kOut},        {QStringLiteral("tape"), kTape},
-        {QStringLiteral("reel"), kTape},          {QStringLiteral("tape name"), kTape},
-        {QStringLiteral("reel name"), kTape},     {QStringLiteral("comment"), kComment},
+        {QStringLiteral("name"), kName},        {QStringLiteral("clip"), kName},
+        {QStringLiteral("clip name"), kName},   {QStringLiteral("in"), kIn},
+        {QStringLiteral("start"), kIn},         {QStringLiteral("source in"), kIn},
+        {QStringLiteral("src in"), kIn},        {QStringLiteral("out"), kOut},
+        {QStringLiteral("end"), kOut},          {QStringLiteral("source out"), kOut},
+        {QStringLiteral("src out"), kOut},      {QStringLiteral("tape"), kTape},
+        {QStringLiteral("reel"), kTape},        {QStringLiteral("tape name"), kTape},
+        {QStringLiteral("reel name"), kTape},   {QStringLiteral("comment"), kComment},
         {QStringLiteral("comments"), kComment},
     };
     const auto it = kHeadings.find(s);
@@ -177,7 +177,8 @@ ClipListImport ReadCsv(const QString& strText, int nFps)
     }
     for (size_t i = 0; i < nHeader; ++i) {
         const QStringList& cells = records[i].cells;
-        if (cells.size() >= 2 && cells[0].trimmed().remove(u':').compare(QStringLiteral("title"), Qt::CaseInsensitive) == 0)
+        if (cells.size() >= 2
+            && cells[0].trimmed().remove(u':').compare(QStringLiteral("title"), Qt::CaseInsensitive) == 0)
             result.strTitle = Unguard(cells[1].trimmed());
     }
 

@@ -34,7 +34,8 @@ struct EdlEvent {
 bool IsVideoChannel(const QString& strChannels)
 {
     // "V", "V2", "A/V", "AA/V", and "B" (both sound and picture).
-    return strChannels.contains(u'V', Qt::CaseInsensitive) || strChannels.compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
+    return strChannels.contains(u'V', Qt::CaseInsensitive)
+           || strChannels.compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsTransition(const QString& strType)
@@ -129,8 +130,10 @@ void FinishEvent(EdlEvent& event, ClipListImport& result)
 
 ClipListImport ReadEdl(const QString& strText, int nFps)
 {
-    static const QRegularExpression kTitle(QStringLiteral("^TITLE\\s*:\\s*(.*)$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression kFcm(QStringLiteral("^FCM\\s*:\\s*(.*)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kTitle(QStringLiteral("^TITLE\\s*:\\s*(.*)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kFcm(QStringLiteral("^FCM\\s*:\\s*(.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression kFromName(QStringLiteral("^\\*\\s*FROM CLIP NAME\\s*:(.*)$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression kToName(QStringLiteral("^\\*\\s*TO CLIP NAME\\s*:(.*)$"),

@@ -84,8 +84,9 @@ public:
     static void ErrorCallback(int32_t, int32_t nCode)
     {
         const int nStringId = ErrorMessageStringId(nCode);
-        PrintLine(stderr, nStringId != 0 ? LoadStringId(nStringId)
-                                         : QStringLiteral("%1 (%2)").arg(LoadStringId(IDS_ERR_EVENT_WARNING)).arg(nCode));
+        PrintLine(stderr, nStringId != 0
+                              ? LoadStringId(nStringId)
+                              : QStringLiteral("%1 (%2)").arg(LoadStringId(IDS_ERR_EVENT_WARNING)).arg(nCode));
     }
 
 private:
@@ -111,7 +112,8 @@ public:
     {
         // Nobody is there to change the tape: its clips are left for a run
         // with --tape naming it.
-        PrintLine(stderr, QStringLiteral("ostrel: row %1 and every other clip on tape \"%2\" skipped: the deck holds tape \"%3\"")
+        PrintLine(stderr, QStringLiteral(
+                              "ostrel: row %1 and every other clip on tape \"%2\" skipped: the deck holds tape \"%3\"")
                               .arg(nRow + 1)
                               .arg(strReel, strDeckTape));
         return false;
@@ -197,8 +199,8 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
     const QFileInfo listInfo(options.strList);
     if (!listInfo.isFile() || !listInfo.isReadable()) {
         PrintLine(stderr, QStringLiteral("ostrel: cannot read the batch list \"%1\": %2")
-                              .arg(options.strList,
-                                   listInfo.exists() ? QStringLiteral("not a readable file") : QStringLiteral("no such file")));
+                              .arg(options.strList, listInfo.exists() ? QStringLiteral("not a readable file")
+                                                                      : QStringLiteral("no such file")));
         return kBatchBadList;
     }
 
@@ -239,8 +241,10 @@ int RunHeadlessBatch(const HeadlessBatchOptions& options, const std::function<bo
         if (const QString strSummary = BatchListLoadSummary(load, list.Tape()); !strSummary.isEmpty())
             PrintLine(stderr, strSummary);
         if (!load.bOpened || list.Rows().empty()) {
-            PrintLine(stderr, !load.bOpened ? QStringLiteral("ostrel: cannot read the batch list \"%1\"").arg(options.strList)
-                                            : QStringLiteral("ostrel: the batch list \"%1\" holds no clips").arg(options.strList));
+            PrintLine(stderr,
+                      !load.bOpened
+                          ? QStringLiteral("ostrel: cannot read the batch list \"%1\"").arg(options.strList)
+                          : QStringLiteral("ostrel: the batch list \"%1\" holds no clips").arg(options.strList));
             ENC_Terminate(s);
             return kBatchBadList;
         }

@@ -15,10 +15,10 @@
 
 // Exit statuses.
 enum HeadlessBatchStatus : int {
-    kBatchAllWhole = 0,     // every row of the list was recorded whole
-    kBatchNotWhole = 1,     // a clip is missing or not whole, or the batch was stopped or ended early
-    kBatchBadList = 2,      // usage error, or a list that cannot be read or holds no clips
-    kBatchNoBoard = 3,      // the encoder cannot be used
+    kBatchAllWhole = 0, // every row of the list was recorded whole
+    kBatchNotWhole = 1, // a clip is missing or not whole, or the batch was stopped or ended early
+    kBatchBadList = 2,  // usage error, or a list that cannot be read or holds no clips
+    kBatchNoBoard = 3,  // the encoder cannot be used
 };
 
 // findEncoder: the start-up's device probe (moves g_nEncoderSession to a

@@ -27,4 +27,7 @@ CCapturePanel::~CCapturePanel()
 
 int CCapturePanel::Read(CaptureSettingId id) const { return m_settings[id].Read(SettingsSection::Capture); }
 
-void CCapturePanel::Write(CaptureSettingId id, int nValue) const { m_settings[id].Write(SettingsSection::Capture, nValue); }
+void CCapturePanel::Write(CaptureSettingId id, int nValue) const
+{
+    m_settings[id].Write(SettingsSection::Capture, nValue);
+}

@@ -3,13 +3,13 @@
 // buffer. UI thread only (the watch thread's time updates arrive queued).
 #include "capture/CapturePanel.h"
 
+#include "capture/CapturePanelHealth.h"
 #include "device/Sessions.h"
 #include "device/VideoAdjust.h"
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SmallClock.h"
-#include "capture/CapturePanelHealth.h"
 
 #include "VeltaApi.h"
 
@@ -92,8 +92,8 @@ std::array<int, 8> CCapturePanel::TimeCells(int nHundredths)
     const int minutes = (t % 3600) / 60;
     const int seconds = t % 60;
     const auto digit = [](int d) { return kTimeCellWidth * d; };
-    return {digit(hours / 10), digit(hours % 10), kTimeColon, digit(minutes / 10), digit(minutes % 10), kTimeColon,
-            digit(seconds / 10), digit(seconds % 10)};
+    return {digit(hours / 10),   digit(hours % 10), kTimeColon,          digit(minutes / 10),
+            digit(minutes % 10), kTimeColon,        digit(seconds / 10), digit(seconds % 10)};
 }
 
 // ------------------------------------------------------------- drawing
@@ -123,8 +123,8 @@ void CCapturePanel::DrawRecordState(QPainter& dc, const QPoint& o)
     int nStatus = 0;
     ENC_Get_Status(g_nEncoderSession, &nStatus);
     const int row = nStatus == VELTA_STATUS_RUNNING ? 11 : 0;
-    SkinBitmap().DrawCell(IDB_PANEL_STATE, dc, o.x() + kRecordState.x(), o.y() + kRecordState.y(),
-                          kRecordState.width(), kRecordState.height(), 0, row);
+    SkinBitmap().DrawCell(IDB_PANEL_STATE, dc, o.x() + kRecordState.x(), o.y() + kRecordState.y(), kRecordState.width(),
+                          kRecordState.height(), 0, row);
 }
 
 // Only the digits that differ from the last drawing; the colons stay.
@@ -211,8 +211,8 @@ void CCapturePanel::DrawInputSource(QPainter& dc, const QPoint& o)
         return;
     }
     const int row = VideoAdjust().GetInputSource() == 1 ? 11 : 0;
-    SkinBitmap().DrawCell(IDB_PANEL_INPUT, dc, o.x() + kInputSource.x(), o.y() + kInputSource.y(),
-                          kInputSource.width(), kInputSource.height(), 0, row);
+    SkinBitmap().DrawCell(IDB_PANEL_INPUT, dc, o.x() + kInputSource.x(), o.y() + kInputSource.y(), kInputSource.width(),
+                          kInputSource.height(), 0, row);
 }
 
 void CCapturePanel::DrawSamplingRate(QPainter& dc, const QPoint& o)

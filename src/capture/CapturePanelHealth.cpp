@@ -1,8 +1,8 @@
 // The capture display's recording-health cells: pictures lost so far (dim
 // at 0, bright once any is lost) and the time the disk still holds, drawn
 // from bitmap 181 while a recording runs. UI thread only.
-#include "capture/CapturePanel.h"
 #include "capture/CapturePanelHealth.h"
+#include "capture/CapturePanel.h"
 
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
@@ -39,8 +39,7 @@ void DrawGlyphs(QPainter& dc, const QRect& cell, const std::vector<CCapturePanel
     dc.fillRect(cell, Qt::black);
     int x = cell.x();
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        SkinBitmap().DrawCell(IDB_PANEL_HEALTH, dc, x, cell.y(), glyphs[i].nWidth, cell.height(), glyphs[i].nSrcX,
-                              row);
+        SkinBitmap().DrawCell(IDB_PANEL_HEALTH, dc, x, cell.y(), glyphs[i].nWidth, cell.height(), glyphs[i].nSrcX, row);
         x += glyphs[i].nWidth + (i == 0 ? kLabelGap : 0);
     }
 }

@@ -35,8 +35,7 @@ void CCapturePanel::ShowOptions()
     ENC_Get_Record_Time(s, &current.nRecordTime, &current.nTimeEnabled);
     sheet.SetCurrent(current.nCaptureMode, current.nVideoCD, current.nAudioFormat, current.video, current.audio,
                      current.videoParam, current.audioParam, current.nRecordTime, current.nTimeEnabled,
-                     pFrame->m_bIntegrated, pFrame->m_bShowVideo, pFrame->m_bBatchCapture,
-                     pFrame->m_bShowDeckControl);
+                     pFrame->m_bIntegrated, pFrame->m_bShowVideo, pFrame->m_bBatchCapture, pFrame->m_bShowDeckControl);
 
     // What decides, after OK, whether the picture or the overlay must follow.
     const VideoParameter oldVideoParam = current.videoParam;
@@ -73,8 +72,8 @@ void CCapturePanel::ShowOptions()
     ENC_Get_Video_Parameter(s, &videoParam);
     ENC_Get_Audio_Parameter(s, &audioParam);
     const bool bTvSystemChanged = videoParam.nTvSystem != oldVideoParam.nTvSystem;
-    if (bTvSystemChanged || videoParam.nInputSource != oldVideoParam.nInputSource ||
-        videoParam.nVideoOut != oldVideoParam.nVideoOut || audioParam.nSamplingFrequency != nOldSampling) {
+    if (bTvSystemChanged || videoParam.nInputSource != oldVideoParam.nInputSource
+        || videoParam.nVideoOut != oldVideoParam.nVideoOut || audioParam.nSamplingFrequency != nOldSampling) {
         // The monitor pauses of those changes may have left the overlay
         // detached; one pair puts the double-click handling back.
         OverlayControl().Detach();
@@ -83,8 +82,8 @@ void CCapturePanel::ShowOptions()
 
     pFrame->m_bBatchCapture = bBatchCapture;
 
-    if (bIntegrated != pFrame->m_bIntegrated || bShowVideo != pFrame->m_bShowVideo ||
-        bShowDeckControl != pFrame->m_bShowDeckControl) {
+    if (bIntegrated != pFrame->m_bIntegrated || bShowVideo != pFrame->m_bShowVideo
+        || bShowDeckControl != pFrame->m_bShowDeckControl) {
         pFrame->m_bShowVideo = bShowVideo;
         pFrame->m_bShowDeckControl = bShowDeckControl;
         pFrame->SetIntegrated(bIntegrated);

@@ -153,9 +153,9 @@ void CCapturePanel::ConfigureEncoder()
     }
 }
 
-void CCapturePanel::ReadDevice(int* pnCaptureMode, int* pnVideoCD, int* pnAudioFormat,
-                               VideoEncodeParameterEx* pVideo, AudioEncodeParameter* pAudio,
-                               VideoParameter* pVideoParam, AudioParameter* pAudioParam) const
+void CCapturePanel::ReadDevice(int* pnCaptureMode, int* pnVideoCD, int* pnAudioFormat, VideoEncodeParameterEx* pVideo,
+                               AudioEncodeParameter* pAudio, VideoParameter* pVideoParam,
+                               AudioParameter* pAudioParam) const
 {
     const int s = g_nEncoderSession;
     if (pnCaptureMode)
@@ -264,8 +264,8 @@ void CCapturePanel::CurrentCaptureFile(QString* pPath) const
     }
 }
 
-void CCapturePanel::MakeCaptureFileNames(const QString& basePath, int nCodingMode, int nAudioFormat,
-                                         QString* pAudio, QString* pVideo, QString* pStream)
+void CCapturePanel::MakeCaptureFileNames(const QString& basePath, int nCodingMode, int nAudioFormat, QString* pAudio,
+                                         QString* pVideo, QString* pStream)
 {
     // A relative current file ("capture.m2p") lives in the videos folder.
     const QString absolute = QFileInfo(basePath).isAbsolute() ? basePath : QDir(VideosFolder()).filePath(basePath);

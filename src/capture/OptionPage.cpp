@@ -91,7 +91,8 @@ QRect COptionPage::DialogUnitsToPixels(const QRect& rc) const
     int nBaseX = m_nBaseX, nBaseY = m_nBaseY;
     if (nBaseX == 0) {
         const QFontMetrics fm(font());
-        nBaseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        nBaseX =
+            (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
         nBaseY = fm.height();
     }
     const auto x = [nBaseX](int v) { return (v * nBaseX + 2) / 4; };

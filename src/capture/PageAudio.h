@@ -26,13 +26,13 @@ public:
     void OnOK() override;
 
     // ----- control handlers
-    void OnKillFocusSampling();          // 1045
-    void OnKillFocusBitrate();           // 1048
-    void OnChannelMode(int nChannel);    // 1055 to 1058: 0, 3, 2, 1
-    void OnAudioFormat(int nFormat);     // 1051 to 1053: 0, 2, 1
-    void OnCrc();                        // 1059
-    void OnOriginal();                   // 1060
-    void OnCopyright();                  // 1061
+    void OnKillFocusSampling();       // 1045
+    void OnKillFocusBitrate();        // 1048
+    void OnChannelMode(int nChannel); // 1055 to 1058: 0, 3, 2, 1
+    void OnAudioFormat(int nFormat);  // 1051 to 1053: 0, 2, 1
+    void OnCrc();                     // 1059
+    void OnOriginal();                // 1060
+    void OnCopyright();               // 1061
 
     // Fill the lists from the values (a value a list lacks becomes its last
     // entry).

@@ -121,7 +121,9 @@ void CPageGeneral::RefreshPage(bool bReEnable)
     NormalizeDuration();
     CheckDlgButton(IDC_GENERAL_ENABLE_DURATION, m_nTimeEnabled != 0);
     CheckDlgButton(IDC_GENERAL_VIDEO_OUTPUT, m_nVideoOut != 0);
-    CheckDlgButton(!m_bShowVideo ? IDC_GENERAL_NO_VIDEO : m_bIntegrated ? IDC_GENERAL_INTEGRATED : IDC_GENERAL_SEPARATE,
+    CheckDlgButton(!m_bShowVideo   ? IDC_GENERAL_NO_VIDEO
+                   : m_bIntegrated ? IDC_GENERAL_INTEGRATED
+                                   : IDC_GENERAL_SEPARATE,
                    true);
     CheckDlgButton(IDC_GENERAL_BATCH_CAPTURE, m_bBatchCapture != 0);
     CheckDlgButton(IDC_GENERAL_SHOW_DECK_CONTROL, m_bShowDeckControl != 0);

@@ -27,13 +27,13 @@ public:
     void OnOK() override;
 
     // ----- control handlers
-    void OnEnableDuration();   // 1089
-    void OnVideoOutput();      // 1090
-    void OnIntegrated();       // 1091
-    void OnSeparate();         // 1123
-    void OnNoVideo();          // 1092
-    void OnBatchCapture();     // 1093
-    void OnShowDeckControl();  // 1000
+    void OnEnableDuration();            // 1089
+    void OnVideoOutput();               // 1090
+    void OnIntegrated();                // 1091
+    void OnSeparate();                  // 1123
+    void OnNoVideo();                   // 1092
+    void OnBatchCapture();              // 1093
+    void OnShowDeckControl();           // 1000
     void OnDeltaPosHours(int nDelta);   // 1082
     void OnDeltaPosMinutes(int nDelta); // 1085
     void OnDeltaPosSeconds(int nDelta); // 1088

@@ -25,9 +25,9 @@ public:
     void OnOK() override;
 
     // ----- control handlers
-    void OnMpeg1();        // 1000
-    void OnMpeg2();        // 1001
-    void OnVideoCD();      // 1002
+    void OnMpeg1();                     // 1000
+    void OnMpeg2();                     // 1001
+    void OnVideoCD();                   // 1002
     void OnStreamType(int nStreamType); // 1004 to 1007: 1, 2, 3, 16
 
     int m_nStreamType = 16;

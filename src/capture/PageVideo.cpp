@@ -59,7 +59,7 @@ struct GopChoice {
     int16_t nN;
 };
 constexpr GopChoice kGopChoices[] = {
-    {IDC_VIDEO_GOP_IP, 1, 1, 2},      {IDC_VIDEO_GOP_IPP, 1, 1, 3},  {IDC_VIDEO_GOP_IPPP, 1, 1, 4},
+    {IDC_VIDEO_GOP_IP, 1, 1, 2},      {IDC_VIDEO_GOP_IPP, 1, 1, 3},   {IDC_VIDEO_GOP_IPPP, 1, 1, 4},
     {IDC_VIDEO_GOP_I_FRAME, 0, 1, 1}, {IDC_VIDEO_GOP_IBBP, 1, 3, 15},
 };
 
@@ -271,7 +271,8 @@ void CPageVideo::SetPictureSizeTexts()
     for (int nType = 0; nType <= 2; ++nType) {
         int nWidth = 0, nHeight = 0;
         GetFrameSize(&nWidth, &nHeight, m_nTvSystem, nType);
-        SetDlgItemText(IDC_VIDEO_SIZE_FULL + nType, FormatString(QString::fromLatin1(kFormats[nType]), nWidth, nHeight));
+        SetDlgItemText(IDC_VIDEO_SIZE_FULL + nType,
+                       FormatString(QString::fromLatin1(kFormats[nType]), nWidth, nHeight));
     }
 }
 
@@ -300,7 +301,9 @@ void CPageVideo::RefreshPage(bool bReEnable)
     CheckRadioButton(IDC_VIDEO_ASPECT_4_3, IDC_VIDEO_ASPECT_16_9,
                      m_nAspectRatio == 2 ? IDC_VIDEO_ASPECT_4_3 : IDC_VIDEO_ASPECT_16_9);
     CheckRadioButton(IDC_VIDEO_COMPOSITE, IDC_VIDEO_SVIDEO,
-                     m_nInputSource == 0 ? IDC_VIDEO_COMPOSITE : m_nInputSource == 1 ? IDC_VIDEO_SVIDEO : 0);
+                     m_nInputSource == 0   ? IDC_VIDEO_COMPOSITE
+                     : m_nInputSource == 1 ? IDC_VIDEO_SVIDEO
+                                           : 0);
     CheckRadioButton(IDC_VIDEO_GOP_IP, IDC_VIDEO_GOP_IBBP, GopRadio(m_nGopPattern, m_nPicturePerGop));
     CheckRadioButton(IDC_VIDEO_MP_ML, IDC_VIDEO_SP_ML, ProfileRadio(m_nProfileAndLevel));
     CheckRadioButton(IDC_VIDEO_SIZE_FULL, IDC_VIDEO_SIZE_HALF_D1, SizeRadio(m_nConvertType));

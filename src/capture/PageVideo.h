@@ -30,17 +30,17 @@ public:
     void OnOK() override;
 
     // ----- control handlers
-    void OnTvSystem(int nTvSystem);       // 1032, 1033
-    void OnPictureSize(int nConvertType); // 1035, 1036, 1037
-    void OnEncodeType(int nEncodeType);   // 1020, 1021
-    void OnMpMl();                        // 1009
-    void OnMpLl();                        // 1010
-    void OnSpMl();                        // 1011
-    void OnGop(int nId);                  // 1023 to 1027
-    void OnAspectRatio(int nAspect);      // 1042, 1043
-    void OnInputSource(int nSource);      // 1039, 1040
-    void OnClosedGop();                   // 1030
-    void OnGopStreaming();                // 1029
+    void OnTvSystem(int nTvSystem);        // 1032, 1033
+    void OnPictureSize(int nConvertType);  // 1035, 1036, 1037
+    void OnEncodeType(int nEncodeType);    // 1020, 1021
+    void OnMpMl();                         // 1009
+    void OnMpLl();                         // 1010
+    void OnSpMl();                         // 1011
+    void OnGop(int nId);                   // 1023 to 1027
+    void OnAspectRatio(int nAspect);       // 1042, 1043
+    void OnInputSource(int nSource);       // 1039, 1040
+    void OnClosedGop();                    // 1030
+    void OnGopStreaming();                 // 1029
     void OnDeltaPosBitrate(int nDelta);    // 1014
     void OnDeltaPosMaxBitrate(int nDelta); // 1018
     // Leaving the edit 1013 or 1017.

@@ -61,5 +61,5 @@ private:
     std::atomic<int64_t> m_nFreeBytes{-1};
     std::atomic<bool> m_bStoppedForSpace{false};
     std::atomic<double> m_dRate{0.0};
-    int64_t m_nLoggedSecond = -1;   // watch thread only
+    int64_t m_nLoggedSecond = -1; // watch thread only
 };

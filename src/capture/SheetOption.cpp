@@ -46,15 +46,9 @@ CaptureParameterSet MakeSet(int nCaptureMode, int nVideoCD, int nAudioFormat, co
 } // namespace
 
 CSheetOption::CSheetOption(const QString& caption, QWidget* pParent, int nSelectPage)
-    : QDialog(pParent),
-      m_pageGeneral(this),
-      m_pageMPEG(this),
-      m_pageVideo(this),
-      m_pageAudio(this),
-      m_pTabs(new QTabWidget(this)),
-      m_pOk(new QPushButton(tr("OK"), this)),
-      m_pCancel(new QPushButton(tr("Cancel"), this)),
-      m_nStartPage(nSelectPage)
+    : QDialog(pParent), m_pageGeneral(this), m_pageMPEG(this), m_pageVideo(this), m_pageAudio(this),
+      m_pTabs(new QTabWidget(this)), m_pOk(new QPushButton(tr("OK"), this)),
+      m_pCancel(new QPushButton(tr("Cancel"), this)), m_nStartPage(nSelectPage)
 {
     setWindowTitle(caption);
     setObjectName(QStringLiteral("SheetOption"));

@@ -9,9 +9,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QLabel>
 #include <QFont>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -186,8 +186,8 @@ void CCommSetupDlg::OnInitDialog()
 
     if (m_deck.IsConnected()) {
         const std::string family = m_deck.DeckFamily();
-        m_pDeckInfo->setText(QStringLiteral("Deck: %1").arg(family.empty() ? QStringLiteral("connected")
-                                                                             : QString::fromStdString(family)));
+        m_pDeckInfo->setText(QStringLiteral("Deck: %1")
+                                 .arg(family.empty() ? QStringLiteral("connected") : QString::fromStdString(family)));
     } else {
         m_pDeckInfo->setText(QStringLiteral("Deck: none connected"));
     }
@@ -217,7 +217,7 @@ void CCommSetupDlg::ShowDeviceNames()
 void CCommSetupDlg::ShowPortDevice()
 {
     const int nPort = CheckedPort();
-    m_nShownPort = 0;  // no edits taken while the chooser is filled
+    m_nShownPort = 0; // no edits taken while the chooser is filled
     m_pDevice->clear();
     if (nPort == 0 || !m_deck.CanChoosePorts()) {
         m_pDevice->setEnabled(false);

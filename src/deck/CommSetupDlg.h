@@ -65,8 +65,8 @@ private:
     QLabel* m_pPortDevices[4] = {};
     QComboBox* m_pDevice = nullptr;
     QLabel* m_pDeckInfo = nullptr;
-    std::array<QString, 4> m_strStored;  // as the library had them
-    int m_nShownPort = 0;                // whose device the chooser shows
+    std::array<QString, 4> m_strStored; // as the library had them
+    int m_nShownPort = 0;               // whose device the chooser shows
     bool m_bInitialized = false;
 
     int CheckedPort() const;

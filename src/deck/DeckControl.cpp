@@ -68,20 +68,15 @@ void ShowDeckMessage(const QString& text)
         ShowDeckMessageNow(text);
         return;
     }
-    QMetaObject::invokeMethod(app, [text] { ShowDeckMessageNow(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [text] { ShowDeckMessageNow(text); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
-CDeckControl::CDeckControl()
-{
-    Load();
-}
+CDeckControl::CDeckControl() { Load(); }
 
-CDeckControl::~CDeckControl()
-{
-    Unload();
-}
+CDeckControl::~CDeckControl() { Unload(); }
 
 bool CDeckControl::Load()
 {
@@ -92,24 +87,18 @@ bool CDeckControl::Load()
         return false;
 
     DeckEntryPoints cpl;
-    const bool bComplete = Resolve(hLibrary, "CPL_SetCallback", cpl.SetCallback)
-        && Resolve(hLibrary, "CPL_Initialize", cpl.Initialize)
+    const bool bComplete =
+        Resolve(hLibrary, "CPL_SetCallback", cpl.SetCallback) && Resolve(hLibrary, "CPL_Initialize", cpl.Initialize)
         && Resolve(hLibrary, "CPL_OpenConnection", cpl.OpenConnection)
         && Resolve(hLibrary, "CPL_CloseConnection", cpl.CloseConnection)
-        && Resolve(hLibrary, "CPL_Terminate", cpl.Terminate)
-        && Resolve(hLibrary, "CPL_GetConfig", cpl.GetConfig)
-        && Resolve(hLibrary, "CPL_Play", cpl.Play)
-        && Resolve(hLibrary, "CPL_Stop", cpl.Stop)
-        && Resolve(hLibrary, "CPL_Pause", cpl.Pause)
-        && Resolve(hLibrary, "CPL_Rewind", cpl.Rewind)
+        && Resolve(hLibrary, "CPL_Terminate", cpl.Terminate) && Resolve(hLibrary, "CPL_GetConfig", cpl.GetConfig)
+        && Resolve(hLibrary, "CPL_Play", cpl.Play) && Resolve(hLibrary, "CPL_Stop", cpl.Stop)
+        && Resolve(hLibrary, "CPL_Pause", cpl.Pause) && Resolve(hLibrary, "CPL_Rewind", cpl.Rewind)
         && Resolve(hLibrary, "CPL_FastForward", cpl.FastForward)
         && Resolve(hLibrary, "CPL_ForwardFrame", cpl.ForwardFrame)
-        && Resolve(hLibrary, "CPL_BackwardFrame", cpl.BackwardFrame)
-        && Resolve(hLibrary, "CPL_Forward", cpl.Forward)
-        && Resolve(hLibrary, "CPL_Reverse", cpl.Reverse)
-        && Resolve(hLibrary, "CPL_GetStatus", cpl.GetStatus)
-        && Resolve(hLibrary, "CPL_GetTimecode", cpl.GetTimecode)
-        && Resolve(hLibrary, "CPL_Seek", cpl.Seek)
+        && Resolve(hLibrary, "CPL_BackwardFrame", cpl.BackwardFrame) && Resolve(hLibrary, "CPL_Forward", cpl.Forward)
+        && Resolve(hLibrary, "CPL_Reverse", cpl.Reverse) && Resolve(hLibrary, "CPL_GetStatus", cpl.GetStatus)
+        && Resolve(hLibrary, "CPL_GetTimecode", cpl.GetTimecode) && Resolve(hLibrary, "CPL_Seek", cpl.Seek)
         && Resolve(hLibrary, "CPL_CanCommand", cpl.CanCommand);
     if (!bComplete) {
         dlclose(hLibrary);
@@ -195,8 +184,8 @@ void CDeckControl::TellOpenFailure()
     if (!IsLoaded() || IsConnected())
         return;
     const std::string strWhy = m_strOpenFailure.empty()
-        ? "The deck on COM" + std::to_string(m_nComPort.load()) + " cannot be reached."
-        : m_strOpenFailure;
+                                   ? "The deck on COM" + std::to_string(m_nComPort.load()) + " cannot be reached."
+                                   : m_strOpenFailure;
     ShowDeckMessage(QString::fromStdString(strWhy));
 }
 
@@ -297,7 +286,8 @@ int32_t CDeckControl::CanCommand(DeckCommand nCommand)
 uint32_t CDeckControl::CommandMask()
 {
     uint32_t nMask = 0;
-    for (int32_t n = static_cast<int32_t>(DeckCommand::Play); n <= static_cast<int32_t>(DeckCommand::BackwardFrame); ++n) {
+    for (int32_t n = static_cast<int32_t>(DeckCommand::Play); n <= static_cast<int32_t>(DeckCommand::BackwardFrame);
+         ++n) {
         if (CanCommand(static_cast<DeckCommand>(n)) != 0)
             nMask |= 1u << n;
     }
@@ -379,16 +369,35 @@ void CDeckControl::DeckErrorCallback(int32_t, int32_t nCode, int32_t nDetail, co
 bool CDeckControl::RunButtonCommand(int nButtonId)
 {
     switch (nButtonId) {
-    case ID_DECK_STOP: Stop(); break;
-    case ID_DECK_PLAY: Play(); break;
-    case ID_DECK_PAUSE: Pause(); break;
-    case ID_DECK_REWIND: Rewind(); break;
-    case ID_DECK_REVERSE: Reverse(); break;
-    case ID_DECK_BACKWARD_FRAME: BackwardFrame(); break;
-    case ID_DECK_FORWARD_FRAME: ForwardFrame(); break;
-    case ID_DECK_FORWARD: Forward(); break;
-    case ID_DECK_FAST_FORWARD: FastForward(); break;
-    default: return false;
+    case ID_DECK_STOP:
+        Stop();
+        break;
+    case ID_DECK_PLAY:
+        Play();
+        break;
+    case ID_DECK_PAUSE:
+        Pause();
+        break;
+    case ID_DECK_REWIND:
+        Rewind();
+        break;
+    case ID_DECK_REVERSE:
+        Reverse();
+        break;
+    case ID_DECK_BACKWARD_FRAME:
+        BackwardFrame();
+        break;
+    case ID_DECK_FORWARD_FRAME:
+        ForwardFrame();
+        break;
+    case ID_DECK_FORWARD:
+        Forward();
+        break;
+    case ID_DECK_FAST_FORWARD:
+        FastForward();
+        break;
+    default:
+        return false;
     }
     return true;
 }

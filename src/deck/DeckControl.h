@@ -150,8 +150,8 @@ private:
 
     // Atomic, shared between the UI thread, the poller and the batch worker.
     std::atomic<int32_t> m_nConnected{0};
-    std::atomic<int32_t> m_nDeckType{0};   // "CplType"; 0 until the capture settings set it
-    std::atomic<int32_t> m_nComPort{0};    // "CurComPort", 1..4; 0 until set
+    std::atomic<int32_t> m_nDeckType{0}; // "CplType"; 0 until the capture settings set it
+    std::atomic<int32_t> m_nComPort{0};  // "CurComPort", 1..4; 0 until set
     std::atomic<int32_t> m_nInstance{1};
 };
 

@@ -63,7 +63,8 @@ void DrawStrip(QPainter& dc, int b)
     skin.DrawCell(IDB_CONTROL_STRIP, dc, 700, b + 5, 8, 24, 534, 21);
     skin.DrawCell(IDB_CONTROL_STRIP, dc, 700, b + 29, 8, 7, 534, 75);
 
-    skin.DrawCell(IDB_DECK_LABEL, dc, 10, b + (CDeckPanel::kHeight - kLabelHeight) / 2, kLabelWidth, kLabelHeight, 0, 0);
+    skin.DrawCell(IDB_DECK_LABEL, dc, 10, b + (CDeckPanel::kHeight - kLabelHeight) / 2, kLabelWidth, kLabelHeight, 0,
+                  0);
 }
 
 } // namespace
@@ -230,16 +231,20 @@ void CDeckPanel::OnOption()
 QString CDeckPanel::DisplayTip() const
 {
     if (m_deck.IsConnected()) {
-        QString tip = QStringLiteral("Deck: %1").arg(QString::fromStdString(
-            m_deck.DeckFamily().empty() ? std::string("connected") : m_deck.DeckFamily()));
+        QString tip = QStringLiteral("Deck: %1")
+                          .arg(QString::fromStdString(m_deck.DeckFamily().empty() ? std::string("connected")
+                                                                                  : m_deck.DeckFamily()));
         if (!m_deck.DeckDevice().empty())
-            tip += QStringLiteral("\non COM%1 (%2)").arg(m_deck.GetComPort()).arg(QString::fromStdString(m_deck.DeckDevice()));
+            tip += QStringLiteral("\non COM%1 (%2)")
+                       .arg(m_deck.GetComPort())
+                       .arg(QString::fromStdString(m_deck.DeckDevice()));
         return tip;
     }
     if (!m_deck.IsLoaded())
         return QStringLiteral("No deck: the deck-control library is not installed.");
     if (!m_deck.LastOpenFailure().empty())
-        return QStringLiteral("No deck. %1\nOption sets up the connection.").arg(QString::fromStdString(m_deck.LastOpenFailure()));
+        return QStringLiteral("No deck. %1\nOption sets up the connection.")
+            .arg(QString::fromStdString(m_deck.LastOpenFailure()));
     return QStringLiteral("No deck. Option sets up the connection.");
 }
 
@@ -279,7 +284,8 @@ void CDeckPanel::DrawTimecode(QPainter& dc, int nBase)
 {
     CSkinBitmap& skin = SkinBitmap();
     if (!m_deck.IsConnected()) {
-        skin.DrawCell(IDB_DECK_NO_DECK, dc, kTimecodeCellX, nBase + kTimecodeCellY, 11 * kGlyphWidth, kGlyphHeight, 0, 0);
+        skin.DrawCell(IDB_DECK_NO_DECK, dc, kTimecodeCellX, nBase + kTimecodeCellY, 11 * kGlyphWidth, kGlyphHeight, 0,
+                      0);
         return;
     }
     DeckTimecode tc{};
@@ -288,8 +294,13 @@ void CDeckPanel::DrawTimecode(QPainter& dc, int nBase)
     const auto glyphs = TimecodeGlyphs(ShownTimecode());
     std::array<SkinCell, 12> cells{};
     for (size_t k = 0; k < glyphs.size(); ++k) {
-        cells[k] = SkinCell{1,           kTimecodeCellX + kGlyphWidth * static_cast<int32_t>(k),
-                            nBase + kTimecodeCellY, kGlyphWidth, kGlyphHeight, kGlyphWidth * glyphs[k], 0};
+        cells[k] = SkinCell{1,
+                            kTimecodeCellX + kGlyphWidth * static_cast<int32_t>(k),
+                            nBase + kTimecodeCellY,
+                            kGlyphWidth,
+                            kGlyphHeight,
+                            kGlyphWidth * glyphs[k],
+                            0};
     }
     // The digits are plain copies, as the display has always drawn them.
     skin.m_bUseDrawDib.store(0);

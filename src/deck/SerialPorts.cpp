@@ -20,10 +20,7 @@ QString ReadLine(const QString& strPath)
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
-bool Accessible(const QString& strPath)
-{
-    return ::access(QFile::encodeName(strPath).constData(), R_OK | W_OK) == 0;
-}
+bool Accessible(const QString& strPath) { return ::access(QFile::encodeName(strPath).constData(), R_OK | W_OK) == 0; }
 
 // Kernel names in their natural order: ttyUSB2 before ttyUSB10.
 std::vector<QString> Numbered(const QString& strDevRoot, const QString& strPrefix)
@@ -46,8 +43,8 @@ std::vector<QString> Numbered(const QString& strDevRoot, const QString& strPrefi
 // The USB device above a tty in sysfs says who made the adapter.
 QString UsbDescription(const QString& strSysRoot, const QString& strName)
 {
-    QString dir = QFileInfo(strSysRoot + QStringLiteral("/class/tty/") + strName + QStringLiteral("/device"))
-                      .canonicalFilePath();
+    QString dir =
+        QFileInfo(strSysRoot + QStringLiteral("/class/tty/") + strName + QStringLiteral("/device")).canonicalFilePath();
     for (int level = 0; level < 5 && !dir.isEmpty(); ++level) {
         const QString product = ReadLine(dir + QStringLiteral("/product"));
         if (!product.isEmpty()) {
@@ -75,14 +72,14 @@ QString DescriptionOfByIdName(const QString& strName)
 std::vector<SerialPortEntry> ListSerialPorts(const QString& strDevRoot, const QString& strSysRoot)
 {
     std::vector<SerialPortEntry> entries;
-    std::set<QString> reached;  // kernel devices already listed through a by-id name
+    std::set<QString> reached; // kernel devices already listed through a by-id name
 
     const QDir byId(strDevRoot + QStringLiteral("/serial/by-id"));
     for (const QString& name : byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString path = byId.filePath(name);
         const QString target = QFileInfo(path).canonicalFilePath();
         if (target.isEmpty())
-            continue;  // a link to a device that is gone
+            continue; // a link to a device that is gone
         reached.insert(QFileInfo(target).fileName());
         QString description = DescriptionOfByIdName(name);
         const QString usb = UsbDescription(strSysRoot, QFileInfo(target).fileName());

@@ -12,12 +12,9 @@ QString FullKeyPath(const QString& strKeyPath)
     return QString::fromUtf16(regfile::kLocalMachine) + u'\\' + strNormal;
 }
 
-}  // namespace
+} // namespace
 
-QString CMachineSettings::FilePath()
-{
-    return regfile::machineFilePath();
-}
+QString CMachineSettings::FilePath() { return regfile::machineFilePath(); }
 
 std::optional<regfile::RegValue> CMachineSettings::ReadValue(const QString& strKeyPath, const QString& strName)
 {

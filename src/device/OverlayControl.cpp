@@ -23,8 +23,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonDblClick
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_owner.m_pNotify)
+        if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && m_owner.m_pNotify)
             m_owner.m_pNotify->ToggleFullScreen();
         return QObject::eventFilter(watched, event);
     }
@@ -41,8 +41,8 @@ bool COverlayControl::Create(StudioMode nMode, QWidget* pParent, int x, int y, i
 {
     VeltaWindow hWindow = nullptr;
     const int result = IsPlaybackMode(nMode)
-        ? DEC_Create_Overlay_Window(g_nDecoderSession, pParent, &hWindow, x, y, nWidth, nHeight)
-        : ENC_Create_Overlay_Window(g_nEncoderSession, pParent, &hWindow, x, y, nWidth, nHeight);
+                           ? DEC_Create_Overlay_Window(g_nDecoderSession, pParent, &hWindow, x, y, nWidth, nHeight)
+                           : ENC_Create_Overlay_Window(g_nEncoderSession, pParent, &hWindow, x, y, nWidth, nHeight);
     m_pWindow = static_cast<QWidget*>(hWindow);
     return result == 0;
 }
@@ -78,19 +78,22 @@ bool COverlayControl::StopMonitor(StudioMode nMode, int* pbRunning)
 bool COverlayControl::Move(StudioMode nMode, int x, int y)
 {
     return (IsPlaybackMode(nMode) ? DEC_Move_Overlay_Window(g_nDecoderSession, x, y)
-                                  : ENC_Move_Overlay_Window(g_nEncoderSession, x, y)) == 0;
+                                  : ENC_Move_Overlay_Window(g_nEncoderSession, x, y))
+           == 0;
 }
 
 bool COverlayControl::Resize(StudioMode nMode, int nWidth, int nHeight)
 {
     return (IsPlaybackMode(nMode) ? DEC_Resize_Overlay_Window(g_nDecoderSession, nWidth, nHeight)
-                                  : ENC_Resize_Overlay_Window(g_nEncoderSession, nWidth, nHeight)) == 0;
+                                  : ENC_Resize_Overlay_Window(g_nEncoderSession, nWidth, nHeight))
+           == 0;
 }
 
 bool COverlayControl::Show(StudioMode nMode, bool bShow)
 {
     return (IsPlaybackMode(nMode) ? DEC_Show_Overlay_Window(g_nDecoderSession, bShow ? 1 : 0)
-                                  : ENC_Show_Overlay_Window(g_nEncoderSession, bShow ? 1 : 0)) == 0;
+                                  : ENC_Show_Overlay_Window(g_nEncoderSession, bShow ? 1 : 0))
+           == 0;
 }
 
 bool COverlayControl::SetSourceRect(StudioMode nMode, int nWidth, int nHeight)

@@ -13,10 +13,10 @@ QString FitUtf8(const QString& strText, qsizetype nBytes)
     qsizetype nUsed = 0;
     qsizetype i = 0;
     while (i < strText.size()) {
-        const char32_t ch = strText.at(i).isHighSurrogate() && i + 1 < strText.size()
-                && strText.at(i + 1).isLowSurrogate()
-            ? QChar::surrogateToUcs4(strText.at(i), strText.at(i + 1))
-            : char32_t(strText.at(i).unicode());
+        const char32_t ch =
+            strText.at(i).isHighSurrogate() && i + 1 < strText.size() && strText.at(i + 1).isLowSurrogate()
+                ? QChar::surrogateToUcs4(strText.at(i), strText.at(i + 1))
+                : char32_t(strText.at(i).unicode());
         const qsizetype nUnits = ch > 0xffff ? 2 : 1;
         const qsizetype nSize = ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
         if (nUsed + nSize > nBytes)
@@ -27,10 +27,9 @@ QString FitUtf8(const QString& strText, qsizetype nBytes)
     return strText.left(i);
 }
 
-}  // namespace
+} // namespace
 
-CRegSettings::CRegSettings(SettingsSection section)
-    : m_strFile(SettingsProfile::FilePath())
+CRegSettings::CRegSettings(SettingsSection section) : m_strFile(SettingsProfile::FilePath())
 {
     m_strKeyPath = QStringLiteral("Software\\Pelmora\\Ostrel\\Settings");
     const int nInstance = SettingsProfile::Current().nInstanceNumber;

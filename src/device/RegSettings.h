@@ -44,8 +44,8 @@ public:
     // (No integer write: nothing needs one.)
 
 private:
-    QString m_strKeyPath;   // below HKEY_CURRENT_USER
-    QString m_strFullPath;  // with the hive
+    QString m_strKeyPath;  // below HKEY_CURRENT_USER
+    QString m_strFullPath; // with the hive
     QString m_strFile;
     int m_nStatus = 0;
 };

@@ -2,11 +2,7 @@
 
 #include <regfile/RegFile.h>
 
-CIntSetting::CIntSetting(const QString& strName, int nDefault)
-    : m_strName(strName)
-    , m_nDefault(nDefault)
-{
-}
+CIntSetting::CIntSetting(const QString& strName, int nDefault) : m_strName(strName), m_nDefault(nDefault) {}
 
 int CIntSetting::Read(SettingsSection section) const
 {
@@ -26,10 +22,8 @@ bool CIntSetting::Write(SettingsSection section, int nValue) const
 }
 
 CStringSetting::CStringSetting(const QString& strName, const QString& strDefault)
-    : m_strName(strName)
-    , m_strDefault(strDefault)
-{
-}
+    : m_strName(strName), m_strDefault(strDefault)
+{}
 
 void CStringSetting::Read(SettingsSection section, QString& strOut) const
 {

@@ -7,9 +7,9 @@
 namespace {
 
 std::mutex g_profileMutex;
-SettingsProfileConfig g_profile;  // guarded by g_profileMutex
+SettingsProfileConfig g_profile; // guarded by g_profileMutex
 
-}  // namespace
+} // namespace
 
 SettingsProfileConfig SettingsProfileConfig::ForInstance(int nInstance)
 {
@@ -57,11 +57,8 @@ QString SettingsProfile::SectionKeyPath(SettingsSection section)
     }
     if (!pSection)
         return {};
-    return QString::fromUtf16(regfile::kCurrentUser) + QStringLiteral("\\Software\\") + profile.strCompanyKey
-        + u'\\' + profile.strApplication + u'\\' + *pSection;
+    return QString::fromUtf16(regfile::kCurrentUser) + QStringLiteral("\\Software\\") + profile.strCompanyKey + u'\\'
+           + profile.strApplication + u'\\' + *pSection;
 }
 
-QString SettingsProfile::FilePath()
-{
-    return regfile::userFilePath();
-}
+QString SettingsProfile::FilePath() { return regfile::userFilePath(); }

@@ -13,40 +13,56 @@ bool IsMpeg2Video(int32_t nStreamType)
 QString ProfileAndLevelText(int32_t nProfileAndLevel)
 {
     switch (nProfileAndLevel) {
-    case 72: return QStringLiteral("MP@ML");
-    case 74: return QStringLiteral("MP@LL");
-    case 88: return QStringLiteral("SP@ML");
-    default: return QString();
+    case 72:
+        return QStringLiteral("MP@ML");
+    case 74:
+        return QStringLiteral("MP@LL");
+    case 88:
+        return QStringLiteral("SP@ML");
+    default:
+        return QString();
     }
 }
 
 QString FieldSequenceText(int nFieldSequence)
 {
     switch (nFieldSequence) {
-    case 1: return QStringLiteral("Top field first");
-    case 2: return QStringLiteral("Bottom field first");
-    case 3: return QStringLiteral("Frame");
-    default: return QStringLiteral("NA");
+    case 1:
+        return QStringLiteral("Top field first");
+    case 2:
+        return QStringLiteral("Bottom field first");
+    case 3:
+        return QStringLiteral("Frame");
+    default:
+        return QStringLiteral("NA");
     }
 }
 
 QString EmphasisText(int32_t nEmphasis)
 {
     switch (nEmphasis) {
-    case 1: return LoadStringId(IDS_INFO_EMPHASIS_50_15);
-    case 3: return LoadStringId(IDS_INFO_EMPHASIS_CCITT_J17);
-    default: return LoadStringId(IDS_INFO_NONE);
+    case 1:
+        return LoadStringId(IDS_INFO_EMPHASIS_50_15);
+    case 3:
+        return LoadStringId(IDS_INFO_EMPHASIS_CCITT_J17);
+    default:
+        return LoadStringId(IDS_INFO_NONE);
     }
 }
 
 QString ChannelText(int32_t nAudioMode)
 {
     switch (nAudioMode) {
-    case 0: return LoadStringId(IDS_INFO_STEREO);
-    case 1: return LoadStringId(IDS_INFO_JOINT);
-    case 2: return LoadStringId(IDS_INFO_DUAL);
-    case 3: return LoadStringId(IDS_INFO_MONO);
-    default: return QString();
+    case 0:
+        return LoadStringId(IDS_INFO_STEREO);
+    case 1:
+        return LoadStringId(IDS_INFO_JOINT);
+    case 2:
+        return LoadStringId(IDS_INFO_DUAL);
+    case 3:
+        return LoadStringId(IDS_INFO_MONO);
+    default:
+        return QString();
     }
 }
 
@@ -58,8 +74,7 @@ QString FlagsText(const FileInfoRecord& info, bool bPcm)
     if (!bProtection && !bCopyright && !bOriginal)
         return LoadStringId(IDS_INFO_NONE);
     // Unset flags leave their place empty; the separators stay.
-    return FormatString(QStringLiteral("%s  %s  %s"),
-                        bProtection ? LoadStringId(IDS_INFO_PROTECTION) : QString(),
+    return FormatString(QStringLiteral("%s  %s  %s"), bProtection ? LoadStringId(IDS_INFO_PROTECTION) : QString(),
                         bCopyright ? LoadStringId(IDS_INFO_COPYRIGHT) : QString(),
                         bOriginal ? LoadStringId(IDS_INFO_ORIGINAL) : QString());
 }
@@ -72,12 +87,18 @@ QString FileTypeText(bool bPcm, int32_t nStreamType)
         return QStringLiteral("PCM audio");
     switch (nStreamType) {
     case VELTA_STREAM_MPEG1_AUDIO:
-    case VELTA_STREAM_MPEG2_AUDIO: return QStringLiteral("MPEG audio");
-    case VELTA_STREAM_MPEG1_VIDEO: return QStringLiteral("MPEG1 video");
-    case VELTA_STREAM_MPEG1_SYSTEM: return QStringLiteral("MPEG1 system stream");
-    case VELTA_STREAM_MPEG2_VIDEO: return QStringLiteral("MPEG2 video");
-    case VELTA_STREAM_MPEG2_PROGRAM: return QStringLiteral("MPEG2 program stream");
-    default: return QString();
+    case VELTA_STREAM_MPEG2_AUDIO:
+        return QStringLiteral("MPEG audio");
+    case VELTA_STREAM_MPEG1_VIDEO:
+        return QStringLiteral("MPEG1 video");
+    case VELTA_STREAM_MPEG1_SYSTEM:
+        return QStringLiteral("MPEG1 system stream");
+    case VELTA_STREAM_MPEG2_VIDEO:
+        return QStringLiteral("MPEG2 video");
+    case VELTA_STREAM_MPEG2_PROGRAM:
+        return QStringLiteral("MPEG2 program stream");
+    default:
+        return QString();
     }
 }
 
@@ -125,8 +146,8 @@ std::vector<InfoRow> AudioInfoRows(const FileInfoRecord& info, bool bPcm)
          bPcm ? QStringLiteral("PCM") : FormatString(QStringLiteral("Layer%d"), info.nAudioLayer)},
         {LoadStringId(IDS_INFO_EMPHASIS), EmphasisText(info.nEmphasis)},
         {LoadStringId(IDS_INFO_CHANNEL), ChannelText(info.nAudioMode)},
-        {LoadStringId(IDS_INFO_BIT_RATE), bPcm ? LoadStringId(IDS_INFO_NONE)
-                                               : FormatString(QStringLiteral("%d Kbps"), info.nAudioBitRate / 1000)},
+        {LoadStringId(IDS_INFO_BIT_RATE),
+         bPcm ? LoadStringId(IDS_INFO_NONE) : FormatString(QStringLiteral("%d Kbps"), info.nAudioBitRate / 1000)},
         {LoadStringId(IDS_INFO_ETC), FlagsText(info, bPcm)},
     };
 }

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kPageWidth = 210;  // dialog units
+constexpr int kPageWidth = 210; // dialog units
 constexpr int kPageHeight = 111;
 constexpr int kIconPixels = 32;
-constexpr int kValueX = 70;      // where the values beside the labels begin
+constexpr int kValueX = 70; // where the values beside the labels begin
 constexpr int kValueWidth = kPageWidth - kValueX - 8;
 
 // A read-only edit that reads as text on the page but can be selected and
@@ -86,8 +86,8 @@ CPageInfoGeneric::CPageInfoGeneric(QWidget* pParent) : QWidget(pParent)
 
     const QPixmap icon(QStringLiteral(":/icons/%1.png").arg(IDI_VIDEO));
     m_icon = icon.isNull() || icon.size() == QSize(kIconPixels, kIconPixels)
-        ? icon
-        : icon.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                 ? icon
+                 : icon.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void CPageInfoGeneric::InitPage(const QString& path, bool bPcm, const FileInfoRecord& info)
@@ -118,12 +118,18 @@ void CPageInfoGeneric::InitPage(const QString& path, bool bPcm, const FileInfoRe
 QString CPageInfoGeneric::ControlText(int nId) const
 {
     switch (nId) {
-    case IDC_INFO_NAME: return m_pName->text();
-    case IDC_INFO_TYPE: return m_pType->text();
-    case IDC_INFO_PLACE: return m_pPlace->text();
-    case IDC_INFO_PLAYBACK_TIME: return m_pPlaybackTime->text();
-    case IDC_INFO_SIZE: return m_pSize->text();
-    default: return QString();
+    case IDC_INFO_NAME:
+        return m_pName->text();
+    case IDC_INFO_TYPE:
+        return m_pType->text();
+    case IDC_INFO_PLACE:
+        return m_pPlace->text();
+    case IDC_INFO_PLAYBACK_TIME:
+        return m_pPlaybackTime->text();
+    case IDC_INFO_SIZE:
+        return m_pSize->text();
+    default:
+        return QString();
     }
 }
 

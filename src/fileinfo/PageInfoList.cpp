@@ -31,8 +31,7 @@ CPageInfoList::CPageInfoList(int nDialogId, int nListId, QWidget* pParent) : QWi
     m_pList = new QTableWidget(0, 2, this);
     m_pList->setObjectName(QString::number(nListId));
     m_pList->setGeometry(DialogUnitRect(this, 8, 8, 196, 88));
-    m_pList->setHorizontalHeaderLabels(
-        {LoadStringId(IDS_INFO_COLUMN_ITEM), LoadStringId(IDS_INFO_COLUMN_INFORMATION)});
+    m_pList->setHorizontalHeaderLabels({LoadStringId(IDS_INFO_COLUMN_ITEM), LoadStringId(IDS_INFO_COLUMN_INFORMATION)});
     m_pList->verticalHeader()->hide();
     m_pList->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QHeaderView* pHeader = m_pList->horizontalHeader();

@@ -1,10 +1,10 @@
 #include "fileinfo/SheetInfo.h"
 
 #include "device/Sessions.h"
+#include "fileinfo/FileInfoText.h"
 #include "fileinfo/PageInfoAudio.h"
 #include "fileinfo/PageInfoGeneric.h"
 #include "fileinfo/PageInfoVideo.h"
-#include "fileinfo/FileInfoText.h"
 #include "mainframe/MessageBox.h"
 #include "playback/WavePlayer.h"
 #include "res/StringTable.h"
@@ -28,12 +28,9 @@ QWidget* SheetOwner(QWidget* pParent)
 } // namespace
 
 CSheetInfo::CSheetInfo(int nCaptionId, QWidget* pParent, int nSelectPage)
-    : QDialog(SheetOwner(pParent)),
-      m_pTabs(new QTabWidget(this)),
+    : QDialog(SheetOwner(pParent)), m_pTabs(new QTabWidget(this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
-      m_pGeneric(new CPageInfoGeneric),
-      m_pVideo(new CPageInfoVideo),
-      m_pAudio(new CPageInfoAudio)
+      m_pGeneric(new CPageInfoGeneric), m_pVideo(new CPageInfoVideo), m_pAudio(new CPageInfoAudio)
 {
     setWindowTitle(LoadStringId(nCaptionId));
     setObjectName(QStringLiteral("SheetInfo"));

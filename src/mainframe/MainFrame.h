@@ -16,8 +16,8 @@
 #include "batch/BatchCaptureHost.h"
 #include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
-#include "device/StudioMode.h"
 #include "device/Settings.h"
+#include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
 #include "mainframe/MessageBox.h"
 #include "mainframe/WatchThread.h"
@@ -48,8 +48,13 @@ class QTimer;
 class QImage;
 class QPainter;
 
-class CMainFrame : public QWidget, public IOverlayHost, public IBatchRecorder, public ISkinHost,
-                   public IVideoHost, public IBatchCaptureHost, public IMessageOwner {
+class CMainFrame : public QWidget,
+                   public IOverlayHost,
+                   public IBatchRecorder,
+                   public ISkinHost,
+                   public IVideoHost,
+                   public IBatchCaptureHost,
+                   public IMessageOwner {
     Q_OBJECT
 public:
     // Loads the persisted values; the window is made by Create.
@@ -295,7 +300,6 @@ private:
     std::unique_ptr<Skin, SkinDeleter> m_pSkin{CreateSkin()};
 
 public:
-
     // ----- playback control (MainFramePlayback.cpp)
     // The Play command: a file that exists, playback mode, then Play.
     void OnPlayCommand();
@@ -392,12 +396,12 @@ public:
     uint32_t m_dwRecordStartTick = 0;
 
     // Atomic, shared with the watch thread and the library's callback threads.
-    std::atomic<int32_t> m_nCaptureTime{0};   // hundredths of a second recorded
-    std::atomic<int32_t> m_nPlayTime{0};      // playback position, ms
-    std::atomic<int32_t> m_nPlayState{0};     // 0 stopped, 1 paused, 2 playing
-    std::atomic<int32_t> m_nAfterStop{0};     // follow-up when the decoder stops
-    std::atomic<uint32_t> m_nDuration{0};     // ms
-    std::atomic<uint32_t> m_nPosition{0};     // ms
+    std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
+    std::atomic<int32_t> m_nPlayTime{0};    // playback position, ms
+    std::atomic<int32_t> m_nPlayState{0};   // 0 stopped, 1 paused, 2 playing
+    std::atomic<int32_t> m_nAfterStop{0};   // follow-up when the decoder stops
+    std::atomic<uint32_t> m_nDuration{0};   // ms
+    std::atomic<uint32_t> m_nPosition{0};   // ms
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bCaptureSilent{false};

@@ -173,8 +173,8 @@ bool CMainFrame::ChooseCaptureFile()
         int selected = filters.indexOf(dialog.selectedNameFilter()) + 1;
         if (!m_bCaptureFilterWithPcm)
             selected += 1; // the list without PCM starts at "mpa"
-        const QString extension = (selected >= 1 && selected <= 6) ? QLatin1String(kFilterExtensions[selected - 1])
-                                                                   : QStringLiteral("m2p");
+        const QString extension =
+            (selected >= 1 && selected <= 6) ? QLatin1String(kFilterExtensions[selected - 1]) : QStringLiteral("m2p");
         path += u'.' + extension;
     }
     m_strCurrentFile = path;
@@ -217,8 +217,8 @@ void CMainFrame::EndBatchRecord()
     ENC_Stop(g_nEncoderSession);
     JoinWatchThread();
     m_evCaptureDone.Set();
-    QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); }, Qt::QueuedConnection);
 }
 
 int CMainFrame::BatchCaptureMode() const { return m_pCapturePanel->m_nCaptureMode; }

@@ -39,5 +39,6 @@ void CMainFrame::dropEvent(QDropEvent* e)
     e->acceptProposedAction();
     // The drag source waits for the answer to the drop; the file is opened
     // (and any message shown) once it has it.
-    QMetaObject::invokeMethod(this, [this, path] { OnDropFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { OnDropFile(path); }, Qt::QueuedConnection);
 }

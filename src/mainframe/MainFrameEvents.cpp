@@ -10,9 +10,9 @@
 #include "mainframe/RecentFiles.h"
 #include "mainframe/StudioEvent.h"
 #include "playback/PlaybackPanel.h"
-#include "video/OverlayFrame.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
+#include "video/OverlayFrame.h"
 
 #include "VeltaApi.h"
 
@@ -55,7 +55,8 @@ void CMainFrame::EncoderEventCallback(int32_t, int32_t nCode)
     CMainFrame* pFrame = g_pMainFrame;
     if (!pFrame || nCode != VELTA_EVENT_END)
         return;
-    QMetaObject::invokeMethod(pFrame, [pFrame] { pFrame->OnCaptureFinished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pFrame, [pFrame] { pFrame->OnCaptureFinished(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
@@ -66,13 +67,15 @@ void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
     const int32_t nAfterStop = pFrame->m_nAfterStop;
     if (pFrame->m_nPlayState == 2 && nAfterStop != 3 && nAfterStop != 4)
         pFrame->m_nPosition = 0;
-    QMetaObject::invokeMethod(pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ErrorCallback(int32_t, int32_t nCode)
 {
     if (CMainFrame* pFrame = g_pMainFrame)
-        QMetaObject::invokeMethod(pFrame, [pFrame, nCode] { pFrame->OnError(nCode); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pFrame, [pFrame, nCode] { pFrame->OnError(nCode); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnError(int32_t nCode)
@@ -89,7 +92,8 @@ void CMainFrame::OnError(int32_t nCode)
     else if (nStringId != 0)
         ShowMessageId(nStringId, QMessageBox::Warning);
     else
-        ShowMessage(FormatString(QStringLiteral("%s (%d)"), LoadStringId(IDS_ERR_EVENT_WARNING), nCode), QMessageBox::Warning);
+        ShowMessage(FormatString(QStringLiteral("%s (%d)"), LoadStringId(IDS_ERR_EVENT_WARNING), nCode),
+                    QMessageBox::Warning);
 }
 
 std::shared_ptr<CWatchThread> CMainFrame::WatchThread() const
@@ -127,7 +131,8 @@ void CMainFrame::WatchProcedure()
         // Windows belong to the UI thread: hand it the toggle. The user may
         // have left full screen before it runs; it must not bring it back.
         QMetaObject::invokeMethod(
-            this, [this] {
+            this,
+            [this] {
                 if (m_bFullScreen)
                     ToggleFullScreen();
             },
@@ -167,8 +172,8 @@ void CMainFrame::UpdateCaptureTime(bool bForce)
             nTime = nCap;
         m_nCaptureTime = static_cast<int32_t>(nTime);
     }
-    QMetaObject::invokeMethod(m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshTime(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshTime(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnCaptureFinished()
@@ -190,8 +195,8 @@ void CMainFrame::OnCaptureFinished()
         // A recording of no time has no frame rate: show 0.00 rather than inf.
         const double fps = t > 0.0 ? frames / t : 0.0;
         const QString message = m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO
-            ? FormatStringId(IDS_FMT_CAPTURED_AUDIO, text, h / 100, h % 100)
-            : FormatStringId(IDS_FMT_CAPTURED_VIDEO, text, h / 100, h % 100, frames, fps);
+                                    ? FormatStringId(IDS_FMT_CAPTURED_AUDIO, text, h / 100, h % 100)
+                                    : FormatStringId(IDS_FMT_CAPTURED_VIDEO, text, h / 100, h % 100, frames, fps);
         ShowMessage(WithRecordingHealth(message), QMessageBox::Information);
     }
     m_bCaptureSilent = false;
@@ -219,12 +224,14 @@ void CMainFrame::OnCaptureFinished()
 
 void CMainFrame::PostClose()
 {
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::PostReinitialize()
 {
-    QMetaObject::invokeMethod(this, [this] { OnReinitialize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnReinitialize(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::PostReturnToCapture()

@@ -18,15 +18,13 @@
 void CMainFrame::AttachLevelMeter()
 {
     if (IsPlaybackMode(m_nMode)) {
-        m_pLevelMeter->SetReader([](VeltaAudioLevels& levels) {
-            return DEC_Get_Audio_Levels(g_nDecoderSession, &levels) == 0;
-        });
+        m_pLevelMeter->SetReader(
+            [](VeltaAudioLevels& levels) { return DEC_Get_Audio_Levels(g_nDecoderSession, &levels) == 0; });
         m_pLevelMeter->SetSoundExpected({});
         return;
     }
-    m_pLevelMeter->SetReader([](VeltaAudioLevels& levels) {
-        return ENC_Get_Audio_Levels(g_nEncoderSession, &levels) == 0;
-    });
+    m_pLevelMeter->SetReader(
+        [](VeltaAudioLevels& levels) { return ENC_Get_Audio_Levels(g_nEncoderSession, &levels) == 0; });
     m_pLevelMeter->SetSoundExpected(
         [panel = m_pCapturePanel.get()] { return panel->m_nCaptureMode != VELTA_CAPTURE_VIDEO; });
 }
@@ -36,10 +34,18 @@ void CMainFrame::BeginRecordingHealth()
 {
     QStringList files;
     switch (m_pCapturePanel->m_nCaptureMode) {
-    case VELTA_CAPTURE_AUDIO: files << m_pCapturePanel->m_strAudioFile; break;
-    case VELTA_CAPTURE_VIDEO: files << m_pCapturePanel->m_strVideoFile; break;
-    case VELTA_CAPTURE_AUDIO_VIDEO: files << m_pCapturePanel->m_strVideoFile << m_pCapturePanel->m_strAudioFile; break;
-    default: files << m_pCapturePanel->m_strStreamFile; break;
+    case VELTA_CAPTURE_AUDIO:
+        files << m_pCapturePanel->m_strAudioFile;
+        break;
+    case VELTA_CAPTURE_VIDEO:
+        files << m_pCapturePanel->m_strVideoFile;
+        break;
+    case VELTA_CAPTURE_AUDIO_VIDEO:
+        files << m_pCapturePanel->m_strVideoFile << m_pCapturePanel->m_strAudioFile;
+        break;
+    default:
+        files << m_pCapturePanel->m_strStreamFile;
+        break;
     }
     m_pCapturePanel->Health().Begin(files, CRecordingHealth::StoredReserve());
     m_pLevelMeter->ResetClip();
@@ -63,8 +69,8 @@ QString CMainFrame::WithRecordingHealth(const QString& result) const
                               lost.nEncoderOverrun);
     const CRecordingHealth& health = m_pCapturePanel->Health();
     if (health.StoppedForSpace())
-        text = FormatStringId(IDS_FMT_STOPPED_FOR_SPACE, text,
-                              QLocale::c().formattedDataSize(std::max<int64_t>(health.FreeBytes(), 0)),
-                              health.Folder());
+        text =
+            FormatStringId(IDS_FMT_STOPPED_FOR_SPACE, text,
+                           QLocale::c().formattedDataSize(std::max<int64_t>(health.FreeBytes(), 0)), health.Folder());
     return text;
 }

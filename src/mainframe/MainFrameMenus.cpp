@@ -90,11 +90,12 @@ std::unique_ptr<QMenu> CMainFrame::CreateVideoMenu(QWidget* pOwner)
     QAction* pSource = AddItem(*pBase, ID_VIDEO_SOURCE_SIZE, QStringLiteral("&Source size"),
                                IsMenuCommandEnabled(ID_VIDEO_SOURCE_SIZE));
     // The fixed size is named by the picture's shape and TV standard.
-    const bool bPal = IsPlaybackMode(m_nMode) ? PlaybackPanel().m_info.nTvStandard == 3
-                                              : VideoAdjust().GetTvSystem(m_nMode) == 1;
+    const bool bPal =
+        IsPlaybackMode(m_nMode) ? PlaybackPanel().m_info.nTvStandard == 3 : VideoAdjust().GetTvSystem(m_nMode) == 1;
     const int nTextId = IsWidePicture() ? (bPal ? IDS_BASE_SIZE_720X405_PAL : IDS_BASE_SIZE_720X405_NTSC)
-                                  : (bPal ? IDS_BASE_SIZE_640X480_PAL : IDS_BASE_SIZE_640X480_NTSC);
-    QAction* pFixed = AddItem(*pBase, ID_VIDEO_BASE_SIZE, LoadStringId(nTextId), IsMenuCommandEnabled(ID_VIDEO_BASE_SIZE));
+                                        : (bPal ? IDS_BASE_SIZE_640X480_PAL : IDS_BASE_SIZE_640X480_NTSC);
+    QAction* pFixed =
+        AddItem(*pBase, ID_VIDEO_BASE_SIZE, LoadStringId(nTextId), IsMenuCommandEnabled(ID_VIDEO_BASE_SIZE));
     for (QAction* pAction : {pSource, pFixed}) {
         pAction->setCheckable(true);
         pGroup->addAction(pAction);

@@ -63,10 +63,7 @@ void CMainFrame::DragTo(const QPoint& ptClient)
     }
 }
 
-void CMainFrame::EndDrag(const QPoint&)
-{
-    m_pSkin->bDragging = false;
-}
+void CMainFrame::EndDrag(const QPoint&) { m_pSkin->bDragging = false; }
 
 void CMainFrame::mousePressEvent(QMouseEvent* e)
 {

@@ -62,8 +62,7 @@ using namespace StripGeometry;
 
 // ------------------------------------------------------------ construction
 
-CMainFrame::Skin::Skin(CMainFrame& frame)
-    : volume(&frame, &frame), sliderHost(frame), overlayFilter(frame)
+CMainFrame::Skin::Skin(CMainFrame& frame) : volume(&frame, &frame), sliderHost(frame), overlayFilter(frame)
 {
     // Only the window itself exists yet: its state members are initialised
     // after this. The start screen covers the device's initialisation.
@@ -263,8 +262,8 @@ void CMainFrame::DrawButtonFace(QPainter& dc, int nId, int nFace)
     if (!pControl || pControl->nBitmapId == 0 || nId == IDC_VOLUME || nId == IDC_POSITION_SLIDER)
         return;
     if (nFace == 0) {
-        const bool bLatched = (nId == ID_LOCK_VOLUME && m_bVolumeLock) || (nId == ID_MUTE && m_bMute)
-            || (nId == ID_REPEAT && m_bRepeat)
+        const bool bLatched =
+            (nId == ID_LOCK_VOLUME && m_bVolumeLock) || (nId == ID_MUTE && m_bMute) || (nId == ID_REPEAT && m_bRepeat)
             || (nId == ID_INPUT_MODE && !IsPlaybackMode(m_nMode) && (m_nMode & ModeAdjustMask) == ModeAdjustInput);
         if (bLatched)
             nFace = 2;
@@ -286,8 +285,8 @@ void CMainFrame::DrawVolume(QPainter& dc)
     using SkinGeometry::kKnobWidth;
     skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc, r.x() + 2, r.y() + SkinGeometry::VolumeKnobY(m_nLeftAtt),
                              kKnobWidth, kKnobHeight, 0, 0);
-    skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc, r.x() + 33,
-                             r.y() + SkinGeometry::VolumeKnobY(m_nRightAtt), kKnobWidth, kKnobHeight, 0, 0);
+    skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc, r.x() + 33, r.y() + SkinGeometry::VolumeKnobY(m_nRightAtt),
+                             kKnobWidth, kKnobHeight, 0, 0);
 }
 
 void CMainFrame::DrawSlider(QPainter& dc)
@@ -295,8 +294,9 @@ void CMainFrame::DrawSlider(QPainter& dc)
     const QRect r = kPositionSlider.rect.translated(0, LowerSkinOffset());
     CSkinBitmap& skin = SkinBitmap();
     skin.DrawCell(IDB_SLIDER_TRACK, dc, r.x(), r.y(), r.width(), r.height(), 0, 0);
-    skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc, r.x() + SkinGeometry::PositionThumbX(m_nPosition, m_nDuration),
-                             r.y(), SkinGeometry::kKnobWidth, SkinGeometry::kKnobHeight, 0, 0);
+    skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc,
+                             r.x() + SkinGeometry::PositionThumbX(m_nPosition, m_nDuration), r.y(),
+                             SkinGeometry::kKnobWidth, SkinGeometry::kKnobHeight, 0, 0);
 }
 
 void CMainFrame::RepaintBackBuffer()

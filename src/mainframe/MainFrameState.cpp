@@ -74,8 +74,8 @@ const PersistedValue kPersisted[] = {
      [](const CMainFrame& f) { return int(f.m_bShowVideo); }, [](CMainFrame& f, int v) { f.m_bShowVideo = v != 0; }},
     {"Mute", SettingsSection::General, [](QSize) { return 0; }, [](const CMainFrame& f) { return int(f.m_bMute); },
      [](CMainFrame& f, int v) { f.m_bMute = v != 0; }},
-    {"Repeat", SettingsSection::Playback, [](QSize) { return 0; },
-     [](const CMainFrame& f) { return int(f.m_bRepeat); }, [](CMainFrame& f, int v) { f.m_bRepeat = v != 0; }},
+    {"Repeat", SettingsSection::Playback, [](QSize) { return 0; }, [](const CMainFrame& f) { return int(f.m_bRepeat); },
+     [](CMainFrame& f, int v) { f.m_bRepeat = v != 0; }},
     {"Integrated", SettingsSection::General, [](QSize) { return 1; },
      [](const CMainFrame& f) { return int(f.m_bIntegrated); }, [](CMainFrame& f, int v) { f.m_bIntegrated = v != 0; }},
     {"NeedResize", SettingsSection::General, [](QSize) { return 0; },
@@ -94,19 +94,18 @@ const PersistedValue kPersisted[] = {
 } // namespace
 
 CMainFrame::CMainFrame()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_pCapturePanel(std::make_unique<CCapturePanel>(this)),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_pCapturePanel(std::make_unique<CCapturePanel>(this)),
       m_pPlaybackPanel(std::make_unique<CPlaybackPanel>(this)),
       m_pInputAdjust(std::make_unique<CInputAdjustPanel>(this)),
       m_pPreviewAdjust(std::make_unique<CPreviewAdjustPanel>(this)),
       m_pComponentAdjust(std::make_unique<CComponentAdjustPanel>(this)),
-      m_pDeckPanel(std::make_unique<CDeckPanel>(this)),
-      m_pLevelMeter(std::make_unique<CLevelMeter>(this)),
+      m_pDeckPanel(std::make_unique<CDeckPanel>(this)), m_pLevelMeter(std::make_unique<CLevelMeter>(this)),
       m_currentFileSetting(QStringLiteral("CurrentFile"), QStringLiteral("capture.m2p"))
 {
     const QSize screen = PrimaryScreenSize();
     for (const PersistedValue& value : kPersisted)
-        m_intSettings.push_back({CIntSetting(QString::fromLatin1(value.pszName), value.defaultFor(screen)), value.section});
+        m_intSettings.push_back(
+            {CIntSetting(QString::fromLatin1(value.pszName), value.defaultFor(screen)), value.section});
     LoadSettings();
     m_nPrevMode = m_nMode;
     ComputeWindowSize();

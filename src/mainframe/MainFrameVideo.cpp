@@ -34,9 +34,9 @@ bool PointOnAnyScreen(const QPoint& point)
 
 void CMainFrame::CheckOverlaySupport(int* pnWidth, int* pnHeight)
 {
-    const QRect area = m_bIntegrated
-        ? QRect(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth, m_nIntegratedOverlayHeight)
-        : QRect(m_nOverlayPosX, m_nOverlayPosY, m_nOverlayWidth, m_nOverlayHeight);
+    const QRect area = m_bIntegrated ? QRect(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth,
+                                             m_nIntegratedOverlayHeight)
+                                     : QRect(m_nOverlayPosX, m_nOverlayPosY, m_nOverlayWidth, m_nOverlayHeight);
     const QRect screenArea = m_bIntegrated ? area.translated(mapToGlobal(QPoint(0, 0))) : area;
     QScreen* monitor = ScreenNearest(screenArea);
     const int w = qMin(area.width(), 720);
@@ -112,13 +112,12 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
     const QRect monitor = ScreenNearest(strip)->availableGeometry();
     // Where the program puts the strip by default it may move; a place the
     // user dragged it to is kept.
-    const QSize primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size()
-                                                           : QSize(1024, 768);
+    const QSize primary =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(1024, 768);
     const QPoint stripAt(m_nMainPosX, m_nMainPosY);
     const bool bStripAtDefault = stripAt == QPoint((primary.width() - 744) / 2, (primary.height() - 130) / 2)
-        || (m_bStripMovedForVideo && stripAt == m_ptStripForVideo);
-    const SeparateVideoPlacement placement =
-        ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
+                                 || (m_bStripMovedForVideo && stripAt == m_ptStripForVideo);
+    const SeparateVideoPlacement placement = ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
     m_nOverlayPosX = placement.ptVideo.x();
     m_nOverlayPosY = placement.ptVideo.y();
     m_bStripOverVideo = placement.bOverlap;

@@ -175,8 +175,9 @@ void CMainFrame::EnterIntegratedFullScreen()
             pControl->hide();
     if (QWidget* pSlider = SkinControl(IDC_POSITION_SLIDER))
         pSlider->hide();
-    for (QWidget* pPanel : std::initializer_list<QWidget*>{&CapturePanel(), &PlaybackPanel(), &InputAdjustPanel(),
-                                                           &PreviewAdjustPanel(), &ComponentAdjustPanel(), &DeckPanel()})
+    for (QWidget* pPanel :
+         std::initializer_list<QWidget*>{&CapturePanel(), &PlaybackPanel(), &InputAdjustPanel(), &PreviewAdjustPanel(),
+                                         &ComponentAdjustPanel(), &DeckPanel()})
         pPanel->hide();
 }
 

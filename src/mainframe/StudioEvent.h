@@ -20,8 +20,7 @@ public:
 
     CStudioEvent(uint32_t nMessage, intptr_t wParam, intptr_t lParam)
         : QEvent(EventType()), m_nMessage(nMessage), m_wParam(wParam), m_lParam(lParam)
-    {
-    }
+    {}
 
     uint32_t m_nMessage;
     intptr_t m_wParam;

@@ -115,8 +115,8 @@ void CPlaybackPanel::DrawBitRate(QPainter& dc, int x0, int y0)
 {
     dc.fillRect(kBitRate.translated(x0, y0), Qt::black);
     const bool bFromFile = HasVideoBitRate(m_info.nStreamType);
-    const uint32_t rate = bFromFile ? static_cast<uint32_t>(m_info.nVideoBitRate) * 400u
-                                    : static_cast<uint32_t>(m_nVideoBitrate);
+    const uint32_t rate =
+        bFromFile ? static_cast<uint32_t>(m_info.nVideoBitRate) * 400u : static_cast<uint32_t>(m_nVideoBitrate);
     DrawBitRateDigits(dc, x0 + kBitRate.x(), y0 + kBitRate.y(), rate, bFromFile);
 }
 
@@ -145,7 +145,10 @@ void CPlaybackPanel::DrawSamplingRate(QPainter& dc, int x0, int y0)
     const int type = m_info.nStreamType;
     const int hz = m_info.nAudioSamplingFrequency;
     SkinBitmap().DrawCell(IDB_PANEL_SAMPLING, dc, x0 + kSamplingRate.x(), y0 + kSamplingRate.y(), 47, 9,
-                          (type == 2 || type == 5) ? 47 : 0, hz == 44100 ? 9 : hz == 48000 ? 18 : 0);
+                          (type == 2 || type == 5) ? 47 : 0,
+                          hz == 44100   ? 9
+                          : hz == 48000 ? 18
+                                        : 0);
 }
 
 void CPlaybackPanel::DrawMute(QPainter& dc, int x0, int y0)

@@ -58,16 +58,16 @@ struct CWavePlayer::OpenFile {
     CWaveSampleReader reader;
     QAudioFormat format;
     std::unique_ptr<QAudioSink> sink;
-    QIODevice* pOut = nullptr;       // the sink's input while the output runs
+    QIODevice* pOut = nullptr; // the sink's input while the output runs
     int nMode = MCI_MODE_STOP;
-    uint32_t nStoppedPosition = 0;   // ms, while stopped
+    uint32_t nStoppedPosition = 0; // ms, while stopped
     // The running output: where it began, the file's frames handed to it
     // since (silence after the end is not counted) and whether the file has
     // given its last frame.
     qint64 nStartFrame = 0;
     qint64 nFramesQueued = 0;
     bool bSourceDone = false;
-    qint64 nLastPlayedUs = 0;        // what the output had played at the last feed
+    qint64 nLastPlayedUs = 0; // what the output had played at the last feed
     std::vector<float> samples;
 };
 
@@ -262,7 +262,7 @@ bool CWavePlayer::OutputFailed(const OpenFile& f)
 {
     const QAudio::Error error = f.sink->error();
     return f.sink->state() == QAudio::StoppedState || error == QAudio::OpenError || error == QAudio::IOError
-        || error == QAudio::FatalError;
+           || error == QAudio::FatalError;
 }
 
 void CWavePlayer::WriteAhead(OpenFile& f)

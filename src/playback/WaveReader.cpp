@@ -13,10 +13,10 @@ constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatALaw = 6;
 constexpr uint16_t kFormatMuLaw = 7;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-constexpr int kMinFormatBytes = 8;       // tag, channels, samples per second
-constexpr int kPlainFormatBytes = 16;    // ... byte rate, block align, bits
+constexpr int kMinFormatBytes = 8;    // tag, channels, samples per second
+constexpr int kPlainFormatBytes = 16; // ... byte rate, block align, bits
 constexpr int kExtensibleFormatBytes = 40;
-constexpr int kMaxChannels = 32;         // what the sound server takes
+constexpr int kMaxChannels = 32; // what the sound server takes
 
 // The rest of the KSDATAFORMAT_SUBTYPE GUIDs after their leading format tag.
 constexpr std::array<unsigned char, 12> kSubtypeTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,

@@ -16,9 +16,9 @@
 #include <vector>
 
 struct WaveFileLayout {
-    QByteArray format;        // the contents of the "fmt " chunk, as stored
-    qint64 nDataOffset = 0;   // file offset of the first sample byte
-    qint64 nDataSize = 0;     // sample bytes present: the declared size, cut at the end of the file
+    QByteArray format;      // the contents of the "fmt " chunk, as stored
+    qint64 nDataOffset = 0; // file offset of the first sample byte
+    qint64 nDataSize = 0;   // sample bytes present: the declared size, cut at the end of the file
 };
 
 // False when the file cannot be opened, holds no RIFF chunk of form "WAVE",
@@ -35,10 +35,10 @@ int WaveFormatSamplesPerSec(const QByteArray& format);
 struct WaveSampleFormat {
     enum class Coding { UnsignedInt, SignedInt, Float, ALaw, MuLaw };
     Coding coding = Coding::SignedInt;
-    int nBytesPerSample = 2;  // container size: 1..4 for integers, 4 or 8 for float, 1 for G.711
+    int nBytesPerSample = 2; // container size: 1..4 for integers, 4 or 8 for float, 1 for G.711
     int nChannels = 0;
     int nSamplesPerSec = 0;
-    int nBlockAlign = 0;      // bytes per frame
+    int nBlockAlign = 0; // bytes per frame
 };
 
 // Integer PCM (8-bit unsigned, 16/24/32-bit signed), IEEE float (32/64-bit),

@@ -14,11 +14,10 @@ struct HelpTopic {
 
 // Sorted by topic number.
 const HelpTopic kTopics[] = {
-    {HID_CAPTURE_PANEL,
-     "Capture display. Shows whether a recording is running, the time recorded, the MPEG type, the "
-     "profile and level, the video bit rate, the video input, the audio sampling rate, and whether "
-     "sound is muted and playback repeats. Double-click the video input to switch between Composite "
-     "and S-Video. Drag the display to move the window."},
+    {HID_CAPTURE_PANEL, "Capture display. Shows whether a recording is running, the time recorded, the MPEG type, the "
+                        "profile and level, the video bit rate, the video input, the audio sampling rate, and whether "
+                        "sound is muted and playback repeats. Double-click the video input to switch between Composite "
+                        "and S-Video. Drag the display to move the window."},
     {HID_PLAYBACK_PANEL,
      "Playback display. Shows whether the file is playing, paused or stopped, the playing time, and "
      "the type and rates of the file being played. Drag the display to move the window."},
@@ -55,8 +54,10 @@ const HelpTopic kTopics[] = {
     {HelpTopicOfControl(ID_INPUT_MODE),
      "Input. When lit, the sliders adjust the video input itself, and the adjustment is recorded. "
      "When not lit, they adjust only the picture shown on the screen."},
-    {HelpTopicOfControl(IDC_INPUT_BRIGHTNESS), "Input brightness. Adjusts the brightness of the video input; it is recorded."},
-    {HelpTopicOfControl(IDC_INPUT_CONTRAST), "Input contrast. Adjusts the contrast of the video input; it is recorded."},
+    {HelpTopicOfControl(IDC_INPUT_BRIGHTNESS),
+     "Input brightness. Adjusts the brightness of the video input; it is recorded."},
+    {HelpTopicOfControl(IDC_INPUT_CONTRAST),
+     "Input contrast. Adjusts the contrast of the video input; it is recorded."},
     {HelpTopicOfControl(IDC_INPUT_HUE), "Input hue. Adjusts the hue of the video input; it is recorded."},
     {HelpTopicOfControl(IDC_INPUT_SATURATION),
      "Input saturation. Adjusts the colour saturation of the video input; it is recorded."},
@@ -85,7 +86,8 @@ const HelpTopic kTopics[] = {
      "Component saturation (Cr or U). Adjusts the red colour difference of a component input."},
     {HelpTopicOfControl(IDC_COMPONENT_CB_SATURATION),
      "Component saturation (Cb or V). Adjusts the blue colour difference of a component input."},
-    {HelpTopicOfControl(IDC_COMPONENT_BRIGHTNESS), "Component brightness. Adjusts the brightness of a component input."},
+    {HelpTopicOfControl(IDC_COMPONENT_BRIGHTNESS),
+     "Component brightness. Adjusts the brightness of a component input."},
     {HelpTopicOfControl(IDC_COMPONENT_CONTRAST), "Component contrast. Adjusts the contrast of a component input."},
     {HelpTopicOfControl(IDC_COMPONENT_HUE), "Component hue. Adjusts the hue of a component input."},
 };

@@ -12,8 +12,7 @@ struct OptionHelpText {
 
 constexpr const char* kDefaults =
     "Defaults. Sets the values of this page to the standard settings. Nothing changes until you choose OK.";
-constexpr const char* kRestore =
-    "Restore. Sets every page back to the values in use when the options were opened.";
+constexpr const char* kRestore = "Restore. Sets every page back to the values in use when the options were opened.";
 
 const OptionHelpText kTexts[] = {
     // General
@@ -72,8 +71,7 @@ const OptionHelpText kTexts[] = {
     {IDD_OPTIONS_VIDEO, IDC_VIDEO_GOP_STREAMING,
      "Repeats the sequence header at every group of pictures, so that playback can start anywhere. Sound is "
      "then recorded at 48 kHz."},
-    {IDD_OPTIONS_VIDEO, IDC_VIDEO_CLOSED_GOP,
-     "Each group of pictures refers to no picture of the group before it."},
+    {IDD_OPTIONS_VIDEO, IDC_VIDEO_CLOSED_GOP, "Each group of pictures refers to no picture of the group before it."},
     {IDD_OPTIONS_VIDEO, IDC_VIDEO_SIZE_FULL, "Full picture size."},
     {IDD_OPTIONS_VIDEO, IDC_VIDEO_SIZE_SIF, "Quarter picture size, as MPEG-1 and Video CD use."},
     {IDD_OPTIONS_VIDEO, IDC_VIDEO_SIZE_HALF_D1, "Half the full width at full height."},

@@ -194,15 +194,15 @@ enum StringId : int {
     // Message texts the program builds in without a resource number of their
     // own; they live here so that their Japanese wording sits beside the
     // English one. The numbers are ours and lie outside every numbered range.
-    IDS_FMT_REPLACE_QUERY = 20001,      // "%s already exists.\nDo you want to replace it?"
-    IDS_FMT_CAPTURED_AUDIO = 20002,     // result of an audio-only recording
-    IDS_FMT_CAPTURED_VIDEO = 20003,     // result with frame count and rate
-    IDS_FMT_ERROR_WITH_NAME = 20004,    // "%s ( %s )\n\n%s": message, code name, consequence
-    IDS_FMT_PATH_AND_MESSAGE = 20005,   // "%s\n\n%s": a path above a message
-    IDS_FMT_MANUAL_PATH = 20006,        // "%s\n\nThe manual is %s": no viewer, where the manual lies
-    IDS_FMT_TEXT_AND_FILE = 20007,      // "%s\n%s": a message's first line, then the file it is about
-    IDS_FMT_LOST_PICTURES = 20008,      // a result message, then the pictures lost by cause
-    IDS_FMT_STOPPED_FOR_SPACE = 20009,  // a result message, then why the recording stopped: free space, folder
+    IDS_FMT_REPLACE_QUERY = 20001,     // "%s already exists.\nDo you want to replace it?"
+    IDS_FMT_CAPTURED_AUDIO = 20002,    // result of an audio-only recording
+    IDS_FMT_CAPTURED_VIDEO = 20003,    // result with frame count and rate
+    IDS_FMT_ERROR_WITH_NAME = 20004,   // "%s ( %s )\n\n%s": message, code name, consequence
+    IDS_FMT_PATH_AND_MESSAGE = 20005,  // "%s\n\n%s": a path above a message
+    IDS_FMT_MANUAL_PATH = 20006,       // "%s\n\nThe manual is %s": no viewer, where the manual lies
+    IDS_FMT_TEXT_AND_FILE = 20007,     // "%s\n%s": a message's first line, then the file it is about
+    IDS_FMT_LOST_PICTURES = 20008,     // a result message, then the pictures lost by cause
+    IDS_FMT_STOPPED_FOR_SPACE = 20009, // a result message, then why the recording stopped: free space, folder
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };
@@ -253,7 +253,7 @@ enum CommandId : int {
     ID_RECENT_FILE_FIRST = 32781,
     ID_RECENT_FILE_LAST = 32790,
 
-    ID_APP_ABOUT = 57664,    // the application object's About command
+    ID_APP_ABOUT = 57664, // the application object's About command
     ID_USER_MANUAL = 57667,
     ID_DEFAULT_HELP = 57671, // F1; nothing answers it
 };
@@ -358,9 +358,9 @@ enum ControlId : int {
     IDC_VIDEO_NTSC = 1032,
     IDC_VIDEO_PAL = 1033,
     IDC_VIDEO_SIZE_LABEL = 1034,
-    IDC_VIDEO_SIZE_FULL = 1035,       // "%d x %d (&G)"
-    IDC_VIDEO_SIZE_SIF = 1036,        // "%d x %d (&F)"
-    IDC_VIDEO_SIZE_HALF_D1 = 1037,    // "%d x %d (&H)"
+    IDC_VIDEO_SIZE_FULL = 1035,    // "%d x %d (&G)"
+    IDC_VIDEO_SIZE_SIF = 1036,     // "%d x %d (&F)"
+    IDC_VIDEO_SIZE_HALF_D1 = 1037, // "%d x %d (&H)"
     IDC_VIDEO_SOURCE_LABEL = 1038,
     IDC_VIDEO_COMPOSITE = 1039,
     IDC_VIDEO_SVIDEO = 1040,
@@ -454,52 +454,52 @@ enum ControlId : int {
 // buttons hold four faces stacked vertically (normal, pressed, latched,
 // disabled).
 enum BitmapId : int {
-    IDB_START_SCREEN = 112,       // 400 x 250
-    IDB_ABOUT_LOGO = 113,         // 200 x 63, green transparent
-    IDB_VIDEO_FRAME = 114,        // 744 x 28: top edge, side edges, bottom edge
-    IDB_CONTROL_STRIP = 115,      // 744 x 130
-    IDB_POWER_BUTTON = 116,       // 29 x 116
-    IDB_VOLUME_BACKGROUND = 118,  // 46 x 108
-    IDB_KNOB = 119,               // 11 x 19: volume knobs, slider thumbs
-    IDB_SMALL_BUTTON = 120,       // 13 x 52: lock volume, default picture, input mode
-    IDB_FILE_BUTTON = 121,        // 49 x 104
-    IDB_OPTIONS_BUTTON = 122,     // 49 x 104; also the deck Option button
-    IDB_MUTE_BUTTON = 123,        // 49 x 104
-    IDB_REPEAT_BUTTON = 124,      // 41 x 100
-    IDB_REWIND_BUTTON = 125,      // 41 x 100
-    IDB_PLAY_BUTTON = 126,        // 41 x 100; also deck Play
-    IDB_PAUSE_BUTTON = 127,       // 41 x 100; also deck Pause
-    IDB_STOP_BUTTON = 128,        // 41 x 100; also deck Stop
-    IDB_FORWARD_BUTTON = 129,     // 41 x 100
-    IDB_RECORD_BUTTON = 130,      // 41 x 100
-    IDB_PANEL_STATE = 131,        // 40 x 44: Stop, Record, Play, Pause rows
-    IDB_PANEL_TIME_DIGITS = 132,  // 176 x 20: digits at 16 x d, colon at 160
-    IDB_PANEL_MPEG_KIND = 133,    // 41 x 18: MPEG1, MPEG2
-    IDB_PANEL_PROFILE = 134,      // 92 x 30: bright/dim; MP@ML, MP@LL, SP@ML
-    IDB_PANEL_BITRATE = 135,      // 106 x 22: digits at 7 x d, point at 70, Mbps at 77
-    IDB_PANEL_INPUT = 136,        // 114 x 22: bright/dim; Composite, S-Video
-    IDB_PANEL_SAMPLING = 137,     // 94 x 27: bright/dim; 32, 44.1, 48 kHz
-    IDB_PANEL_MUTE = 138,         // 14 x 15
-    IDB_PANEL_REPEAT = 139,       // 13 x 12
-    IDB_INPUT_ADJUST = 140,       // 152 x 77
-    IDB_INPUT_ADJUST_LABEL = 141, // 14 x 67
-    IDB_PREVIEW_ADJUST = 142,     // 152 x 58
-    IDB_PREVIEW_ADJUST_LABEL = 143, // 14 x 67
-    IDB_SLIDER_TRACK = 144,       // 152 x 19
-    IDB_DECK_REVERSE = 163,       // 41 x 100
-    IDB_DECK_FORWARD_FRAME = 164, // 41 x 100
-    IDB_COMPONENT_ADJUST = 165,   // 152 x 76
-    IDB_COMPONENT_KNOB = 166,     // 11 x 15
+    IDB_START_SCREEN = 112,           // 400 x 250
+    IDB_ABOUT_LOGO = 113,             // 200 x 63, green transparent
+    IDB_VIDEO_FRAME = 114,            // 744 x 28: top edge, side edges, bottom edge
+    IDB_CONTROL_STRIP = 115,          // 744 x 130
+    IDB_POWER_BUTTON = 116,           // 29 x 116
+    IDB_VOLUME_BACKGROUND = 118,      // 46 x 108
+    IDB_KNOB = 119,                   // 11 x 19: volume knobs, slider thumbs
+    IDB_SMALL_BUTTON = 120,           // 13 x 52: lock volume, default picture, input mode
+    IDB_FILE_BUTTON = 121,            // 49 x 104
+    IDB_OPTIONS_BUTTON = 122,         // 49 x 104; also the deck Option button
+    IDB_MUTE_BUTTON = 123,            // 49 x 104
+    IDB_REPEAT_BUTTON = 124,          // 41 x 100
+    IDB_REWIND_BUTTON = 125,          // 41 x 100
+    IDB_PLAY_BUTTON = 126,            // 41 x 100; also deck Play
+    IDB_PAUSE_BUTTON = 127,           // 41 x 100; also deck Pause
+    IDB_STOP_BUTTON = 128,            // 41 x 100; also deck Stop
+    IDB_FORWARD_BUTTON = 129,         // 41 x 100
+    IDB_RECORD_BUTTON = 130,          // 41 x 100
+    IDB_PANEL_STATE = 131,            // 40 x 44: Stop, Record, Play, Pause rows
+    IDB_PANEL_TIME_DIGITS = 132,      // 176 x 20: digits at 16 x d, colon at 160
+    IDB_PANEL_MPEG_KIND = 133,        // 41 x 18: MPEG1, MPEG2
+    IDB_PANEL_PROFILE = 134,          // 92 x 30: bright/dim; MP@ML, MP@LL, SP@ML
+    IDB_PANEL_BITRATE = 135,          // 106 x 22: digits at 7 x d, point at 70, Mbps at 77
+    IDB_PANEL_INPUT = 136,            // 114 x 22: bright/dim; Composite, S-Video
+    IDB_PANEL_SAMPLING = 137,         // 94 x 27: bright/dim; 32, 44.1, 48 kHz
+    IDB_PANEL_MUTE = 138,             // 14 x 15
+    IDB_PANEL_REPEAT = 139,           // 13 x 12
+    IDB_INPUT_ADJUST = 140,           // 152 x 77
+    IDB_INPUT_ADJUST_LABEL = 141,     // 14 x 67
+    IDB_PREVIEW_ADJUST = 142,         // 152 x 58
+    IDB_PREVIEW_ADJUST_LABEL = 143,   // 14 x 67
+    IDB_SLIDER_TRACK = 144,           // 152 x 19
+    IDB_DECK_REVERSE = 163,           // 41 x 100
+    IDB_DECK_FORWARD_FRAME = 164,     // 41 x 100
+    IDB_COMPONENT_ADJUST = 165,       // 152 x 76
+    IDB_COMPONENT_KNOB = 166,         // 11 x 15
     IDB_COMPONENT_ADJUST_LABEL = 167, // 14 x 72
-    IDB_DECK_FORWARD = 168,       // 41 x 100
-    IDB_DECK_REWIND = 169,        // 41 x 100
-    IDB_DECK_BACKWARD_FRAME = 170, // 41 x 100
-    IDB_DECK_FAST_FORWARD = 171,  // 41 x 100
-    IDB_DECK_LABEL = 172,         // 79 x 8
-    IDB_DECK_TIMECODE_DIGITS = 174, // 88 x 11: digits at 8 x d, separator at 80
-    IDB_DECK_NO_DECK = 175,         // 88 x 11: the time code display without a deck
-    IDB_LEVEL_METER = 180,        // 44 x 216: faces of 54 rows: idle, lit, muted, off
-    IDB_PANEL_HEALTH = 181,       // 136 x 22: bright/dim; LOST, DISK, digits at 48 + 8 x d, colon at 128
+    IDB_DECK_FORWARD = 168,           // 41 x 100
+    IDB_DECK_REWIND = 169,            // 41 x 100
+    IDB_DECK_BACKWARD_FRAME = 170,    // 41 x 100
+    IDB_DECK_FAST_FORWARD = 171,      // 41 x 100
+    IDB_DECK_LABEL = 172,             // 79 x 8
+    IDB_DECK_TIMECODE_DIGITS = 174,   // 88 x 11: digits at 8 x d, separator at 80
+    IDB_DECK_NO_DECK = 175,           // 88 x 11: the time code display without a deck
+    IDB_LEVEL_METER = 180,            // 44 x 216: faces of 54 rows: idle, lit, muted, off
+    IDB_PANEL_HEALTH = 181,           // 136 x 22: bright/dim; LOST, DISK, digits at 48 + 8 x d, colon at 128
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -528,8 +528,8 @@ enum AcceleratorId : int {
 
 enum IconId : int {
     IDI_MAINFRAME = 100,
-    IDI_VIDEO = 101,            // video window, file information page
-    IDI_CLIP_MARKER = 163,      // batch list rows
+    IDI_VIDEO = 101,       // video window, file information page
+    IDI_CLIP_MARKER = 163, // batch list rows
     IDI_CLIP_MARKER_SELECTED = 164,
 };
 
@@ -552,9 +552,9 @@ inline constexpr int kBatchDialogIntervalMs = 100;
 // ----------------------------------------------------- main window messages
 // Carried by the main window's own event type with (message, wParam, lParam).
 enum WindowMessage : unsigned {
-    WM_MOVE = 0x0003,               // to the video window: lParam = x | y << 16
+    WM_MOVE = 0x0003, // to the video window: lParam = x | y << 16
     WM_CLOSE = 0x0010,
-    MCIWNDM_NOTIFYMODE = 0x04C8,    // PCM player mode change; lParam = the new mode
+    MCIWNDM_NOTIFYMODE = 0x04C8, // PCM player mode change; lParam = the new mode
 };
 
 // Modes the PCM player reports with MCIWNDM_NOTIFYMODE.
@@ -574,7 +574,4 @@ enum HelpTopicId : int {
     HID_SHEET_CANCEL = 66660,     // Cancel of the options sheet
 };
 
-constexpr int HelpTopicOfControl(int controlId)
-{
-    return HID_BASE + controlId;
-}
+constexpr int HelpTopicOfControl(int controlId) { return HID_BASE + controlId; }

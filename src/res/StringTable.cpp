@@ -43,23 +43,21 @@ constexpr StringEntry kEnglish[] = {
 
     {IDS_MAINFRAME_TITLE, "Ostrel"},
 
-    {IDS_FILTER_MEDIA_WITH_PCM,
-     "PCM Audio File (*.wav)|*.wav|"
-     "Mpeg Audio File (*.mpa)|*.mpa|"
-     "Mpeg Video File (*.mpv)|*.mpv|"
-     "System Stream File (*.mpg)|*.mpg|"
-     "Mpeg Audio File (*.m2a)|*.m2a|"
-     "Mpeg Video File (*.m2v)|*.m2v|"
-     "Program Stream File (*.m2p)|*.m2p|"
-     "All Files (*.*)|*.*||"},
-    {IDS_FILTER_MEDIA,
-     "Mpeg Audio File (*.mpa)|*.mpa|"
-     "Mpeg Video File (*.mpv)|*.mpv|"
-     "System Stream File (*.mpg)|*.mpg|"
-     "Mpeg Audio File (*.m2a)|*.m2a|"
-     "Mpeg Video File (*.m2v)|*.m2v|"
-     "Program Stream File (*.m2p)|*.m2p|"
-     "All Files (*.*)|*.*||"},
+    {IDS_FILTER_MEDIA_WITH_PCM, "PCM Audio File (*.wav)|*.wav|"
+                                "Mpeg Audio File (*.mpa)|*.mpa|"
+                                "Mpeg Video File (*.mpv)|*.mpv|"
+                                "System Stream File (*.mpg)|*.mpg|"
+                                "Mpeg Audio File (*.m2a)|*.m2a|"
+                                "Mpeg Video File (*.m2v)|*.m2v|"
+                                "Program Stream File (*.m2p)|*.m2p|"
+                                "All Files (*.*)|*.*||"},
+    {IDS_FILTER_MEDIA, "Mpeg Audio File (*.mpa)|*.mpa|"
+                       "Mpeg Video File (*.mpv)|*.mpv|"
+                       "System Stream File (*.mpg)|*.mpg|"
+                       "Mpeg Audio File (*.m2a)|*.m2a|"
+                       "Mpeg Video File (*.m2v)|*.m2v|"
+                       "Program Stream File (*.m2p)|*.m2p|"
+                       "All Files (*.*)|*.*||"},
     {IDS_SYSTEM_STREAM, "&System Stream"},
     {IDS_PROGRAM_STREAM, "&Program Stream"},
 
@@ -182,9 +180,8 @@ constexpr StringEntry kEnglish[] = {
     {IDS_TIP_FORWARD, "Forward (Alt+E)"},
     {IDS_TIP_RECORD, "Record (Alt+R)"},
     {IDS_TIP_DEFAULT_PICTURE, "Set image quality to default settings. (Alt+G)"},
-    {IDS_TIP_INPUT_MODE,
-     "Select Input mode to adjust the video input source.  "
-     "When not selected only the Video Preview is adjusted. (Alt+I)"},
+    {IDS_TIP_INPUT_MODE, "Select Input mode to adjust the video input source.  "
+                         "When not selected only the Video Preview is adjusted. (Alt+I)"},
     {IDS_TIP_INPUT_BRIGHTNESS, "Adjust Input Brightness"},
     {IDS_TIP_INPUT_CONTRAST, "Adjust Input Contrast"},
     {IDS_TIP_INPUT_HUE, "Adjust Input Hue"},
@@ -217,8 +214,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FMT_MANUAL_PATH, "%s\n\nThe manual is %s"},
     {IDS_FMT_TEXT_AND_FILE, "%s\n%s"},
     {IDS_FMT_LOST_PICTURES, "%s\n%u pictures lost (%u not delivered by the source, %u not encoded in time)."},
-    {IDS_FMT_STOPPED_FOR_SPACE,
-     "%s\n\nThe recording was stopped before the disk filled up: only %s is free in %s."},
+    {IDS_FMT_STOPPED_FOR_SPACE, "%s\n\nThe recording was stopped before the disk filled up: only %s is free in %s."},
 
     {IDS_APP_TITLE, "Ostrel"},
 };
@@ -236,8 +232,8 @@ static_assert(IdsAscendUnique(), "the string table must be sorted by id without 
 const char* EnglishText(int id)
 {
     const auto* end = std::end(kEnglish);
-    const auto* it = std::lower_bound(std::begin(kEnglish), end, id,
-                                      [](const StringEntry& e, int key) { return e.id < key; });
+    const auto* it =
+        std::lower_bound(std::begin(kEnglish), end, id, [](const StringEntry& e, int key) { return e.id < key; });
     return (it != end && it->id == id) ? it->text : nullptr;
 }
 
@@ -299,10 +295,12 @@ static_assert(std::size(kErrorStringIds) == 51);
 
 // Deck fault code n (0..19) is entry n; 0 means no message.
 constexpr int kDeckErrorStringIds[] = {
-    0, 0,
+    0,
+    0,
     IDS_DECK_MEMORY_ERROR,
     IDS_ERR_BAD_PARAM,
-    0, 0,
+    0,
+    0,
     IDS_DECK_COMMAND_ERROR,
     IDS_DECK_SOFTWARE_OVERRUN_ERROR,
     IDS_DECK_CHECKSUM_ERROR,
@@ -332,8 +330,7 @@ StringLanguage CurrentStringLanguage()
     const int fixed = g_languageOverride.load(std::memory_order_relaxed);
     if (fixed >= 0)
         return static_cast<StringLanguage>(fixed);
-    return QLocale::system().language() == QLocale::Japanese ? StringLanguage::Japanese
-                                                              : StringLanguage::English;
+    return QLocale::system().language() == QLocale::Japanese ? StringLanguage::Japanese : StringLanguage::English;
 }
 
 void SetStringLanguage(StringLanguage language)
@@ -341,15 +338,9 @@ void SetStringLanguage(StringLanguage language)
     g_languageOverride.store(static_cast<int>(language), std::memory_order_relaxed);
 }
 
-void UseSystemStringLanguage()
-{
-    g_languageOverride.store(-1, std::memory_order_relaxed);
-}
+void UseSystemStringLanguage() { g_languageOverride.store(-1, std::memory_order_relaxed); }
 
-QString LoadStringId(int id)
-{
-    return LoadStringId(id, CurrentStringLanguage());
-}
+QString LoadStringId(int id) { return LoadStringId(id, CurrentStringLanguage()); }
 
 QString LoadStringId(int id, StringLanguage language)
 {
@@ -361,15 +352,9 @@ QString LoadStringId(int id, StringLanguage language)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-bool HasStringId(int id)
-{
-    return EnglishText(id) != nullptr;
-}
+bool HasStringId(int id) { return EnglishText(id) != nullptr; }
 
-QString ProgramTitle()
-{
-    return LoadStringId(IDS_APP_TITLE);
-}
+QString ProgramTitle() { return LoadStringId(IDS_APP_TITLE); }
 
 int ErrorMessageStringId(int code)
 {
@@ -430,18 +415,15 @@ QStringList FileDialogNameFilters(const QString& filter)
 
 FormatArg::FormatArg(const char* utf8)
     : m_kind(Kind::Text), m_text(utf8 ? QString::fromUtf8(utf8) : QStringLiteral("(null)"))
-{
-}
+{}
 
 FormatArg::FormatArg(const std::string& utf8)
     : m_kind(Kind::Text), m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
-{
-}
+{}
 
 FormatArg::FormatArg(std::string_view utf8)
     : m_kind(Kind::Text), m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
-{
-}
+{}
 
 namespace {
 
@@ -476,10 +458,7 @@ private:
     locale_t m_previous;
 };
 
-bool HasFlag(const Directive& d, char flag)
-{
-    return d.flags.contains(QLatin1Char(flag));
-}
+bool HasFlag(const Directive& d, char flag) { return d.flags.contains(QLatin1Char(flag)); }
 
 long long ToSigned(const FormatArg& arg)
 {
@@ -523,9 +502,8 @@ double ToDouble(const FormatArg& arg)
 // given length: the low bits of its two's-complement pattern.
 long long AsSigned(const FormatArg& arg, Length length)
 {
-    const long long v = arg.kind() == FormatArg::Kind::Unsigned
-                            ? static_cast<long long>(arg.unsignedValue())
-                            : ToSigned(arg);
+    const long long v =
+        arg.kind() == FormatArg::Kind::Unsigned ? static_cast<long long>(arg.unsignedValue()) : ToSigned(arg);
     switch (length) {
     case Length::Char:
         return static_cast<signed char>(v);
@@ -540,9 +518,8 @@ long long AsSigned(const FormatArg& arg, Length length)
 
 unsigned long long AsUnsigned(const FormatArg& arg, Length length)
 {
-    const unsigned long long v = arg.kind() == FormatArg::Kind::Unsigned
-                                     ? arg.unsignedValue()
-                                     : static_cast<unsigned long long>(ToSigned(arg));
+    const unsigned long long v =
+        arg.kind() == FormatArg::Kind::Unsigned ? arg.unsignedValue() : static_cast<unsigned long long>(ToSigned(arg));
     switch (length) {
     case Length::Char:
         return static_cast<unsigned char>(v);
@@ -673,9 +650,24 @@ QString FormatOne(const Directive& d, const FormatArg& arg)
 bool IsConversion(char16_t c)
 {
     switch (c) {
-    case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-    case u'c': case u'C': case u's': case u'S':
-    case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'o':
+    case u'x':
+    case u'X':
+    case u'c':
+    case u'C':
+    case u's':
+    case u'S':
+    case u'e':
+    case u'E':
+    case u'f':
+    case u'F':
+    case u'g':
+    case u'G':
+    case u'a':
+    case u'A':
         return true;
     default:
         return false;

@@ -77,8 +77,7 @@ public:
     enum class Kind { Signed, Unsigned, Floating, Text };
 
     template <typename T>
-        requires std::integral<T> || std::is_enum_v<T>
-    FormatArg(T value)
+    requires std::integral<T> || std::is_enum_v<T> FormatArg(T value)
     {
         using U = typename formatarg_detail::Integer<T>::type;
         const U v = static_cast<U>(value);
@@ -95,8 +94,7 @@ public:
     }
     template <std::floating_point T>
     FormatArg(T value) : m_kind(Kind::Floating), m_floating(static_cast<double>(value))
-    {
-    }
+    {}
     FormatArg(const QString& text) : m_kind(Kind::Text), m_text(text) {}
     FormatArg(QStringView text) : m_kind(Kind::Text), m_text(text.toString()) {}
     FormatArg(QChar ch) : m_kind(Kind::Text), m_text(ch) {}

@@ -2,11 +2,11 @@
 
 #include "device/OverlayControl.h"
 #include "device/VideoAdjust.h"
-#include "skin/SkinHost.h"
 #include "res/ResourceIds.h"
 #include "skin/AdjustSlider.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinGeometry.h"
+#include "skin/SkinHost.h"
 
 #include <QPainter>
 
@@ -191,20 +191,31 @@ CPreviewAdjustPanel::~CPreviewAdjustPanel() { SaveValues(); }
 int* CPreviewAdjustPanel::ValuePointer(int nSliderId)
 {
     switch (nSliderId) {
-    case IDC_PREVIEW_BRIGHTNESS: return &m_nBrightness;
-    case IDC_PREVIEW_CONTRAST: return &m_nContrast;
-    case IDC_PREVIEW_SATURATION: return &m_nSaturation;
-    default: return nullptr;
+    case IDC_PREVIEW_BRIGHTNESS:
+        return &m_nBrightness;
+    case IDC_PREVIEW_CONTRAST:
+        return &m_nContrast;
+    case IDC_PREVIEW_SATURATION:
+        return &m_nSaturation;
+    default:
+        return nullptr;
     }
 }
 
 void CPreviewAdjustPanel::Apply(int nSliderId, StudioMode nMode)
 {
     switch (nSliderId) {
-    case IDC_PREVIEW_BRIGHTNESS: ApplyBrightness(nMode); break;
-    case IDC_PREVIEW_CONTRAST: ApplyContrast(nMode); break;
-    case IDC_PREVIEW_SATURATION: ApplySaturation(nMode); break;
-    default: break;
+    case IDC_PREVIEW_BRIGHTNESS:
+        ApplyBrightness(nMode);
+        break;
+    case IDC_PREVIEW_CONTRAST:
+        ApplyContrast(nMode);
+        break;
+    case IDC_PREVIEW_SATURATION:
+        ApplySaturation(nMode);
+        break;
+    default:
+        break;
     }
 }
 
@@ -264,22 +275,36 @@ void CInputAdjustPanel::ResetToDefaults()
 int* CInputAdjustPanel::ValuePointer(int nSliderId)
 {
     switch (nSliderId) {
-    case IDC_INPUT_BRIGHTNESS: return &m_nBrightness;
-    case IDC_INPUT_CONTRAST: return &m_nContrast;
-    case IDC_INPUT_HUE: return &m_nHue;
-    case IDC_INPUT_SATURATION: return &m_nSaturation;
-    default: return nullptr;
+    case IDC_INPUT_BRIGHTNESS:
+        return &m_nBrightness;
+    case IDC_INPUT_CONTRAST:
+        return &m_nContrast;
+    case IDC_INPUT_HUE:
+        return &m_nHue;
+    case IDC_INPUT_SATURATION:
+        return &m_nSaturation;
+    default:
+        return nullptr;
     }
 }
 
 void CInputAdjustPanel::Apply(int nSliderId, StudioMode nMode)
 {
     switch (nSliderId) {
-    case IDC_INPUT_BRIGHTNESS: ApplyBrightness(nMode); break;
-    case IDC_INPUT_CONTRAST: ApplyContrast(nMode); break;
-    case IDC_INPUT_HUE: ApplyHue(nMode); break;
-    case IDC_INPUT_SATURATION: ApplySaturation(nMode); break;
-    default: break;
+    case IDC_INPUT_BRIGHTNESS:
+        ApplyBrightness(nMode);
+        break;
+    case IDC_INPUT_CONTRAST:
+        ApplyContrast(nMode);
+        break;
+    case IDC_INPUT_HUE:
+        ApplyHue(nMode);
+        break;
+    case IDC_INPUT_SATURATION:
+        ApplySaturation(nMode);
+        break;
+    default:
+        break;
     }
 }
 
@@ -331,12 +356,18 @@ CComponentAdjustPanel::~CComponentAdjustPanel() { SaveValues(); }
 int* CComponentAdjustPanel::ValuePointer(int nSliderId)
 {
     switch (nSliderId) {
-    case IDC_COMPONENT_BRIGHTNESS: return &m_nBrightness;
-    case IDC_COMPONENT_CONTRAST: return &m_nContrast;
-    case IDC_COMPONENT_HUE: return &m_nHue;
-    case IDC_COMPONENT_CR_SATURATION: return &m_nCrSaturation;
-    case IDC_COMPONENT_CB_SATURATION: return &m_nCbSaturation;
-    default: return nullptr;
+    case IDC_COMPONENT_BRIGHTNESS:
+        return &m_nBrightness;
+    case IDC_COMPONENT_CONTRAST:
+        return &m_nContrast;
+    case IDC_COMPONENT_HUE:
+        return &m_nHue;
+    case IDC_COMPONENT_CR_SATURATION:
+        return &m_nCrSaturation;
+    case IDC_COMPONENT_CB_SATURATION:
+        return &m_nCbSaturation;
+    default:
+        return nullptr;
     }
 }
 

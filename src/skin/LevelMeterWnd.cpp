@@ -72,8 +72,7 @@ void CLevelMeter::Tick(Clock::time_point now)
     const bool bRead = m_reader && m_reader(levels);
     m_bSound = bRead && (levels.nFlags & VELTA_LEVELS_SOUND);
     m_bMuted = bRead && (levels.nFlags & VELTA_LEVELS_MUTED);
-    const double dElapsed =
-        m_tLast == Clock::time_point{} ? 0.0 : std::chrono::duration<double>(now - m_tLast).count();
+    const double dElapsed = m_tLast == Clock::time_point{} ? 0.0 : std::chrono::duration<double>(now - m_tLast).count();
     m_tLast = now;
     const double dFall = kFallCentiDbPerSecond * dElapsed;
     const int32_t peaks[2] = {m_bSound ? levels.nPeakLeft : VELTA_LEVEL_SILENCE,

@@ -28,8 +28,8 @@ public:
     static constexpr int kWidth = 44;
     static constexpr int kHeight = 54;
     static constexpr int kSegments = 18;
-    static constexpr int kSpanCentiDb = 4800;   // the ladder shows -48..0 dBFS
-    static constexpr int kClipCentiDb = -10;    // a peak this close to full scale clips
+    static constexpr int kSpanCentiDb = 4800; // the ladder shows -48..0 dBFS
+    static constexpr int kClipCentiDb = -10;  // a peak this close to full scale clips
     static constexpr std::chrono::milliseconds kHold{1500};
     static constexpr int kFallCentiDbPerSecond = 2400;
 
@@ -61,9 +61,9 @@ protected:
 
 private:
     struct Side {
-        double dLevel = -10000;      // centi-dB shown by the bar
-        double dHold = -10000;       // centi-dB of the hold mark
-        Clock::time_point tHeld{};   // when the hold mark was set
+        double dLevel = -10000;    // centi-dB shown by the bar
+        double dHold = -10000;     // centi-dB of the hold mark
+        Clock::time_point tHeld{}; // when the hold mark was set
         bool bClip = false;
     };
 

@@ -1,8 +1,8 @@
 #include "skin/PanelWnd.h"
 
-#include "skin/SkinHost.h"
 #include "skin/OwnerDrawButton.h"
 #include "skin/SkinBitmap.h"
+#include "skin/SkinHost.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,9 +27,8 @@ COwnerDrawButton* CPanelWnd::Control(int nId) const
 
 void CPanelWnd::AdoptControl(COwnerDrawButton* pControl)
 {
-    pControl->SetDrawItem([this](COwnerDrawButton& control, int nState, QPainter& dc) {
-        DrawControl(control.ControlId(), nState, dc);
-    });
+    pControl->SetDrawItem(
+        [this](COwnerDrawButton& control, int nState, QPainter& dc) { DrawControl(control.ControlId(), nState, dc); });
     pControl->setCursor(SkinPointerCursor());
 }
 

@@ -26,8 +26,8 @@ bool CSkinToolTip::AddTool(QWidget* pToolWindow, const QString& text, const QRec
 {
     if (!m_pOwner || !pToolWindow)
         return false;
-    const bool bKnown = std::any_of(m_tools.begin(), m_tools.end(),
-                                    [pToolWindow](const Tool& t) { return t.pWindow == pToolWindow; });
+    const bool bKnown =
+        std::any_of(m_tools.begin(), m_tools.end(), [pToolWindow](const Tool& t) { return t.pWindow == pToolWindow; });
     m_tools.push_back({pToolWindow, text, pRect ? std::optional<QRect>(*pRect) : std::nullopt, nToolId});
     if (!bKnown)
         pToolWindow->installEventFilter(this);

@@ -1,7 +1,7 @@
 #include "skin/VolumeControl.h"
 
-#include "skin/SkinHost.h"
 #include "skin/SkinGeometry.h"
+#include "skin/SkinHost.h"
 
 #include "res/ResourceIds.h"
 

@@ -25,8 +25,7 @@
 #include <QWheelEvent>
 
 COverlayFrame::COverlayFrame(IVideoHost* pMainFrame, bool bIntegrated)
-    : QWidget(bIntegrated ? pMainFrame->HostWidget() : nullptr,
-              bIntegrated ? Qt::Widget : kSeparateWindowFlags),
+    : QWidget(bIntegrated ? pMainFrame->HostWidget() : nullptr, bIntegrated ? Qt::Widget : kSeparateWindowFlags),
       m_pMainFrame(pMainFrame), m_bIntegrated(bIntegrated)
 {
     // The overlay key: magenta on palette displays, a near-black otherwise.
@@ -41,8 +40,7 @@ COverlayFrame::COverlayFrame(IVideoHost* pMainFrame, bool bIntegrated)
         // screen is left from here too.
         for (const QKeyCombination key : {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter}) {
             auto* shortcut = new QShortcut(QKeySequence(key), this);
-            connect(shortcut, &QShortcut::activated, this,
-                    [this] { m_pMainFrame->OnCommand(ID_VIDEO_FULL_SCREEN); });
+            connect(shortcut, &QShortcut::activated, this, [this] { m_pMainFrame->OnCommand(ID_VIDEO_FULL_SCREEN); });
         }
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         connect(escape, &QShortcut::activated, this, [this] { m_pMainFrame->LeaveFullScreen(); });

@@ -5,8 +5,8 @@
 #include "app/AppHelpers.h"
 #include "device/MulDiv.h"
 #include "device/VideoAdjust.h"
-#include "video/VideoHost.h"
 #include "video/ScreenNearest.h"
+#include "video/VideoHost.h"
 
 #include <QScreen>
 

@@ -15,8 +15,8 @@ SeparateVideoPlacement PlaceSeparateVideo(const QRect& monitor, const QRect& str
 {
     const int monLeft = monitor.left();
     const int monTop = monitor.top();
-    const int monRight = monitor.left() + monitor.width();   // exclusive
-    const int monBottom = monitor.top() + monitor.height();  // exclusive
+    const int monRight = monitor.left() + monitor.width();  // exclusive
+    const int monBottom = monitor.top() + monitor.height(); // exclusive
     const int stripRight = strip.left() + strip.width();
     const int stripBottom = strip.top() + strip.height();
     const int centredX = Clamp(strip.left() + (strip.width() - video.width()) / 2, video.width(), monLeft, monRight);

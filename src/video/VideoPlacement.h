@@ -7,8 +7,8 @@
 #include <QSize>
 
 struct SeparateVideoPlacement {
-    QPoint ptVideo;   // top-left of the video window's outer rectangle
-    QPoint ptStrip;   // top-left of the main window (moved only when needed)
+    QPoint ptVideo; // top-left of the video window's outer rectangle
+    QPoint ptStrip; // top-left of the main window (moved only when needed)
     // Even with the strip moved the two do not fit the monitor side by side
     // or one above the other: the strip is to be kept in front.
     bool bOverlap = false;

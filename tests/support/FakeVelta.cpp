@@ -93,7 +93,8 @@ namespace {
 FakeVelta& F() { return FakeVelta::Instance(); }
 FakeVelta::Board& B() { return FakeVelta::Instance().board; }
 
-template <class T> int GetRecord(const char* name, int s, T* out, const T& value)
+template <class T>
+int GetRecord(const char* name, int s, T* out, const T& value)
 {
     std::lock_guard<std::recursive_mutex> lock(F().Mutex());
     const int r = F().Call(name, {s});
@@ -102,7 +103,8 @@ template <class T> int GetRecord(const char* name, int s, T* out, const T& value
     return r;
 }
 
-template <class T> int SetRecord(const char* name, int s, const T* in, T& value)
+template <class T>
+int SetRecord(const char* name, int s, const T* in, T& value)
 {
     std::lock_guard<std::recursive_mutex> lock(F().Mutex());
     const int r = F().Call(name, {s});
@@ -266,8 +268,10 @@ int ENC_Get_Record_Time(int s, int* sec, int* en)
     LOCKED;
     const int r = F().Call("ENC_Get_Record_Time", {s});
     if (r == 0) {
-        if (sec) *sec = B().recordSeconds;
-        if (en) *en = B().recordEnabled;
+        if (sec)
+            *sec = B().recordSeconds;
+        if (en)
+            *en = B().recordEnabled;
     }
     return r;
 }
@@ -282,13 +286,62 @@ int ENC_Record_Movie(int s, int mode)
     return r;
 }
 int ENC_Stop(int s) { return F().Call("ENC_Stop", {s}); }
-int ENC_Get_Status(int s, int* st) { LOCKED; const int r = F().Call("ENC_Get_Status", {s}); if (r == 0 && st) *st = B().encStatus; return r; }
-int ENC_Get_Time(int s, double* t) { LOCKED; const int r = F().Call("ENC_Get_Time", {s}); if (r == 0 && t) *t = B().encTime; return r; }
-int ENC_Get_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Frame_Count", {s}); if (r == 0 && n) *n = B().frameCount; return r; }
-int ENC_Get_Lost_Frame_Count(int s, uint32_t* n) { LOCKED; const int r = F().Call("ENC_Get_Lost_Frame_Count", {s}); if (r == 0 && n) *n = B().lostFrames; return r; }
-int ENC_Get_Lost_Frames(int, VeltaLostFrames* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().lost; return 0; }
-int ENC_Get_Audio_Levels(int, VeltaAudioLevels* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().encLevels; return 0; }
-int DEC_Get_Audio_Levels(int, VeltaAudioLevels* p) { LOCKED; if (!p) return VELTA_ERROR_INVALID_ADDRESS; *p = B().decLevels; return 0; }
+int ENC_Get_Status(int s, int* st)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Get_Status", {s});
+    if (r == 0 && st)
+        *st = B().encStatus;
+    return r;
+}
+int ENC_Get_Time(int s, double* t)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Get_Time", {s});
+    if (r == 0 && t)
+        *t = B().encTime;
+    return r;
+}
+int ENC_Get_Frame_Count(int s, uint32_t* n)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Get_Frame_Count", {s});
+    if (r == 0 && n)
+        *n = B().frameCount;
+    return r;
+}
+int ENC_Get_Lost_Frame_Count(int s, uint32_t* n)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Get_Lost_Frame_Count", {s});
+    if (r == 0 && n)
+        *n = B().lostFrames;
+    return r;
+}
+int ENC_Get_Lost_Frames(int, VeltaLostFrames* p)
+{
+    LOCKED;
+    if (!p)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    *p = B().lost;
+    return 0;
+}
+int ENC_Get_Audio_Levels(int, VeltaAudioLevels* p)
+{
+    LOCKED;
+    if (!p)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    *p = B().encLevels;
+    return 0;
+}
+int DEC_Get_Audio_Levels(int, VeltaAudioLevels* p)
+{
+    LOCKED;
+    if (!p)
+        return VELTA_ERROR_INVALID_ADDRESS;
+    *p = B().decLevels;
+    return 0;
+}
 int ENC_Set_Start_Timecode(int s, int32_t packed)
 {
     LOCKED;
@@ -306,12 +359,24 @@ int ENC_Set_Start_Timecode(int s, int32_t packed)
     B().startTimecode = packed;
     return 0;
 }
-int ENC_Get_Start_Timecode(int s, int32_t* packed) { return GetRecord("ENC_Get_Start_Timecode", s, packed, B().startTimecode); }
-int ENC_Get_First_Timecode(int s, int32_t* packed) { return GetRecord("ENC_Get_First_Timecode", s, packed, B().firstTimecode); }
+int ENC_Get_Start_Timecode(int s, int32_t* packed)
+{
+    return GetRecord("ENC_Get_Start_Timecode", s, packed, B().startTimecode);
+}
+int ENC_Get_First_Timecode(int s, int32_t* packed)
+{
+    return GetRecord("ENC_Get_First_Timecode", s, packed, B().firstTimecode);
+}
 int ENC_Set_Video_Encode_File(int s, const char* path) { return F().Call("ENC_Set_Video_Encode_File", {s}, Str(path)); }
 
-int ENC_Set_Video_Encode_Parameter_Ex(int s, const VideoEncodeParameterEx* p) { return SetRecord("ENC_Set_Video_Encode_Parameter_Ex", s, p, B().encodeEx); }
-int ENC_Get_Video_Encode_Parameter_Ex(int s, VideoEncodeParameterEx* p) { return GetRecord("ENC_Get_Video_Encode_Parameter_Ex", s, p, B().encodeEx); }
+int ENC_Set_Video_Encode_Parameter_Ex(int s, const VideoEncodeParameterEx* p)
+{
+    return SetRecord("ENC_Set_Video_Encode_Parameter_Ex", s, p, B().encodeEx);
+}
+int ENC_Get_Video_Encode_Parameter_Ex(int s, VideoEncodeParameterEx* p)
+{
+    return GetRecord("ENC_Get_Video_Encode_Parameter_Ex", s, p, B().encodeEx);
+}
 int ENC_Get_Video_Encode_Parameter(int s, VideoEncodeParameter* p)
 {
     LOCKED;
@@ -319,33 +384,114 @@ int ENC_Get_Video_Encode_Parameter(int s, VideoEncodeParameter* p)
     std::memcpy(&v, &B().encodeEx, sizeof v);
     return GetRecord("ENC_Get_Video_Encode_Parameter", s, p, v);
 }
-int ENC_Set_VideoCD_Mode(int s, int m) { LOCKED; const int r = F().Call("ENC_Set_VideoCD_Mode", {s, m}); if (r == 0) B().videoCdMode = m; return r; }
+int ENC_Set_VideoCD_Mode(int s, int m)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Set_VideoCD_Mode", {s, m});
+    if (r == 0)
+        B().videoCdMode = m;
+    return r;
+}
 int ENC_Get_VideoCD_Mode(int s, int* m) { return GetRecord("ENC_Get_VideoCD_Mode", s, m, B().videoCdMode); }
-int ENC_Set_Audio_Format(int s, int f) { LOCKED; const int r = F().Call("ENC_Set_Audio_Format", {s, f}); if (r == 0) B().audioFormat = f; return r; }
+int ENC_Set_Audio_Format(int s, int f)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Set_Audio_Format", {s, f});
+    if (r == 0)
+        B().audioFormat = f;
+    return r;
+}
 int ENC_Get_Audio_Format(int s, int* f) { return GetRecord("ENC_Get_Audio_Format", s, f, B().audioFormat); }
-int ENC_Set_Audio_Encode_Parameter(int s, const AudioEncodeParameter* p) { return SetRecord("ENC_Set_Audio_Encode_Parameter", s, p, B().audioEncode); }
-int ENC_Get_Audio_Encode_Parameter(int s, AudioEncodeParameter* p) { return GetRecord("ENC_Get_Audio_Encode_Parameter", s, p, B().audioEncode); }
-int ENC_Detect_Video_Input_Source(int s, int* src) { return GetRecord("ENC_Detect_Video_Input_Source", s, src, B().detectedSource); }
+int ENC_Set_Audio_Encode_Parameter(int s, const AudioEncodeParameter* p)
+{
+    return SetRecord("ENC_Set_Audio_Encode_Parameter", s, p, B().audioEncode);
+}
+int ENC_Get_Audio_Encode_Parameter(int s, AudioEncodeParameter* p)
+{
+    return GetRecord("ENC_Get_Audio_Encode_Parameter", s, p, B().audioEncode);
+}
+int ENC_Detect_Video_Input_Source(int s, int* src)
+{
+    return GetRecord("ENC_Detect_Video_Input_Source", s, src, B().detectedSource);
+}
 
-int ENC_Set_Video_Parameter(int s, const VideoParameter* p) { return SetRecord("ENC_Set_Video_Parameter", s, p, B().encVideo); }
-int ENC_Get_Video_Parameter(int s, VideoParameter* p) { return GetRecord("ENC_Get_Video_Parameter", s, p, B().encVideo); }
-int ENC_Set_Audio_Parameter(int s, const AudioParameter* p) { return SetRecord("ENC_Set_Audio_Parameter", s, p, B().encAudio); }
-int ENC_Get_Audio_Parameter(int s, AudioParameter* p) { return GetRecord("ENC_Get_Audio_Parameter", s, p, B().encAudio); }
-int DEC_Set_Video_Parameter(int s, const DecVideoParameter* p) { return SetRecord("DEC_Set_Video_Parameter", s, p, B().decVideo); }
-int DEC_Get_Video_Parameter(int s, DecVideoParameter* p) { return GetRecord("DEC_Get_Video_Parameter", s, p, B().decVideo); }
-int DEC_Set_Audio_Parameter(int s, const DecAudioParameter* p) { return SetRecord("DEC_Set_Audio_Parameter", s, p, B().decAudio); }
-int DEC_Get_Audio_Parameter(int s, DecAudioParameter* p) { return GetRecord("DEC_Get_Audio_Parameter", s, p, B().decAudio); }
+int ENC_Set_Video_Parameter(int s, const VideoParameter* p)
+{
+    return SetRecord("ENC_Set_Video_Parameter", s, p, B().encVideo);
+}
+int ENC_Get_Video_Parameter(int s, VideoParameter* p)
+{
+    return GetRecord("ENC_Get_Video_Parameter", s, p, B().encVideo);
+}
+int ENC_Set_Audio_Parameter(int s, const AudioParameter* p)
+{
+    return SetRecord("ENC_Set_Audio_Parameter", s, p, B().encAudio);
+}
+int ENC_Get_Audio_Parameter(int s, AudioParameter* p)
+{
+    return GetRecord("ENC_Get_Audio_Parameter", s, p, B().encAudio);
+}
+int DEC_Set_Video_Parameter(int s, const DecVideoParameter* p)
+{
+    return SetRecord("DEC_Set_Video_Parameter", s, p, B().decVideo);
+}
+int DEC_Get_Video_Parameter(int s, DecVideoParameter* p)
+{
+    return GetRecord("DEC_Get_Video_Parameter", s, p, B().decVideo);
+}
+int DEC_Set_Audio_Parameter(int s, const DecAudioParameter* p)
+{
+    return SetRecord("DEC_Set_Audio_Parameter", s, p, B().decAudio);
+}
+int DEC_Get_Audio_Parameter(int s, DecAudioParameter* p)
+{
+    return GetRecord("DEC_Get_Audio_Parameter", s, p, B().decAudio);
+}
 
-int ENC_Start_Monitor(int s) { LOCKED; const int r = F().Call("ENC_Start_Monitor", {s}); if (r == 0) B().encMonitor = 1; return r; }
-int ENC_Stop_Monitor(int s) { LOCKED; const int r = F().Call("ENC_Stop_Monitor", {s}); if (r == 0) B().encMonitor = 0; return r; }
+int ENC_Start_Monitor(int s)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Start_Monitor", {s});
+    if (r == 0)
+        B().encMonitor = 1;
+    return r;
+}
+int ENC_Stop_Monitor(int s)
+{
+    LOCKED;
+    const int r = F().Call("ENC_Stop_Monitor", {s});
+    if (r == 0)
+        B().encMonitor = 0;
+    return r;
+}
 int ENC_Get_Monitor_Status(int s, int* on) { return GetRecord("ENC_Get_Monitor_Status", s, on, B().encMonitor); }
-int DEC_Start_Monitor(int s) { LOCKED; const int r = F().Call("DEC_Start_Monitor", {s}); if (r == 0) B().decMonitor = 1; return r; }
-int DEC_Stop_Monitor(int s) { LOCKED; const int r = F().Call("DEC_Stop_Monitor", {s}); if (r == 0) B().decMonitor = 0; return r; }
+int DEC_Start_Monitor(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Start_Monitor", {s});
+    if (r == 0)
+        B().decMonitor = 1;
+    return r;
+}
+int DEC_Stop_Monitor(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Stop_Monitor", {s});
+    if (r == 0)
+        B().decMonitor = 0;
+    return r;
+}
 int DEC_Get_Monitor_Status(int s, int* on) { return GetRecord("DEC_Get_Monitor_Status", s, on, B().decMonitor); }
 int ENC_Can_Overlay_Window(int s, VeltaMonitor, int w, int h) { return F().Call("ENC_Can_Overlay_Window", {s, w, h}); }
 int DEC_Can_Overlay_Window(int s, VeltaMonitor, int w, int h) { return F().Call("DEC_Can_Overlay_Window", {s, w, h}); }
-int ENC_Create_Overlay_Window(int s, VeltaWindow p, VeltaWindow* h, int x, int y, int w, int hh) { return CreateOverlay("ENC_Create_Overlay_Window", s, p, h, x, y, w, hh); }
-int DEC_Create_Overlay_Window(int s, VeltaWindow p, VeltaWindow* h, int x, int y, int w, int hh) { return CreateOverlay("DEC_Create_Overlay_Window", s, p, h, x, y, w, hh); }
+int ENC_Create_Overlay_Window(int s, VeltaWindow p, VeltaWindow* h, int x, int y, int w, int hh)
+{
+    return CreateOverlay("ENC_Create_Overlay_Window", s, p, h, x, y, w, hh);
+}
+int DEC_Create_Overlay_Window(int s, VeltaWindow p, VeltaWindow* h, int x, int y, int w, int hh)
+{
+    return CreateOverlay("DEC_Create_Overlay_Window", s, p, h, x, y, w, hh);
+}
 int ENC_Destroy_Overlay_Window(int s) { return DestroyOverlay("ENC_Destroy_Overlay_Window", s); }
 int DEC_Destroy_Overlay_Window(int s) { return DestroyOverlay("DEC_Destroy_Overlay_Window", s); }
 int ENC_Show_Overlay_Window(int s, int on) { return F().Call("ENC_Show_Overlay_Window", {s, on}); }
@@ -356,35 +502,112 @@ int ENC_Resize_Overlay_Window(int s, int w, int h) { return F().Call("ENC_Resize
 int DEC_Resize_Overlay_Window(int s, int w, int h) { return F().Call("DEC_Resize_Overlay_Window", {s, w, h}); }
 int ENC_Get_Overlay_Window(int s, VeltaWindow* h) { return GetOverlay("ENC_Get_Overlay_Window", s, h); }
 int DEC_Get_Overlay_Window(int s, VeltaWindow* h) { return GetOverlay("DEC_Get_Overlay_Window", s, h); }
-int ENC_Set_Overlay_Rect(int s, const OverlayRect* r) { return F().Call("ENC_Set_Overlay_Rect", {s, r ? r->nLeft : -1, r ? r->nTop : -1, r ? r->nWidth : -1, r ? r->nHeight : -1}); }
-int DEC_Set_Overlay_Rect(int s, const OverlayRect* r) { return F().Call("DEC_Set_Overlay_Rect", {s, r ? r->nLeft : -1, r ? r->nTop : -1, r ? r->nWidth : -1, r ? r->nHeight : -1}); }
-int ENC_Set_Overlay_Parameter(int s, const OverlayParameter* p) { return SetRecord("ENC_Set_Overlay_Parameter", s, p, B().encOverlay); }
-int ENC_Get_Overlay_Parameter(int s, OverlayParameter* p) { return GetRecord("ENC_Get_Overlay_Parameter", s, p, B().encOverlay); }
-int DEC_Set_Overlay_Parameter(int s, const OverlayParameter* p) { return SetRecord("DEC_Set_Overlay_Parameter", s, p, B().decOverlay); }
-int DEC_Get_Overlay_Parameter(int s, OverlayParameter* p) { return GetRecord("DEC_Get_Overlay_Parameter", s, p, B().decOverlay); }
+int ENC_Set_Overlay_Rect(int s, const OverlayRect* r)
+{
+    return F().Call("ENC_Set_Overlay_Rect",
+                    {s, r ? r->nLeft : -1, r ? r->nTop : -1, r ? r->nWidth : -1, r ? r->nHeight : -1});
+}
+int DEC_Set_Overlay_Rect(int s, const OverlayRect* r)
+{
+    return F().Call("DEC_Set_Overlay_Rect",
+                    {s, r ? r->nLeft : -1, r ? r->nTop : -1, r ? r->nWidth : -1, r ? r->nHeight : -1});
+}
+int ENC_Set_Overlay_Parameter(int s, const OverlayParameter* p)
+{
+    return SetRecord("ENC_Set_Overlay_Parameter", s, p, B().encOverlay);
+}
+int ENC_Get_Overlay_Parameter(int s, OverlayParameter* p)
+{
+    return GetRecord("ENC_Get_Overlay_Parameter", s, p, B().encOverlay);
+}
+int DEC_Set_Overlay_Parameter(int s, const OverlayParameter* p)
+{
+    return SetRecord("DEC_Set_Overlay_Parameter", s, p, B().decOverlay);
+}
+int DEC_Get_Overlay_Parameter(int s, OverlayParameter* p)
+{
+    return GetRecord("DEC_Get_Overlay_Parameter", s, p, B().decOverlay);
+}
 
 int DEC_Can_Playback(int s) { return F().Call("DEC_Can_Playback", {s}); }
-int DEC_Set_Movie_File_Ex(int s, const char* path, FileInfoRecord* info) { LOCKED; const int r = F().Call("DEC_Set_Movie_File_Ex", {s}, Str(path)); if (r == 0 && info) *info = B().fileInfo; return r; }
-int DEC_Set_Decode_Parameter(int s, const DecodeParameter* p) { return SetRecord("DEC_Set_Decode_Parameter", s, p, B().decode); }
-int DEC_Get_Decode_Parameter(int s, DecodeParameter* p) { return GetRecord("DEC_Get_Decode_Parameter", s, p, B().decode); }
-int DEC_Play(int s) { LOCKED; const int r = F().Call("DEC_Play", {s}); if (r == 0) B().decStatus = 7; return r; }
-int DEC_Play_From(int s, uint32_t ms) { LOCKED; const int r = F().Call("DEC_Play_From", {s, ms}); if (r == 0) B().decStatus = 7; return r; }
-int DEC_Pause(int s) { LOCKED; const int r = F().Call("DEC_Pause", {s}); if (r == 0) B().decStatus = 5; return r; }
-int DEC_Resume(int s) { LOCKED; const int r = F().Call("DEC_Resume", {s}); if (r == 0) B().decStatus = 7; return r; }
-int DEC_Stop(int s) { LOCKED; const int r = F().Call("DEC_Stop", {s}); if (r == 0) B().decStatus = 3; return r; }
+int DEC_Set_Movie_File_Ex(int s, const char* path, FileInfoRecord* info)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Set_Movie_File_Ex", {s}, Str(path));
+    if (r == 0 && info)
+        *info = B().fileInfo;
+    return r;
+}
+int DEC_Set_Decode_Parameter(int s, const DecodeParameter* p)
+{
+    return SetRecord("DEC_Set_Decode_Parameter", s, p, B().decode);
+}
+int DEC_Get_Decode_Parameter(int s, DecodeParameter* p)
+{
+    return GetRecord("DEC_Get_Decode_Parameter", s, p, B().decode);
+}
+int DEC_Play(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Play", {s});
+    if (r == 0)
+        B().decStatus = 7;
+    return r;
+}
+int DEC_Play_From(int s, uint32_t ms)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Play_From", {s, ms});
+    if (r == 0)
+        B().decStatus = 7;
+    return r;
+}
+int DEC_Pause(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Pause", {s});
+    if (r == 0)
+        B().decStatus = 5;
+    return r;
+}
+int DEC_Resume(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Resume", {s});
+    if (r == 0)
+        B().decStatus = 7;
+    return r;
+}
+int DEC_Stop(int s)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Stop", {s});
+    if (r == 0)
+        B().decStatus = 3;
+    return r;
+}
 int DEC_Seek(int s, uint32_t ms) { return F().Call("DEC_Seek", {s, ms}); }
 int DEC_Get_Status(int s, int* st) { return GetRecord("DEC_Get_Status", s, st, B().decStatus); }
 int DEC_Get_Time(int s, double* t) { return GetRecord("DEC_Get_Time", s, t, B().decTime); }
 int DEC_Get_Playback_Time(int s, uint32_t* ms) { return GetRecord("DEC_Get_Playback_Time", s, ms, B().playbackMs); }
-int DEC_Get_Playback_Time_Ex(int s, const char* path, uint32_t* ms) { LOCKED; const int r = F().Call("DEC_Get_Playback_Time_Ex", {s}, Str(path)); if (r == 0 && ms) *ms = B().playbackMs; return r; }
+int DEC_Get_Playback_Time_Ex(int s, const char* path, uint32_t* ms)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Get_Playback_Time_Ex", {s}, Str(path));
+    if (r == 0 && ms)
+        *ms = B().playbackMs;
+    return r;
+}
 int DEC_Get_Type(int s, int32_t* t) { return GetRecord("DEC_Get_Type", s, t, B().streamType); }
 int DEC_Get_Type_Ex(int s, int32_t* t, int32_t* restart)
 {
     LOCKED;
     const int r = F().Call("DEC_Get_Type_Ex", {s});
     if (r == 0) {
-        if (t) *t = B().streamType;
-        if (restart) *restart = B().typeRestart;
+        if (t)
+            *t = B().streamType;
+        if (restart)
+            *restart = B().typeRestart;
     }
     return r;
 }
@@ -393,12 +616,28 @@ int DEC_Get_Image_Size(int s, int* w, int* h)
     LOCKED;
     const int r = F().Call("DEC_Get_Image_Size", {s});
     if (r == 0) {
-        if (w) *w = B().imageWidth;
-        if (h) *h = B().imageHeight;
+        if (w)
+            *w = B().imageWidth;
+        if (h)
+            *h = B().imageHeight;
     }
     return r;
 }
-int DEC_Get_File_Type(int s, const char* path, FileInfoRecord* info) { LOCKED; const int r = F().Call("DEC_Get_File_Type", {s}, Str(path)); if (r == 0 && info) *info = B().fileInfo; return r; }
-int DEC_Get_File_Information(int s, const char* path, FileInfoRecord* info) { LOCKED; const int r = F().Call("DEC_Get_File_Information", {s}, Str(path)); if (r == 0 && info) *info = B().fileInfo; return r; }
+int DEC_Get_File_Type(int s, const char* path, FileInfoRecord* info)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Get_File_Type", {s}, Str(path));
+    if (r == 0 && info)
+        *info = B().fileInfo;
+    return r;
+}
+int DEC_Get_File_Information(int s, const char* path, FileInfoRecord* info)
+{
+    LOCKED;
+    const int r = F().Call("DEC_Get_File_Information", {s}, Str(path));
+    if (r == 0 && info)
+        *info = B().fileInfo;
+    return r;
+}
 
 } // extern "C"

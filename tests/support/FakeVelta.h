@@ -100,7 +100,8 @@ public:
     Board board;
 
     // Changes the board under the lock, for values other threads poll.
-    template <class F> void With(F f)
+    template <class F>
+    void With(F f)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         f(board);

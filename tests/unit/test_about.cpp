@@ -79,7 +79,8 @@ TEST_F(AboutBox, LogoIsDrawnTransparentlyAtItsMarker)
             }
         }
     EXPECT_GT(see_through, 0);
-    const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString dir =
+        qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/about_box.png")));
 }

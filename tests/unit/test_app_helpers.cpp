@@ -16,8 +16,13 @@ TEST(AppHelpers, FormatFileSizeKBGroupsThousands)
         qint64 bytes;
         const char* text;
     } cases[] = {
-        {0, "0KB"}, {1023, "0KB"}, {1024, "1KB"}, {1024000, "1,000KB"}, {1024000000, "1,000,000KB"},
-        {1024LL * 1234567, "1,234,567KB"}, {1024LL * 1005, "1,005KB"},
+        {0, "0KB"},
+        {1023, "0KB"},
+        {1024, "1KB"},
+        {1024000, "1,000KB"},
+        {1024000000, "1,000,000KB"},
+        {1024LL * 1234567, "1,234,567KB"},
+        {1024LL * 1005, "1,005KB"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("f%1").arg(c.bytes));
@@ -39,8 +44,8 @@ TEST(AppHelpers, GetFrameSizeByCodeAndSystem)
     const struct {
         int tv, code, w, h;
     } cases[] = {
-        {0, 0, 720, 480}, {0, 1, 352, 240}, {0, 2, 352, 480}, {1, 0, 720, 576}, {1, 1, 352, 288},
-        {1, 2, 352, 576}, {2, 1, 352, 240}, {-1, 0, 720, 480},
+        {0, 0, 720, 480}, {0, 1, 352, 240}, {0, 2, 352, 480}, {1, 0, 720, 576},
+        {1, 1, 352, 288}, {1, 2, 352, 576}, {2, 1, 352, 240}, {-1, 0, 720, 480},
     };
     for (const auto& c : cases) {
         int w = -1, h = -1;
@@ -87,8 +92,8 @@ TEST(DeviceScaling, MulDivRoundsHalfAwayFromZero)
     const struct {
         int a, b, c, r;
     } cases[] = {
-        {0, 255, 99, 0}, {50, 255, 99, 129}, {99, 255, 99, 255}, {50, 127, 99, 64}, {99, 127, 99, 127},
-        {71, 99, 141, 50}, {-3, 1, 2, -2}, {3, 1, 2, 2}, {1, 1, 0, -1},
+        {0, 255, 99, 0},   {50, 255, 99, 129}, {99, 255, 99, 255}, {50, 127, 99, 64}, {99, 127, 99, 127},
+        {71, 99, 141, 50}, {-3, 1, 2, -2},     {3, 1, 2, 2},       {1, 1, 0, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;

@@ -16,9 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +77,9 @@ TEST_F(BatchDialog, OpensWithTheTemplateFieldsAndWithoutADeckOnlyOptionAndCancel
     EXPECT_EQ(static_cast<QComboBox*>(Control(IDC_BATCH_OUT_OFFSET))->count(), 11);
     EXPECT_FALSE(Control(IDC_BATCH_STOP)->isVisibleTo(&Dlg()));
     // The test has no deck library: nothing to edit, but Option and Cancel.
-    for (int nId : std::initializer_list<int>{IDC_BATCH_IN, IDC_BATCH_ADD, IDC_BATCH_LOAD, IDC_BATCH_LIST, IDC_BATCH_MARK_IN, ID_DECK_PLAY,
-                    ID_DECK_STOP, IDC_BATCH_CAPTURE, IDC_BATCH_SKIP})
+    for (int nId :
+         std::initializer_list<int>{IDC_BATCH_IN, IDC_BATCH_ADD, IDC_BATCH_LOAD, IDC_BATCH_LIST, IDC_BATCH_MARK_IN,
+                                    ID_DECK_PLAY, ID_DECK_STOP, IDC_BATCH_CAPTURE, IDC_BATCH_SKIP})
         EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
     EXPECT_TRUE(Control(ID_DECK_OPTION)->isEnabled());
     EXPECT_TRUE(Control(IDCANCEL)->isEnabled());
@@ -115,7 +116,8 @@ TEST_F(BatchDialog, ListButtonsEditTheListAsShown)
     Dlg().EnableControls(true);
     AddClip(QStringLiteral("0:0:10;0"), QStringLiteral("0:0:20;0"));
     AddClip(QStringLiteral("0:0:30;0"), QStringLiteral("0:0:40;0"));
-    EXPECT_EQ(ListColumn(kBatchColumnFile), QStringList({QStringLiteral("clip0001.m2p"), QStringLiteral("clip0002.m2p")}));
+    EXPECT_EQ(ListColumn(kBatchColumnFile),
+              QStringList({QStringLiteral("clip0001.m2p"), QStringLiteral("clip0002.m2p")}));
     EXPECT_EQ(ListColumn(kBatchColumnIn).at(0), QStringLiteral("0:0:10;0"));
     EXPECT_EQ(ViewSelection(), 1);
 
@@ -128,23 +130,27 @@ TEST_F(BatchDialog, ListButtonsEditTheListAsShown)
     EXPECT_EQ(ListColumn(kBatchColumnIn).size(), 2);
     EXPECT_FALSE(ListColumn(kBatchColumnIn).contains(QStringLiteral("00:00:50;00")));
     Click(IDC_BATCH_INSERT);
-    EXPECT_EQ(ListColumn(kBatchColumnLabel), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(ListColumn(kBatchColumnLabel),
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(ListColumn(kBatchColumnIn).at(2), QStringLiteral("00:00:50;00"));
     EXPECT_TRUE(Control(IDC_BATCH_GO_UP)->isEnabled());
 
     // Go Down on the last row wraps it to the top.
     Click(IDC_BATCH_GO_DOWN);
-    EXPECT_EQ(ListColumn(kBatchColumnLabel), QStringList({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(ListColumn(kBatchColumnLabel),
+              QStringList({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(ViewSelection(), 0);
     // For review: the dialog with a list.
-    const QString strShots = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+    const QString strShots =
+        qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(strShots);
     EXPECT_TRUE(Dlg().grab().save(strShots + QStringLiteral("/batch_dialog_list.png")));
 
     // Out before In: message 292 and nothing stored.
     AddClip(QStringLiteral("0:1:0;0"), QStringLiteral("0:0:1;0"));
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "The settings for the Mark In/Out points are not correct.  Please re-enter the correct settings."});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "The settings for the Mark In/Out points are not correct.  Please re-enter the correct settings."});
     EXPECT_EQ(ListColumn(kBatchColumnLabel).size(), 3);
 
     // Deleting the first row leaves none selected.
@@ -221,9 +227,9 @@ TEST_F(BatchDialog, DraggingARowMovesItAndTheWheelScrollsOneRow)
     EXPECT_TRUE(view->IsDragging());
     SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_FALSE(view->IsDragging());
-    EXPECT_EQ(ListColumn(kBatchColumnLabel), QStringList({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"),
-                                                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6"),
-                                                          QStringLiteral("7"), QStringLiteral("8")}));
+    EXPECT_EQ(ListColumn(kBatchColumnLabel),
+              QStringList({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}));
     EXPECT_EQ(ViewSelection(), 1);
 
     // A click without a drag puts the row into the fields.

@@ -57,11 +57,8 @@ TEST(BatchTimecode, FormatsAndConvertsToTheDeck)
         const char* text;
     };
     const Case cases[] = {
-        {0, 30, "00:00:00;00"},
-        {1799, 30, "00:00:59;29"},
-        {45, 30, "00:00:01;15"},
-        {10800000, 30, "100:00:00;00"},
-        {25 * 3661 + 24, 25, "01:01:01;24"},
+        {0, 30, "00:00:00;00"},         {1799, 30, "00:00:59;29"},           {45, 30, "00:00:01;15"},
+        {10800000, 30, "100:00:00;00"}, {25 * 3661 + 24, 25, "01:01:01;24"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CTimecode::Format(c.frames, c.fps), QString::fromUtf8(c.text)) << c.frames;
@@ -214,8 +211,11 @@ TEST_F(BatchListTest, SeparateAudioFileMustBeFreeToo)
         int coding, capture;
         const char* next;
     };
-    const Case cases[] = {{2, 3, "clip0002.m2v"}, {2, 2, "clip0001.m2v"}, {2, 1, "clip0002.m2p"},
-                          {1, 3, "clip0001.mpv"}, {1, 2, "clip0001.mpv"}};
+    const Case cases[] = {{2, 3, "clip0002.m2v"},
+                          {2, 2, "clip0001.m2v"},
+                          {2, 1, "clip0002.m2p"},
+                          {1, 3, "clip0001.mpv"},
+                          {1, 2, "clip0001.mpv"}};
     for (const Case& c : cases) {
         m_list.SetCodingMode(c.coding);
         m_list.SetCaptureMode(c.capture);
@@ -394,13 +394,13 @@ TEST_F(BatchListTest, HandEditedAndForeignListFilesFollowTheLineRules)
     for (const CBatchClip& clip : loaded.Rows())
         paths << clip.strFolder + clip.strFile;
     ASSERT_EQ(nAdded, 6) << paths.join(u'\n').toStdString();
-    EXPECT_EQ(paths, (QStringList{QStringLiteral("/tmp/My Clips/a b.mpg"),
-                                  // A drive letter cannot be mapped: the folder so far.
-                                  QStringLiteral("/tmp/My Clips/a b1.mpg"),
-                                  QStringLiteral("/home/ann/tape.mpg"),
-                                  QStringLiteral("/tmp/long18.mpg"),
-                                  QStringLiteral("/tmp/") + QString(CBatchList::kMaxBaseName, u'p') + QStringLiteral(".mpg"),
-                                  QStringLiteral("/tmp/tail.mpg")}));
+    EXPECT_EQ(paths,
+              (QStringList{QStringLiteral("/tmp/My Clips/a b.mpg"),
+                           // A drive letter cannot be mapped: the folder so far.
+                           QStringLiteral("/tmp/My Clips/a b1.mpg"), QStringLiteral("/home/ann/tape.mpg"),
+                           QStringLiteral("/tmp/long18.mpg"),
+                           QStringLiteral("/tmp/") + QString(CBatchList::kMaxBaseName, u'p') + QStringLiteral(".mpg"),
+                           QStringLiteral("/tmp/tail.mpg")}));
     EXPECT_EQ(loaded.Rows().at(0).strIn, QStringLiteral("00:00:01;00"));
     EXPECT_EQ(loaded.Rows().at(0).strLabel, QStringLiteral("1"));
     EXPECT_EQ(loaded.Rows().at(0).strDuration, QStringLiteral("00:00:01;01"));

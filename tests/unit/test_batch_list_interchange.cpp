@@ -27,8 +27,8 @@ TEST(ClipTimecode, ReadsNonDropDropFrameAndFrameCounts)
     struct Case {
         const char* text;
         int fps;
-        bool bDropList;   // the list says drop-frame (FCM)
-        bool bCounts;     // frame counts allowed
+        bool bDropList; // the list says drop-frame (FCM)
+        bool bCounts;   // frame counts allowed
         bool bOk;
         int32_t frames;
     };
@@ -40,14 +40,14 @@ TEST(ClipTimecode, ReadsNonDropDropFrameAndFrameCounts)
         {"00:10:00;00", 30, false, false, true, 17982},
         {"00:10:00.00", 30, false, false, true, 17982},
         {"00:09:59;29", 30, false, false, true, 17981},
-        {"00:01:00:02", 30, true, false, true, 1800},       // FCM: DROP FRAME with ":"
-        {"00:01:00;00", 30, false, false, false, 0},        // no such drop-frame label
-        {"00:01:00;00", 25, false, false, true, 1500},      // no drop-frame at 25 fps
+        {"00:01:00:02", 30, true, false, true, 1800},  // FCM: DROP FRAME with ":"
+        {"00:01:00;00", 30, false, false, false, 0},   // no such drop-frame label
+        {"00:01:00;00", 25, false, false, true, 1500}, // no drop-frame at 25 fps
         {"00:00:00:25", 25, false, false, false, 0},
         {"00:00:00:29", 30, false, false, true, 29},
         {"00:60:00:00", 30, false, false, false, 0},
         {"1234", 30, false, true, true, 1234},
-        {"1234", 30, false, false, false, 0},                // an EDL takes time codes only
+        {"1234", 30, false, false, false, 0}, // an EDL takes time codes only
         {" 00:00:10:00 ", 30, false, false, true, 300},
         {"12:34", 30, false, true, false, 0},
         {"-00:00:01:00", 30, false, true, false, 0},
@@ -68,29 +68,28 @@ TEST(ClipTimecode, ReadsNonDropDropFrameAndFrameCounts)
 
 // Cuts, a dissolve, audio-only events, both countings, comments, two reels,
 // black and lines that are not events.
-const char kEdl[] =
-    "TITLE: Night shoot\r\n"
-    "FCM: NON-DROP FRAME\r\n"
-    "\r\n"
-    "001  A001     V     C        01:00:10:00 01:00:20:00 00:00:00:00 00:00:10:00\r\n"
-    "* FROM CLIP NAME: interview wide\r\n"
-    "* COMMENT: good take\r\n"
-    "002  A001     A     C        01:00:30:00 01:00:40:00 00:00:10:00 00:00:20:00\r\n"
-    "003  A001     V     C        01:01:00:00 01:01:00:00 00:00:20:00 00:00:20:00\r\n"
-    "003  B002     V     D    030 02:00:05:00 02:00:15:00 00:00:20:00 00:00:30:00\r\n"
-    "* FROM CLIP NAME: interview wide\r\n"
-    "* TO CLIP NAME: street\r\n"
-    "004  B002     B     C        02:10:00:00 02:10:02:00 00:00:30:00 00:00:32:00\r\n"
-    "004  B002     A2    C        02:10:00:00 02:10:02:00 00:00:30:00 00:00:32:00\r\n"
-    "M2   B002       050.0                02:10:00:00\r\n"
-    "FCM: DROP FRAME\r\n"
-    "005  A001     V     C        00:10:00;00 00:10:01;00 00:00:32;00 00:00:33;00\r\n"
-    "006  A001     AA    C        00:11:00;02 00:11:01;00 00:00:33;00 00:00:34;00\r\n"
-    "007  BL       V     C        00:00:00:00 00:00:01:00 00:00:34:00 00:00:35:00\r\n"
-    "008  A001     V     C        00:01:00;00 00:01:01;00 00:00:35:00 00:00:36:00\r\n"
-    "009  A001     V     C        01:00:05:00 01:00:04:00 00:00:36:00 00:00:37:00\r\n"
-    "010  A001     V\r\n"
-    "this is no event\r\n";
+const char kEdl[] = "TITLE: Night shoot\r\n"
+                    "FCM: NON-DROP FRAME\r\n"
+                    "\r\n"
+                    "001  A001     V     C        01:00:10:00 01:00:20:00 00:00:00:00 00:00:10:00\r\n"
+                    "* FROM CLIP NAME: interview wide\r\n"
+                    "* COMMENT: good take\r\n"
+                    "002  A001     A     C        01:00:30:00 01:00:40:00 00:00:10:00 00:00:20:00\r\n"
+                    "003  A001     V     C        01:01:00:00 01:01:00:00 00:00:20:00 00:00:20:00\r\n"
+                    "003  B002     V     D    030 02:00:05:00 02:00:15:00 00:00:20:00 00:00:30:00\r\n"
+                    "* FROM CLIP NAME: interview wide\r\n"
+                    "* TO CLIP NAME: street\r\n"
+                    "004  B002     B     C        02:10:00:00 02:10:02:00 00:00:30:00 00:00:32:00\r\n"
+                    "004  B002     A2    C        02:10:00:00 02:10:02:00 00:00:30:00 00:00:32:00\r\n"
+                    "M2   B002       050.0                02:10:00:00\r\n"
+                    "FCM: DROP FRAME\r\n"
+                    "005  A001     V     C        00:10:00;00 00:10:01;00 00:00:32;00 00:00:33;00\r\n"
+                    "006  A001     AA    C        00:11:00;02 00:11:01;00 00:00:33;00 00:00:34;00\r\n"
+                    "007  BL       V     C        00:00:00:00 00:00:01:00 00:00:34:00 00:00:35:00\r\n"
+                    "008  A001     V     C        00:01:00;00 00:01:01;00 00:00:35:00 00:00:36:00\r\n"
+                    "009  A001     V     C        01:00:05:00 01:00:04:00 00:00:36:00 00:00:37:00\r\n"
+                    "010  A001     V\r\n"
+                    "this is no event\r\n";
 
 TEST(EdlFormat, ReadsEventsDissolvesReelsAndBothCountings)
 {
@@ -346,7 +345,8 @@ TEST_F(BatchListInterchangeTest, ALoadSaysOnceWhatItLeftOutAndMarksOtherTapes)
     // The tape in the deck is the first clip's: the B002 clips are marked.
     EXPECT_EQ(list.Tape(), S("A001"));
     EXPECT_EQ(load.nOtherTape, 2);
-    const std::vector<bool> other = {list.IsOtherTape(0), list.IsOtherTape(1), list.IsOtherTape(2), list.IsOtherTape(3)};
+    const std::vector<bool> other = {list.IsOtherTape(0), list.IsOtherTape(1), list.IsOtherTape(2),
+                                     list.IsOtherTape(3)};
     EXPECT_EQ(other, (std::vector<bool>{false, true, true, false}));
 
     const QString summary = BatchListLoadSummary(load, list.Tape());
@@ -379,7 +379,8 @@ TEST_F(BatchListInterchangeTest, ALoadSaysOnceWhatItLeftOutAndMarksOtherTapes)
     BatchListLoad broken;
     broken.bOpened = true;
     broken.strError = S("no header row naming an In and an Out column");
-    EXPECT_EQ(BatchListLoadSummary(broken, {}), S("The list could not be loaded: no header row naming an In and an Out column."));
+    EXPECT_EQ(BatchListLoadSummary(broken, {}),
+              S("The list could not be loaded: no header row naming an In and an Out column."));
 }
 
 TEST_F(BatchListInterchangeTest, ClipNamesFromAListNeverLeaveTheBatchFolder)

@@ -18,7 +18,8 @@ namespace {
 
 using Outcome = CBoardRecorder::Outcome;
 
-CBatchClip Row(const QString& in, const QString& out, const QString& file, const QString& folder = QStringLiteral("/clips/"))
+CBatchClip Row(const QString& in, const QString& out, const QString& file,
+               const QString& folder = QStringLiteral("/clips/"))
 {
     CBatchClip row;
     row.strLabel = QStringLiteral("1");
@@ -58,18 +59,22 @@ TEST(BatchSequencerPlan, StartEndAndLengthFollowTheMarginsAndOffsets)
     const PlanCase cases[] = {
         // In - 6, Out + 13, a pre-roll of half a second; whole seconds of pictures.
         {"plain clip", 30, 5, 5, "00:00:10;00", "00:00:20;00", 294, 279, 613, false, false, 10, 300},
-        {"in near the tape's start: no pre-roll", 30, 5, 5, "00:00:00;03", "00:00:05;00", 0, 0, 163, true, false, 5, 150},
+        {"in near the tape's start: no pre-roll", 30, 5, 5, "00:00:00;03", "00:00:05;00", 0, 0, 163, true, false, 5,
+         150},
         {"pre-roll cut at 0", 30, 5, 5, "00:00:00;16", "00:00:05;00", 10, 0, 163, false, false, 5, 150},
         {"-2 sec in, 5 sec out", 30, 3, 10, "00:00:10;00", "00:00:20;00", 234, 219, 763, false, false, 17, 510},
-        {"29 frames record the 1 second minimum", 30, 5, 5, "00:00:10;00", "00:00:10;10", 294, 279, 323, false, false, 1, 30},
+        {"29 frames record the 1 second minimum", 30, 5, 5, "00:00:10;00", "00:00:10;10", 294, 279, 323, false, false,
+         1, 30},
         {"end not after start: skipped", 30, 10, 5, "00:00:10;00", "00:00:10;00", 444, 429, 313, false, true, 0, 0},
         {"625 lines", 25, 5, 5, "00:00:10;00", "00:00:20;00", 244, 232, 513, false, false, 10, 250},
-        {"time-code seconds: 100 s hold 3000, not 2998", 30, 5, 5, "00:00:10;00", "00:01:49;23", 294, 279, 3306, false, false, 100, 3000},
+        {"time-code seconds: 100 s hold 3000, not 2998", 30, 5, 5, "00:00:10;00", "00:01:49;23", 294, 279, 3306, false,
+         false, 100, 3000},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto plan = CBatchSequencer::PlanClip(Row(QString::fromLatin1(c.in), QString::fromLatin1(c.out), QStringLiteral("a.m2p")),
-                                                    Settings(c.nFps, c.nInOffset, c.nOutOffset));
+        const auto plan = CBatchSequencer::PlanClip(
+            Row(QString::fromLatin1(c.in), QString::fromLatin1(c.out), QStringLiteral("a.m2p")),
+            Settings(c.nFps, c.nInOffset, c.nOutOffset));
         EXPECT_EQ(plan.nStart, c.nStart);
         EXPECT_EQ(plan.nPreroll, c.nPreroll);
         EXPECT_EQ(plan.nEnd, c.nEnd);
@@ -92,11 +97,14 @@ TEST(BatchReport, AClipLineSaysWhyAClipIsNotWhole)
         const char* line; // simplified
     } cases[] = {
         {"whole", {0, QStringLiteral("/v/a.m2p"), 294, 60, 0, true, 294, 60}, "1 00:00:09;24 60 0 /v/a.m2p whole"},
-        {"nothing recorded", {1, QStringLiteral("/v/b.m2p"), -1, 0, 0, false, 294, 60},
+        {"nothing recorded",
+         {1, QStringLiteral("/v/b.m2p"), -1, 0, 0, false, 294, 60},
          "2 --:--:--;-- 0 0 /v/b.m2p NOT WHOLE: nothing recorded"},
-        {"short and lost", {2, QStringLiteral("/v/c.m2p"), 294, 45, 3, false, 294, 60},
+        {"short and lost",
+         {2, QStringLiteral("/v/c.m2p"), 294, 45, 3, false, 294, 60},
          "3 00:00:09;24 45 3 /v/c.m2p NOT WHOLE: short, 45 of 60 pictures, 3 pictures lost"},
-        {"late start", {3, QStringLiteral("/v/d.m2p"), 300, 60, 0, false, 294, 60},
+        {"late start",
+         {3, QStringLiteral("/v/d.m2p"), 300, 60, 0, false, 294, 60},
          "4 00:00:10;00 60 0 /v/d.m2p NOT WHOLE: starts at 00:00:10;00 instead of 00:00:09;24"},
     };
     for (const auto& c : cases) {
@@ -169,9 +177,10 @@ TEST_F(BatchSequencerTest, EachClipIsCuedPlayedAndRecordedFromItsStartFrame)
     EXPECT_EQ(EncoderCalls({"ENC_Set_Movie_File", "ENC_Set_Start_Timecode", "ENC_Set_Record_Time"}),
               (std::vector<std::string>{
                   "ENC_Set_Movie_File(1,1,\"/clips/clip0001.m2a\")", "ENC_Set_Movie_File(1,2,\"/clips/clip0001.m2v\")",
-                  "ENC_Set_Movie_File(1,16,\"/clips/clip0001.m2p\")", "ENC_Set_Start_Timecode(1," + std::to_string(nPacked1) + ")",
-                  "ENC_Set_Record_Time(1,2,1)", "ENC_Set_Movie_File(1,1,\"/clips/clip0002.m2a\")",
-                  "ENC_Set_Movie_File(1,2,\"/clips/clip0002.m2v\")", "ENC_Set_Movie_File(1,16,\"/clips/clip0002.m2p\")",
+                  "ENC_Set_Movie_File(1,16,\"/clips/clip0001.m2p\")",
+                  "ENC_Set_Start_Timecode(1," + std::to_string(nPacked1) + ")", "ENC_Set_Record_Time(1,2,1)",
+                  "ENC_Set_Movie_File(1,1,\"/clips/clip0002.m2a\")", "ENC_Set_Movie_File(1,2,\"/clips/clip0002.m2v\")",
+                  "ENC_Set_Movie_File(1,16,\"/clips/clip0002.m2p\")",
                   "ENC_Set_Start_Timecode(1," + std::to_string(nPacked2) + ")", "ENC_Set_Record_Time(1,3,1)",
                   "ENC_Set_Start_Timecode(1,-1)"}));
 
@@ -195,7 +204,8 @@ TEST_F(BatchSequencerTest, EachClipIsCuedPlayedAndRecordedFromItsStartFrame)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 9);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("=== Batch capture of ") + m_dir.filePath(QStringLiteral("night.cbl"))));
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("=== Batch capture of ") + m_dir.filePath(QStringLiteral("night.cbl"))));
     EXPECT_EQ(lines[1], CBatchReport::ColumnLine());
     EXPECT_EQ(lines[2].simplified(), QStringLiteral("1 00:00:09;24 60 0 /clips/clip0001.m2p whole"));
     EXPECT_EQ(lines[3].simplified(), QStringLiteral("2 00:00:59;24 90 0 /clips/clip0002.m2p whole"));
@@ -218,9 +228,9 @@ TEST_F(BatchSequencerTest, ADeckAlreadyAtThePrerollIsPlayedWithoutASeek)
 struct FailureCase {
     const char* name;
     void (*script)(CScriptedDeck&, CBoardRecorder&);
-    std::vector<std::string> deckCalls;   // the deck's commands, in order
-    std::vector<std::string> events;      // what the host was told
-    std::vector<bool> whole;              // the clips reported
+    std::vector<std::string> deckCalls; // the deck's commands, in order
+    std::vector<std::string> events;    // what the host was told
+    std::vector<bool> whole;            // the clips reported
     const char* ending;
 };
 
@@ -269,9 +279,10 @@ TEST_F(BatchSequencerTest, FailuresEndTheBatchOrGoOnAsTheyMust)
         c.script(deck, recorder);
         {
             CBatchSequencer sequencer(&deck, &clock);
-            ASSERT_TRUE(sequencer.Start({Row(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:12;00"), QStringLiteral("a.m2p")),
-                                         Row(QStringLiteral("00:01:00;00"), QStringLiteral("00:01:02;00"), QStringLiteral("b.m2p"))},
-                                        Settings(), host, recorder));
+            ASSERT_TRUE(sequencer.Start(
+                {Row(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:12;00"), QStringLiteral("a.m2p")),
+                 Row(QStringLiteral("00:01:00;00"), QStringLiteral("00:01:02;00"), QStringLiteral("b.m2p"))},
+                Settings(), host, recorder));
             ASSERT_TRUE(host.WaitEnded());
             EXPECT_EQ(sequencer.Summary().toStdString(), c.ending);
         }
@@ -380,7 +391,8 @@ TEST_F(BatchSequencerTest, AnEmptyListEndsAtOnceAndRowsNotAfterStartAreSkipped)
 
     // "5 sec" on In puts START after END: the row is skipped silently.
     m_host.Reset();
-    Run({Row(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:10;00"), QStringLiteral("a.m2p"))}, Settings(30, 10, 5));
+    Run({Row(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:10;00"), QStringLiteral("a.m2p"))},
+        Settings(30, 10, 5));
     EXPECT_TRUE(m_deck.Calls().empty());
     EXPECT_TRUE(m_host.Results().empty());
 }
@@ -405,10 +417,10 @@ TEST_F(BatchSequencerTest, ClipsOnAnotherTapeAreCapturedOnlyWhenTheUserConfirmsT
          onTape("00:00:50;00", "e.m2p", "C003"), onTape("00:01:00;00", "f.m2p", ""),
          onTape("00:01:10;00", "g.m2p", "A001")},
         settings);
-    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"starting", "clip 0 skip", "tape B002 for row 1 over A001",
-                                                         "clip 2 skip", "tape C003 for row 4 over A001", "clip 4 skip",
-                                                         "clip 5 skip", "tape A001 for row 6 over C003", "clip 6",
-                                                         "ended"}));
+    EXPECT_EQ(m_host.Events(),
+              (std::vector<std::string>{"starting", "clip 0 skip", "tape B002 for row 1 over A001", "clip 2 skip",
+                                        "tape C003 for row 4 over A001", "clip 4 skip", "clip 5 skip",
+                                        "tape A001 for row 6 over C003", "clip 6", "ended"}));
     std::vector<QString> files;
     for (const BatchClipResult& result : m_host.Results())
         files.push_back(result.strFile);
@@ -422,9 +434,12 @@ TEST_F(BatchSequencerTest, ClipsOnAnotherTapeAreCapturedOnlyWhenTheUserConfirmsT
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2 + 7 + 1);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("=== Batch capture of ") + settings.strListPath + QStringLiteral(": 7 rows")));
-    EXPECT_EQ(lines[3].simplified(), QStringLiteral("2 --:--:--;-- 0 0 /clips/b.m2p SKIPPED: on tape \"B002\", not in the deck"));
-    EXPECT_EQ(lines[5].simplified(), QStringLiteral("4 --:--:--;-- 0 0 /clips/d.m2p SKIPPED: on tape \"B002\", not in the deck"));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("=== Batch capture of ") + settings.strListPath
+                                    + QStringLiteral(": 7 rows")));
+    EXPECT_EQ(lines[3].simplified(),
+              QStringLiteral("2 --:--:--;-- 0 0 /clips/b.m2p SKIPPED: on tape \"B002\", not in the deck"));
+    EXPECT_EQ(lines[5].simplified(),
+              QStringLiteral("4 --:--:--;-- 0 0 /clips/d.m2p SKIPPED: on tape \"B002\", not in the deck"));
 }
 
 TEST_F(BatchSequencerTest, StartIsRefusedWhileABatchRuns)

@@ -78,9 +78,9 @@ public:
     // ----- the script
     bool bConnected = true;
     bool bRefuseSeek = false;
-    bool bPlays = true;             // false: Play is accepted, the tape does not move
-    int32_t nTapeEnd = 30 * 3600;   // last time code on the tape
-    uint32_t nSeekMs = 1500;        // how long a cue-up takes
+    bool bPlays = true;                 // false: Play is accepted, the tape does not move
+    int32_t nTapeEnd = 30 * 3600;       // last time code on the tape
+    uint32_t nSeekMs = 1500;            // how long a cue-up takes
     std::atomic<bool> bHoldSeek{false}; // a cue-up does not end while set
 
     void SetPosition(int32_t nFrame)
@@ -345,7 +345,8 @@ public:
     // Answers the questions for a change of tape in turn (no when none is left).
     bool ConfirmTape(int nRow, const QString& strReel, const QString& strDeckTape) override
     {
-        Note("tape " + strReel.toStdString() + " for row " + std::to_string(nRow) + " over " + strDeckTape.toStdString());
+        Note("tape " + strReel.toStdString() + " for row " + std::to_string(nRow) + " over "
+             + strDeckTape.toStdString());
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_tapeAnswers.empty())
             return false;

@@ -22,7 +22,10 @@ protected:
     {
         CIntSetting(QString::fromLatin1(name), 0).Write(SettingsSection::Capture, value);
     }
-    static int Stored(const char* name) { return CIntSetting(QString::fromLatin1(name), -12345).Read(SettingsSection::Capture); }
+    static int Stored(const char* name)
+    {
+        return CIntSetting(QString::fromLatin1(name), -12345).Read(SettingsSection::Capture);
+    }
     QTemporaryDir m_videos;
 };
 
@@ -32,19 +35,19 @@ TEST_F(CaptureConfig, FirstRunSendsTheDefaultsInTheFixedOrder)
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
     Calls order = Velta().Calls({"ENC_Detect", "ENC_Set_Video_Parameter", "ENC_Set_Audio_Parameter", "ENC_Can_Record",
-                                       "ENC_Set_Movie_File", "ENC_Set_VideoCD", "ENC_Set_Audio_Format",
-                                       "ENC_Set_Video_Encode", "ENC_Set_Audio_Encode", "ENC_Set_Record_Time"});
+                                 "ENC_Set_Movie_File", "ENC_Set_VideoCD", "ENC_Set_Audio_Format",
+                                 "ENC_Set_Video_Encode", "ENC_Set_Audio_Encode", "ENC_Set_Record_Time"});
     // The configuration comes first; the adjust panels and the transport follow.
     ASSERT_GE(order.size(), 12u);
     order.resize(12);
     const QString base = QDir(m_videos.path()).filePath(QStringLiteral("capture."));
-    EXPECT_EQ(order, (Calls{"ENC_Detect_Video_Input_Source(1)", "ENC_Set_Video_Parameter(1)",
-                            "ENC_Set_Audio_Parameter(1)", "ENC_Can_Record(1)",
-                            "ENC_Set_Movie_File(1,1,\"" + base.toStdString() + "m2a\")",
-                            "ENC_Set_Movie_File(1,2,\"" + base.toStdString() + "m2v\")",
-                            "ENC_Set_Movie_File(1,16,\"" + base.toStdString() + "m2p\")", "ENC_Set_VideoCD_Mode(1,0)",
-                            "ENC_Set_Audio_Format(1,0)", "ENC_Set_Video_Encode_Parameter_Ex(1)",
-                            "ENC_Set_Audio_Encode_Parameter(1)", "ENC_Set_Record_Time(1,180,0)"}));
+    EXPECT_EQ(order,
+              (Calls{"ENC_Detect_Video_Input_Source(1)", "ENC_Set_Video_Parameter(1)", "ENC_Set_Audio_Parameter(1)",
+                     "ENC_Can_Record(1)", "ENC_Set_Movie_File(1,1,\"" + base.toStdString() + "m2a\")",
+                     "ENC_Set_Movie_File(1,2,\"" + base.toStdString() + "m2v\")",
+                     "ENC_Set_Movie_File(1,16,\"" + base.toStdString() + "m2p\")", "ENC_Set_VideoCD_Mode(1,0)",
+                     "ENC_Set_Audio_Format(1,0)", "ENC_Set_Video_Encode_Parameter_Ex(1)",
+                     "ENC_Set_Audio_Encode_Parameter(1)", "ENC_Set_Record_Time(1,180,0)"}));
     const auto& b = Velta().board;
     EXPECT_EQ(b.encodeEx.nCodingMode, 2);
     EXPECT_EQ(b.encodeEx.nImageWidth, 720);

@@ -47,7 +47,8 @@ protected:
 TEST_F(CaptureControl, RecordStartsTheEncoderAndTheWatchThread)
 {
     frame->OnCommand(1107);
-    EXPECT_EQ(Velta().Calls({"ENC_Init_Movie", "ENC_Record_Movie"}), (Calls{"ENC_Init_Movie(1)", "ENC_Record_Movie(1,16)"}));
+    EXPECT_EQ(Velta().Calls({"ENC_Init_Movie", "ENC_Record_Movie"}),
+              (Calls{"ENC_Init_Movie(1)", "ENC_Record_Movie(1,16)"}));
     EXPECT_TRUE(frame->m_bRecording);
     EXPECT_TRUE(frame->HasWatchThread());
 
@@ -66,7 +67,8 @@ TEST_F(CaptureControl, ExistingFileAsksAndCancelRecordsNothing)
     const QString existing = Existing(QStringLiteral("capture.m2p"));
     AnswerWith(QMessageBox::Cancel);
     frame->OnCommand(1107);
-    EXPECT_EQ(Messages(), (Calls{(existing + QStringLiteral(" already exists.\nDo you want to replace it?")).toStdString()}));
+    EXPECT_EQ(Messages(),
+              (Calls{(existing + QStringLiteral(" already exists.\nDo you want to replace it?")).toStdString()}));
     EXPECT_TRUE(Velta().Calls({"ENC_Record_Movie"}).empty());
 
     AnswerWith(QMessageBox::Yes);
@@ -169,10 +171,10 @@ TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
         const QString result = c.nCaptureMode == 1 ? QStringLiteral("Captured 2.00 sec.")
                                                    : QStringLiteral("Captured 2.00 sec. 60 frames (30.00 fps).");
         const Calls shown = Messages();
-        EXPECT_EQ(Calls(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
-                  (Calls{(QStringLiteral("Not enough disk space.\n") + files).toStdString(),
-                                     (QStringLiteral("Finished capture.\n") + files + QStringLiteral("\n\n") + result)
-                                         .toStdString()}));
+        EXPECT_EQ(
+            Calls(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+            (Calls{(QStringLiteral("Not enough disk space.\n") + files).toStdString(),
+                   (QStringLiteral("Finished capture.\n") + files + QStringLiteral("\n\n") + result).toStdString()}));
         EXPECT_TRUE(panel.toolTip().isEmpty()) << "no recording, no tool tip";
     }
 }

@@ -148,7 +148,10 @@ protected:
         auto lock = frame.LockBackBuffer();
         return frame.BackBuffer().copy(rect.translated(237, 27 + frame.LowerSkinOffset()));
     }
-    QImage Cell(int nBitmapId, int sx, int sy, int w, int h) { return SkinBitmap().Bitmap(nBitmapId).copy(sx, sy, w, h); }
+    QImage Cell(int nBitmapId, int sx, int sy, int w, int h)
+    {
+        return SkinBitmap().Bitmap(nBitmapId).copy(sx, sy, w, h);
+    }
     // Paints a rectangle of the panel's back-buffer area a colour nothing draws.
     void Mark(CMainFrame& frame, const QRect& rect)
     {

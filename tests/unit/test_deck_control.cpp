@@ -30,15 +30,17 @@ class CFakeLibrary {
 public:
     explicit CFakeLibrary(const QString& folder)
     {
-        m_handle = dlopen(QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kDeckLibraryFileName)).constData(),
-                          RTLD_NOW | RTLD_LOCAL);
+        m_handle =
+            dlopen(QFile::encodeName(folder + QStringLiteral("/") + QLatin1String(kDeckLibraryFileName)).constData(),
+                   RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             return;
         Reset = reinterpret_cast<void (*)()>(dlsym(m_handle, "FakeSerdeck_Reset"));
         RefuseInstances = reinterpret_cast<void (*)(int)>(dlsym(m_handle, "FakeSerdeck_RefuseInstances"));
         SetOpenResult = reinterpret_cast<void (*)(int32_t)>(dlsym(m_handle, "FakeSerdeck_SetOpenResult"));
         CallLog = reinterpret_cast<const char* (*)()>(dlsym(m_handle, "FakeSerdeck_Calls"));
-        RaiseError = reinterpret_cast<void (*)(int32_t, int32_t, const char*)>(dlsym(m_handle, "FakeSerdeck_RaiseError"));
+        RaiseError =
+            reinterpret_cast<void (*)(int32_t, int32_t, const char*)>(dlsym(m_handle, "FakeSerdeck_RaiseError"));
         RaiseStatus = reinterpret_cast<void (*)(int32_t, int32_t, int32_t)>(dlsym(m_handle, "FakeSerdeck_RaiseStatus"));
         Reset();
     }
@@ -61,10 +63,7 @@ private:
     void* m_handle = nullptr;
 };
 
-QString EnvironmentFolder(const char* name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
+QString EnvironmentFolder(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 } // namespace
 
@@ -345,7 +344,7 @@ TEST_F(DeckControlTest, ErrorReportsFromALibraryThreadShowTheTableMessage)
     struct Case {
         int32_t code;
         const char* text;
-        QString shown;  // empty: nothing shown
+        QString shown; // empty: nothing shown
     };
     const Case cases[] = {
         {20, "The deck on COM2 (/dev/ttyUSB0) does not answer.",
@@ -354,13 +353,13 @@ TEST_F(DeckControlTest, ErrorReportsFromALibraryThreadShowTheTableMessage)
         {8, "", QStringLiteral("Checksum error.")},
         {3, "", QStringLiteral("Parameter incorrect.")},
         {19, "", QStringLiteral("DEW error.")},
-        {IDS_TIMECODE_NOT_FOUND, "", LoadStringId(IDS_TIMECODE_NOT_FOUND)},  // outside the table: a string id
+        {IDS_TIMECODE_NOT_FOUND, "", LoadStringId(IDS_TIMECODE_NOT_FOUND)}, // outside the table: a string id
         {4, "note", QString()},
         {0, "", QString()},
         {1, "", QString()},
         {5, "", QString()},
         {20, "", QString()},
-        {9999, "", QString()},  // no such string
+        {9999, "", QString()}, // no such string
     };
     for (const auto& c : cases) {
         const size_t before = Messages().size();
@@ -477,13 +476,15 @@ TEST_F(DeckControlTest, AFailedConnectionIsToldOnlyWhenItWasAskedFor)
     deck.SetComPort(3);
     // What the library reports while it connects is left to the caller.
     RunOnLibraryThread([] {
-        CDeckControl::DeckErrorCallback(1, kDeckErrorText, kDeckDetailConnecting, "Cannot open COM3 (/dev/ttyUSB0): gone.");
+        CDeckControl::DeckErrorCallback(1, kDeckErrorText, kDeckDetailConnecting,
+                                        "Cannot open COM3 (/dev/ttyUSB0): gone.");
     });
     EXPECT_EQ(deck.Open(), 0);
     PumpEvents(50);
     EXPECT_TRUE(Messages().empty());
     // The same text as a fault of a connection that was made is shown.
-    RunOnLibraryThread([] { CDeckControl::DeckErrorCallback(1, kDeckErrorText, 0, "The deck on COM3 does not answer."); });
+    RunOnLibraryThread(
+        [] { CDeckControl::DeckErrorCallback(1, kDeckErrorText, 0, "The deck on COM3 does not answer."); });
     EXPECT_TRUE(WaitForMessage("The deck on COM3 does not answer."));
 
     // The user pressed OK in the set-up: one message, in the library's

@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The transport buttons and the command each one is enabled by.
-const std::vector<int> kTransportIds = {ID_DECK_STOP,          ID_DECK_PLAY,          ID_DECK_PAUSE,
-                                        ID_DECK_REWIND,        ID_DECK_REVERSE,       ID_DECK_BACKWARD_FRAME,
-                                        ID_DECK_FORWARD_FRAME, ID_DECK_FORWARD,       ID_DECK_FAST_FORWARD};
+const std::vector<int> kTransportIds = {ID_DECK_STOP,          ID_DECK_PLAY,    ID_DECK_PAUSE,
+                                        ID_DECK_REWIND,        ID_DECK_REVERSE, ID_DECK_BACKWARD_FRAME,
+                                        ID_DECK_FORWARD_FRAME, ID_DECK_FORWARD, ID_DECK_FAST_FORWARD};
 
 // Whether rect of the image shows the time code tc in the display's glyphs.
 bool ShowsTimecode(const QImage& image, QPoint at, const DeckTimecode& tc)
@@ -47,10 +47,7 @@ bool ShowsTimecode(const QImage& image, QPoint at, const DeckTimecode& tc)
     return true;
 }
 
-int Frames(const DeckTimecode& tc)
-{
-    return ((tc.nHours * 60 + tc.nMinutes) * 60 + tc.nSeconds) * 30 + tc.nFrame;
-}
+int Frames(const DeckTimecode& tc) { return ((tc.nHours * 60 + tc.nMinutes) * 60 + tc.nSeconds) * 30 + tc.nFrame; }
 
 } // namespace
 
@@ -91,9 +88,9 @@ TEST_F(DeckPanelTest, EnableRuleFollowsWhatTheDeckAcceptsAndLeavesOptionAlone)
     EXPECT_FALSE(panel.Button(ID_DECK_OPTION)->isEnabled()) << "the rule does not touch Option";
     // Asked in the button order, each about its own command.
     const std::string calls = fake.Calls();
-    for (const char* asked : {"CanCommand 1 1\n", "CanCommand 1 0\n", "CanCommand 1 2\n", "CanCommand 1 4\n",
-                              "CanCommand 1 6\n", "CanCommand 1 8\n", "CanCommand 1 7\n", "CanCommand 1 5\n",
-                              "CanCommand 1 3\n"})
+    for (const char* asked :
+         {"CanCommand 1 1\n", "CanCommand 1 0\n", "CanCommand 1 2\n", "CanCommand 1 4\n", "CanCommand 1 6\n",
+          "CanCommand 1 8\n", "CanCommand 1 7\n", "CanCommand 1 5\n", "CanCommand 1 3\n"})
         EXPECT_NE(calls.find(asked), std::string::npos) << asked;
 
     panel.EnableDeckButtons(false);
@@ -229,7 +226,7 @@ TEST_F(DeckPanelTest, CtrlAltKeysOfTheMainWindowDriveTheDeck)
         Qt::Key key;
         const char* call;
     } cases[] = {
-        {Qt::Key_S, "Stop 1\n"}, {Qt::Key_P, "Play 1\n"}, {Qt::Key_D, "Pause 1\n"},
+        {Qt::Key_S, "Stop 1\n"},   {Qt::Key_P, "Play 1\n"},        {Qt::Key_D, "Pause 1\n"},
         {Qt::Key_C, "Rewind 1\n"}, {Qt::Key_E, "FastForward 1\n"},
     };
     for (const auto& c : cases) {

@@ -39,11 +39,11 @@ TEST_F(DeckPanelTest, SetupListsTheLibrarysTypesAndHandsBackTheChoiceOnOk)
     CFakeDeck fake = UseFakeLibrary();
     const struct {
         const char* name;
-        int32_t nType, nPort;    // stored
-        int nShownPosition;      // preselected
-        int nShownPort;          // checked, 0 none
-        int nPickPosition;       // -1: leave the list alone
-        int nPickPort;           // 0: leave the ports alone
+        int32_t nType, nPort; // stored
+        int nShownPosition;   // preselected
+        int nShownPort;       // checked, 0 none
+        int nPickPosition;    // -1: leave the list alone
+        int nPickPort;        // 0: leave the ports alone
         int32_t nOkType, nOkPort;
     } cases[] = {
         {"OK without changes keeps both", 20, 3, 1, 3, -1, 0, 20, 3},
@@ -96,8 +96,12 @@ TEST_F(DeckPanelTest, SetupTemplateTextsAndIds)
         int nId;
         const char* text;
     } buttons[] = {
-        {IDC_COMM_COM1, "Com &1"}, {IDC_COMM_COM2, "Com &2"}, {IDC_COMM_COM3, "Com &3"},
-        {IDC_COMM_COM4, "Com &4"}, {IDOK, "OK"},          {IDCANCEL, "Cancel"},
+        {IDC_COMM_COM1, "Com &1"},
+        {IDC_COMM_COM2, "Com &2"},
+        {IDC_COMM_COM3, "Com &3"},
+        {IDC_COMM_COM4, "Com &4"},
+        {IDOK, "OK"},
+        {IDCANCEL, "Cancel"},
     };
     for (const auto& b : buttons) {
         auto* pButton = dlg.findChild<QAbstractButton*>(QString::number(b.nId));

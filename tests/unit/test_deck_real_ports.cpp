@@ -20,9 +20,9 @@
 
 namespace {
 
-const std::vector<int> kTransportIds = {ID_DECK_STOP,          ID_DECK_PLAY,          ID_DECK_PAUSE,
-                                        ID_DECK_REWIND,        ID_DECK_REVERSE,       ID_DECK_BACKWARD_FRAME,
-                                        ID_DECK_FORWARD_FRAME, ID_DECK_FORWARD,       ID_DECK_FAST_FORWARD};
+const std::vector<int> kTransportIds = {ID_DECK_STOP,          ID_DECK_PLAY,    ID_DECK_PAUSE,
+                                        ID_DECK_REWIND,        ID_DECK_REVERSE, ID_DECK_BACKWARD_FRAME,
+                                        ID_DECK_FORWARD_FRAME, ID_DECK_FORWARD, ID_DECK_FAST_FORWARD};
 
 bool MakeFile(const QString& path, const QByteArray& content = QByteArray())
 {
@@ -113,7 +113,8 @@ TEST(SerialPortList, ByIdNamesReadAsTheAdapter)
         const char* description;
     } cases[] = {
         {"usb-FTDI_FT232R_USB_UART_A10K1ABC-if00-port0", "FTDI FT232R USB UART A10K1ABC"},
-        {"usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0", "Prolific Technology Inc. USB-Serial Controller"},
+        {"usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0",
+         "Prolific Technology Inc. USB-Serial Controller"},
         {"pci-Digi_Neo_4-if03", "Digi Neo 4"},
         {"usb-1a86_USB2.0-Serial-if00-port0", "1a86 USB2.0-Serial"},
     };
@@ -145,7 +146,8 @@ TEST_F(DeckPanelTest, WithoutADeckTheStripReadsNoDeckAndOnlyAnAskedForConnection
         << panel.DisplayTip().toStdString();
     {
         auto lock = frame->LockBackBuffer();
-        const QImage shown = frame->BackBuffer().copy(611, frame->LowerSkinOffset() + 130 + 15, 88, 11)
+        const QImage shown = frame->BackBuffer()
+                                 .copy(611, frame->LowerSkinOffset() + 130 + 15, 88, 11)
                                  .convertToFormat(QImage::Format_RGB32);
         const QImage noDeck = SkinBitmap().Bitmap(IDB_DECK_NO_DECK).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown, noDeck) << "the display reads NO DECK";
@@ -178,7 +180,8 @@ TEST_F(DeckPanelTest, ButtonsFollowTheDecksRemoteSwitchWithoutAPress)
         return true;
     };
     EXPECT_TRUE(all(true));
-    EXPECT_NE(panel.DisplayTip().indexOf(QStringLiteral("Pelmora simulated VTR")), -1) << panel.DisplayTip().toStdString();
+    EXPECT_NE(panel.DisplayTip().indexOf(QStringLiteral("Pelmora simulated VTR")), -1)
+        << panel.DisplayTip().toStdString();
 
     ASSERT_EQ(sim.Control(QStringLiteral("local on")), QStringLiteral("ok local on"));
     EXPECT_TRUE(WaitFor([&] { return all(false); })) << "switched to LOCAL";

@@ -191,13 +191,17 @@ TEST_F(DeviceWrappers, FailedGetLeavesTheBoardUntouched)
         std::function<int()> call;
     } cases[] = {
         {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter", [] { return AudioLevel().SetLeftLevel(0, 50); }},
-        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter", [] { return AudioLevel().SetSamplingFrequency(0, 32000); }},
+        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter",
+         [] { return AudioLevel().SetSamplingFrequency(0, 32000); }},
         {"DEC_Get_Audio_Parameter", "DEC_Set_Audio_Parameter", [] { return AudioLevel().SetMute(ModePlayback, true); }},
         {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetContrast(10); }},
         {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetTvSystem(0, 1); }},
-        {"DEC_Get_Video_Parameter", "DEC_Set_Video_Parameter", [] { return VideoAdjust().SetTvSystem(ModePlayback, 1); }},
-        {"ENC_Get_Overlay_Parameter", "ENC_Set_Overlay_Parameter", [] { return OverlayControl().SetOverlayBrightness(0, 10); }},
-        {"DEC_Get_Overlay_Parameter", "DEC_Set_Overlay_Parameter", [] { return OverlayControl().SetOverlaySaturation(ModePlayback, 10); }},
+        {"DEC_Get_Video_Parameter", "DEC_Set_Video_Parameter",
+         [] { return VideoAdjust().SetTvSystem(ModePlayback, 1); }},
+        {"ENC_Get_Overlay_Parameter", "ENC_Set_Overlay_Parameter",
+         [] { return OverlayControl().SetOverlayBrightness(0, 10); }},
+        {"DEC_Get_Overlay_Parameter", "DEC_Set_Overlay_Parameter",
+         [] { return OverlayControl().SetOverlaySaturation(ModePlayback, 10); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.get);

@@ -27,12 +27,12 @@ struct DropCase {
     Start start;
     Dropped dropped;
     // Expected right after the drop.
-    const char* message;         // nullptr: no box
-    bool bPlaybackMode;          // the mode afterwards
-    int nAfterStop;              // follow-up left for the stop report
-    bool bStopped;               // DEC_Stop was called
-    bool bOpenedNow;             // DEC_Set_Movie_File_Ex with the dropped file at once
-    bool bPlaysDroppedAtEnd;     // after the stop report (if any) the dropped file plays
+    const char* message;     // nullptr: no box
+    bool bPlaybackMode;      // the mode afterwards
+    int nAfterStop;          // follow-up left for the stop report
+    bool bStopped;           // DEC_Stop was called
+    bool bOpenedNow;         // DEC_Set_Movie_File_Ex with the dropped file at once
+    bool bPlaysDroppedAtEnd; // after the stop report (if any) the dropped file plays
 };
 
 void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
@@ -40,12 +40,12 @@ void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 const char* const kUnsupported = "\n\nThis file is not an MPEG file, or the file format is not supported.";
 
 const DropCase kCases[] = {
-    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, 0, false,
-     false, false},
+    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, 0, false, false,
+     false},
     {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, 0, false, true, true},
     // Refused before the live picture is given up: no dead playback mode.
-    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, 0, false,
-     false, false},
+    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, 0, false, false,
+     false},
     {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, 0, false, false, false},
     // Paths compare exactly: another spelling is another file.
     {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, 2, true, false, true},
@@ -226,8 +226,10 @@ TEST_F(DropFixture, OnlyTheFirstLocalFileOfADropCounts)
     };
     const QList<Offer> offers = {
         {"first of several", {QUrl::fromLocalFile(m_other), QUrl::fromLocalFile(m_clip)}, false, m_other},
-        {"a web address first", {QUrl(QStringLiteral("https://example.org/a.mpg")), QUrl::fromLocalFile(m_other)},
-         false, {}},
+        {"a web address first",
+         {QUrl(QStringLiteral("https://example.org/a.mpg")), QUrl::fromLocalFile(m_other)},
+         false,
+         {}},
         {"text only", {}, true, {}},
         {"nothing", {}, false, {}},
     };

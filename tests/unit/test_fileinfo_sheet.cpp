@@ -103,14 +103,15 @@ protected:
 
     void SaveScreenshots(CSheetInfo& sheet, const QString& prefix)
     {
-        const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+        const QString dir =
+            qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
         ASSERT_TRUE(QDir().mkpath(dir));
         sheet.show();
         for (int i = 0; i < sheet.TabControl()->count(); ++i) {
             sheet.TabControl()->setCurrentIndex(i);
             PumpEvents(20);
-            const QString file = QStringLiteral("%1/fileinfo_%2_%3.png")
-                                     .arg(dir, prefix, sheet.TabControl()->tabText(i).toLower());
+            const QString file =
+                QStringLiteral("%1/fileinfo_%2_%3.png").arg(dir, prefix, sheet.TabControl()->tabText(i).toLower());
             EXPECT_TRUE(sheet.grab().save(file)) << file.toStdString();
         }
         sheet.hide();
@@ -222,9 +223,9 @@ TEST_F(SheetInfoTest, ListsHaveTheirColumnsAndIds)
         EXPECT_FALSE(pList->horizontalHeader()->sectionsClickable());
         EXPECT_EQ(pList->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
-    EXPECT_EQ(Column(sheet.VideoPage(), 0), (std::vector<std::string>{"Standard", "Image size", "Bit rate",
-                                                                      "Aspect ratio", "Profile and Level",
-                                                                      "Field sequence"}));
+    EXPECT_EQ(Column(sheet.VideoPage(), 0),
+              (std::vector<std::string>{"Standard", "Image size", "Bit rate", "Aspect ratio", "Profile and Level",
+                                        "Field sequence"}));
     // OK and Cancel only: no Apply, no Help.
     const auto buttons = sheet.Buttons()->buttons();
     ASSERT_EQ(buttons.size(), 2);
@@ -292,17 +293,17 @@ TEST_F(SheetInfoWaveTest, WaveFileIsPcmAudioWithoutAVideoPage)
         EXPECT_EQ(TabTitles(sheet), (std::vector<std::string>{"Generic", "Audio"}));
         EXPECT_EQ(Text(sheet, IDC_INFO_TYPE), "PCM audio");
         EXPECT_EQ(Text(sheet, IDC_INFO_PLAYBACK_TIME), c.time);
-        EXPECT_EQ(Column(sheet.AudioPage(), 1),
-                  (std::vector<std::string>{std::to_string(c.nRate) + " Hz", "PCM", "None", c.channel, "None",
-                                            "None"}));
+        EXPECT_EQ(Column(sheet.AudioPage(), 1), (std::vector<std::string>{std::to_string(c.nRate) + " Hz", "PCM",
+                                                                          "None", c.channel, "None", "None"}));
     }
 }
 
 TEST_F(SheetInfoWaveTest, ACompressedWaveFileIsPcmAudioOfUnknownLength)
 {
     // The reader accepts it; the player, which measures it, cannot open it.
-    const QString path = MakeFile(QStringLiteral("adpcm.wav"),
-                                  Riff("WAVE", {{"fmt ", FormatBody(2, 1, 8000, 4)}, {"data", QByteArray(8000, '\0')}}));
+    const QString path =
+        MakeFile(QStringLiteral("adpcm.wav"),
+                 Riff("WAVE", {{"fmt ", FormatBody(2, 1, 8000, 4)}, {"data", QByteArray(8000, '\0')}}));
     CSheetInfo sheet;
     sheet.SetFile(path);
     EXPECT_EQ(Text(sheet, IDC_INFO_TYPE), "PCM audio");

@@ -10,9 +10,9 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-const std::vector<std::string> kSessionCalls = {"ENC_Set_Codec", "DEC_Set_Codec", "ENC_Set_Callback",
+const std::vector<std::string> kSessionCalls = {"ENC_Set_Codec",    "DEC_Set_Codec",  "ENC_Set_Callback",
                                                 "DEC_Set_Callback", "ENC_Initialize", "DEC_Initialize",
-                                                "ENC_Terminate", "DEC_Terminate", "DEC_Can_Playback"};
+                                                "ENC_Terminate",    "DEC_Terminate",  "DEC_Can_Playback"};
 
 } // namespace
 

@@ -58,8 +58,8 @@ protected:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             m_title = dialog->windowTitle();
-            m_bOpenDialog = dialog->acceptMode() == QFileDialog::AcceptOpen
-                            && dialog->fileMode() == QFileDialog::ExistingFile;
+            m_bOpenDialog =
+                dialog->acceptMode() == QFileDialog::AcceptOpen && dialog->fileMode() == QFileDialog::ExistingFile;
             if (path.isEmpty()) {
                 dialog->reject();
                 return;

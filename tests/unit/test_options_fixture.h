@@ -47,8 +47,8 @@ protected:
     {
         sheet = std::make_unique<CSheetOption>(QStringLiteral("Capture Parameter Settings"));
         const auto set = [](auto fn, const CaptureParameterSet& s) {
-            fn(s.nCaptureMode, s.nVideoCD, s.nAudioFormat, s.video, s.audio, s.videoParam, s.audioParam,
-               s.nRecordTime, s.nTimeEnabled, s.bIntegrated, s.bShowVideo, s.bBatchCapture, s.bShowDeckControl);
+            fn(s.nCaptureMode, s.nVideoCD, s.nAudioFormat, s.video, s.audio, s.videoParam, s.audioParam, s.nRecordTime,
+               s.nTimeEnabled, s.bIntegrated, s.bShowVideo, s.bBatchCapture, s.bShowDeckControl);
         };
         set([this](auto... a) { sheet->SetDefaults(a...); }, m_defaults);
         set([this](auto... a) { sheet->SetCurrent(a...); }, m_current);

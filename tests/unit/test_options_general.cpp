@@ -27,8 +27,8 @@ protected:
     }
     QString Shown()
     {
-        return Text(General, IDC_GENERAL_HOURS) + u':' + Text(General, IDC_GENERAL_MINUTES) + u':' +
-               Text(General, IDC_GENERAL_SECONDS);
+        return Text(General, IDC_GENERAL_HOURS) + u':' + Text(General, IDC_GENERAL_MINUTES) + u':'
+               + Text(General, IDC_GENERAL_SECONDS);
     }
     CPageGeneral& page() { return sheet->m_pageGeneral; }
 };
@@ -47,17 +47,14 @@ TEST_F(GeneralPage, UpDownStepsCarryAndStopAtTheEnds)
         {{1, 0, 0}, S, 1, {0, 59, 59}},    // borrows through minutes into hours
         {{0, 59, 59}, S, -1, {1, 0, 0}},   // carries through minutes into hours
         {{0, 0, 59}, S, 0, {0, 1, 0}},     // a zero change counts as up
-        {{9, 58, 59}, S, -1, {9, 59, 0}},
-        {{0, 1, 0}, S, 1, {0, 0, 59}},
-        {{0, 0, 2}, S, 1, {0, 0, 1}},
-        {{0, 59, 10}, M, -1, {1, 0, 10}},  // minutes carry into hours
-        {{9, 59, 0}, M, -1, {9, 59, 0}},   // ... not past 9 hours
-        {{1, 0, 30}, M, 1, {0, 59, 30}},   // minutes borrow from hours
-        {{0, 0, 30}, M, 1, {0, 0, 30}},    // ... not below 0 hours
-        {{0, 1, 0}, M, 1, {0, 0, 1}},      // never 0:00:00
-        {{8, 0, 0}, H, -1, {9, 0, 0}},
-        {{9, 0, 0}, H, -1, {9, 0, 0}},
-        {{1, 0, 0}, H, 1, {0, 0, 1}},      // down to nothing becomes one second
+        {{9, 58, 59}, S, -1, {9, 59, 0}},  {{0, 1, 0}, S, 1, {0, 0, 59}},
+        {{0, 0, 2}, S, 1, {0, 0, 1}},      {{0, 59, 10}, M, -1, {1, 0, 10}}, // minutes carry into hours
+        {{9, 59, 0}, M, -1, {9, 59, 0}},                                     // ... not past 9 hours
+        {{1, 0, 30}, M, 1, {0, 59, 30}},                                     // minutes borrow from hours
+        {{0, 0, 30}, M, 1, {0, 0, 30}},                                      // ... not below 0 hours
+        {{0, 1, 0}, M, 1, {0, 0, 1}},                                        // never 0:00:00
+        {{8, 0, 0}, H, -1, {9, 0, 0}},     {{9, 0, 0}, H, -1, {9, 0, 0}},
+        {{1, 0, 0}, H, 1, {0, 0, 1}}, // down to nothing becomes one second
         {{0, 5, 0}, H, 1, {0, 5, 0}},
     };
     for (const auto& c : cases) {
@@ -68,8 +65,8 @@ TEST_F(GeneralPage, UpDownStepsCarryAndStopAtTheEnds)
             page().OnDeltaPosMinutes(c.delta);
         else
             page().OnDeltaPosSeconds(c.delta);
-        EXPECT_EQ(Shown(), c.expected.Text()) << "from " << c.start.Text().toStdString() << " field " << c.field
-                                              << " delta " << c.delta;
+        EXPECT_EQ(Shown(), c.expected.Text())
+            << "from " << c.start.Text().toStdString() << " field " << c.field << " delta " << c.delta;
         EXPECT_EQ(page().m_nHours * 3600 + page().m_nMinutes * 60 + page().m_nSeconds,
                   c.expected.h * 3600 + c.expected.m * 60 + c.expected.s);
     }
@@ -176,8 +173,8 @@ TEST_F(GeneralPage, TheVideoIsOneChoiceOfThree)
     const int kChoices[] = {IDC_GENERAL_INTEGRATED, IDC_GENERAL_SEPARATE, IDC_GENERAL_NO_VIDEO};
     const struct {
         int integrated, showVideo;
-        int shown;   // the one choice checked
-        int click;   // then chosen
+        int shown; // the one choice checked
+        int click; // then chosen
         int integratedAfter, showVideoAfter;
     } cases[] = {
         {1, 1, IDC_GENERAL_INTEGRATED, IDC_GENERAL_SEPARATE, 0, 1},

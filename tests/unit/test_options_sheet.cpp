@@ -175,15 +175,15 @@ TEST_F(OptionsCommand, OkWithVideoCdSendsEveryPageInOrderAndRenamesTheFiles)
     RunOptions([](CSheetOption& sheet) { Click(sheet, 1, IDC_MPEG_VIDEO_CD); }, true);
 
     // General, MPEG, Video, Audio; then the capture files for MPEG-1.
-    const Calls order = Velta().Calls({"ENC_Set_Record_Time", "ENC_Set_VideoCD", "ENC_Set_Video_Encode",
-                                       "ENC_Set_Audio", "ENC_Set_Movie_File"});
+    const Calls order = Velta().Calls(
+        {"ENC_Set_Record_Time", "ENC_Set_VideoCD", "ENC_Set_Video_Encode", "ENC_Set_Audio", "ENC_Set_Movie_File"});
     const std::string base = QDir(m_videos.path()).filePath(QStringLiteral("capture.")).toStdString();
-    EXPECT_EQ(order, (Calls{"ENC_Set_Record_Time(1,180,0)", "ENC_Set_VideoCD_Mode(1,1)",
-                            "ENC_Set_Video_Encode_Parameter_Ex(1)", "ENC_Set_Video_Encode_Parameter_Ex(1)",
-                            "ENC_Set_Audio_Format(1,0)", "ENC_Set_Audio_Parameter(1)",
-                            "ENC_Set_Audio_Encode_Parameter(1)", "ENC_Set_Movie_File(1,1,\"" + base + "mpa\")",
-                            "ENC_Set_Movie_File(1,2,\"" + base + "mpv\")",
-                            "ENC_Set_Movie_File(1,16,\"" + base + "mpg\")"}));
+    EXPECT_EQ(
+        order,
+        (Calls{"ENC_Set_Record_Time(1,180,0)", "ENC_Set_VideoCD_Mode(1,1)", "ENC_Set_Video_Encode_Parameter_Ex(1)",
+               "ENC_Set_Video_Encode_Parameter_Ex(1)", "ENC_Set_Audio_Format(1,0)", "ENC_Set_Audio_Parameter(1)",
+               "ENC_Set_Audio_Encode_Parameter(1)", "ENC_Set_Movie_File(1,1,\"" + base + "mpa\")",
+               "ENC_Set_Movie_File(1,2,\"" + base + "mpv\")", "ENC_Set_Movie_File(1,16,\"" + base + "mpg\")"}));
     const auto& b = Velta().board;
     EXPECT_EQ(b.videoCdMode, 1);
     EXPECT_EQ(b.encodeEx.nCodingMode, 1);
@@ -382,8 +382,8 @@ TEST_F(OptionsSheetLayout, HelpTopicsByControl)
         EXPECT_EQ(sheet->GetPage(c.page)->HelpTopicOf(c.control), c.topic) << c.page << " " << c.control;
     // A request for a control outside the list does nothing.
     EXPECT_FALSE(sheet->GetPage(1)->OnHelpInfo(IDC_MPEG_STREAM_TYPE_LABEL, nullptr, QPoint()));
-    EXPECT_TRUE(sheet->GetPage(1)->OnHelpInfo(IDC_MPEG_MPEG1, sheet->GetPage(1)->GetDlgItem(IDC_MPEG_MPEG1),
-                                              QPoint(10, 10)));
+    EXPECT_TRUE(
+        sheet->GetPage(1)->OnHelpInfo(IDC_MPEG_MPEG1, sheet->GetPage(1)->GetDlgItem(IDC_MPEG_MPEG1), QPoint(10, 10)));
 }
 
 TEST_F(OptionsSheetLayout, CtrlTabTurnsThePagesFromAnyControl)
@@ -406,7 +406,8 @@ TEST_F(OptionsSheetLayout, CtrlTabTurnsThePagesFromAnyControl)
 
 TEST_F(OptionsSheetLayout, ScreenshotsOfTheFourPages)
 {
-    const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString dir =
+        qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     ASSERT_TRUE(QDir().mkpath(dir));
     const char* names[] = {"options-general", "options-mpeg", "options-video", "options-audio"};
     for (int i = 0; i < 4; ++i) {

@@ -103,8 +103,8 @@ TEST_F(MpegVideoPages, VideoCdFixesBothRatesAndDisablesTheirEdits)
     Show(Video);
     EXPECT_EQ(Bitrate(), QStringLiteral("1150000"));
     EXPECT_EQ(Maximum(), QStringLiteral("1150000"));
-    for (int id : {IDC_VIDEO_BITRATE, IDC_VIDEO_BITRATE_SPIN, IDC_VIDEO_MAX_BITRATE, IDC_VIDEO_MAX_BITRATE_SPIN,
-                   IDC_VIDEO_VBR})
+    for (int id :
+         {IDC_VIDEO_BITRATE, IDC_VIDEO_BITRATE_SPIN, IDC_VIDEO_MAX_BITRATE, IDC_VIDEO_MAX_BITRATE_SPIN, IDC_VIDEO_VBR})
         EXPECT_FALSE(Enabled(Video, id)) << id;
     // The pass-on made it MPEG-1: 352 wide, CBR.
     EXPECT_TRUE(Checked(Video, IDC_VIDEO_SIZE_SIF));
@@ -254,7 +254,7 @@ TEST_F(MpegVideoPages, EnablingTable)
     const std::set<int> maxGroup{IDC_VIDEO_MAX_BITRATE_LABEL, IDC_VIDEO_MAX_BITRATE, IDC_VIDEO_MAX_BITRATE_SPIN,
                                  IDC_VIDEO_MAX_BITRATE_UNIT};
     const std::set<int> bitrateGroup{IDC_VIDEO_VBR, IDC_VIDEO_BITRATE, IDC_VIDEO_BITRATE_SPIN, IDC_VIDEO_BITRATE_UNIT};
-    const std::set<int> mpeg2Group{IDC_VIDEO_PROFILE_LABEL, IDC_VIDEO_MP_ML,       IDC_VIDEO_MP_LL,
+    const std::set<int> mpeg2Group{IDC_VIDEO_PROFILE_LABEL, IDC_VIDEO_MP_ML,        IDC_VIDEO_MP_LL,
                                    IDC_VIDEO_SP_ML,         IDC_VIDEO_ASPECT_LABEL, IDC_VIDEO_ASPECT_4_3,
                                    IDC_VIDEO_ASPECT_16_9,   IDC_VIDEO_GOP_STREAMING};
     const std::set<int> wideSizes{IDC_VIDEO_SIZE_FULL, IDC_VIDEO_SIZE_HALF_D1};
@@ -279,8 +279,7 @@ TEST_F(MpegVideoPages, EnablingTable)
         {"MPEG-1 (CBR forced)", 1, {{Mpeg, IDC_MPEG_MPEG1}}, join({maxGroup, mpeg2Group, wideSizes})},
         {"Video CD", 1, {{Mpeg, IDC_MPEG_VIDEO_CD}}, join({maxGroup, bitrateGroup, mpeg2Group, wideSizes})},
         {"MP@LL", 1, {{Video, IDC_VIDEO_MP_LL}}, join({wideSizes})},
-        {"SP@ML", 1, {{Video, IDC_VIDEO_SP_ML}},
-         join({{IDC_VIDEO_GOP_IPP, IDC_VIDEO_GOP_IPPP, IDC_VIDEO_GOP_IBBP}})},
+        {"SP@ML", 1, {{Video, IDC_VIDEO_SP_ML}}, join({{IDC_VIDEO_GOP_IPP, IDC_VIDEO_GOP_IPPP, IDC_VIDEO_GOP_IBBP}})},
         {"audio only: every control, Defaults and Restore too", 1, {{Mpeg, IDC_MPEG_AUDIO}}, everything},
         {"video only", 1, {{Mpeg, IDC_MPEG_VIDEO}}, join({})},
         {"audio and video files", 1, {{Mpeg, IDC_MPEG_AUDIO_AND_VIDEO}}, join({})},

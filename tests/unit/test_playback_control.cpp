@@ -174,7 +174,9 @@ TEST_F(PlaybackControl, UnsupportedFileIsReportedAndForgotten)
     Velta().Script("DEC_Set_Movie_File_Ex", {VELTA_ERROR_INVALID_FORMAT});
     const QString text = File(QStringLiteral("notes.txt"));
     EXPECT_FALSE(frame->PlaybackPanel().OpenFile(text));
-    EXPECT_EQ(Messages().back(), (text + QStringLiteral("\n\nThis file is not an MPEG file, or the file format is not supported.")).toStdString());
+    EXPECT_EQ(Messages().back(),
+              (text + QStringLiteral("\n\nThis file is not an MPEG file, or the file format is not supported."))
+                  .toStdString());
     EXPECT_TRUE(frame->PlaybackPanel().m_strFile.isEmpty());
 }
 
@@ -211,8 +213,7 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
 // time, and the slider's tip both, as the display rounds them.
 TEST_F(PlaybackControl, ElapsedAndTotalTimeOnTheDisplayAndTheSliderTip)
 {
-    const QString sliderText =
-        QStringLiteral("Move slider to select the position in the file to start playback.");
+    const QString sliderText = QStringLiteral("Move slider to select the position in the file to start playback.");
     EXPECT_EQ(frame->SkinToolTipText(IDC_POSITION_SLIDER), sliderText) << "capture mode: the text alone";
 
     Velta().board.playbackMs = 3723400; // 1:02:03.4

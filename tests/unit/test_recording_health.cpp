@@ -92,7 +92,10 @@ protected:
     {
         m_levels = {left, right, m_levels.nUpdate + 1, flags};
     }
-    void TickAt(int ms) { meter.Tick(CLevelMeter::Clock::time_point{} + std::chrono::hours(1) + std::chrono::milliseconds(ms)); }
+    void TickAt(int ms)
+    {
+        meter.Tick(CLevelMeter::Clock::time_point{} + std::chrono::hours(1) + std::chrono::milliseconds(ms));
+    }
     void SetUp() override
     {
         StudioTestFixture::SetUp();
@@ -108,7 +111,7 @@ protected:
 TEST_F(LevelMeterTest, BarsRiseAtOnceFallBackAndTheHoldStaysForOneAndAHalfSeconds)
 {
     EXPECT_EQ(CLevelMeter::SegmentsFor(0), 18);
-    EXPECT_EQ(CLevelMeter::SegmentsFor(-1204), 14);  // the test signal's tone
+    EXPECT_EQ(CLevelMeter::SegmentsFor(-1204), 14); // the test signal's tone
     EXPECT_EQ(CLevelMeter::SegmentsFor(-4800), 0);
     EXPECT_EQ(CLevelMeter::SegmentsFor(VELTA_LEVEL_SILENCE), 0);
 

@@ -38,21 +38,24 @@ public Q_SLOTS:
 // would be: the program's blocking calls must not wait on this thread.
 class SaverService {
 public:
-    explicit SaverService(const QString& address)
-        : m_name(QStringLiteral("saver%1").arg(++s_nCount))
+    explicit SaverService(const QString& address) : m_name(QStringLiteral("saver%1").arg(++s_nCount))
     {
         m_thread.start();
         m_saver.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_saver, [this, address] {
-            QDBusConnection bus = QDBusConnection::connectToBus(address, m_name);
-            bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_saver, QDBusConnection::ExportScriptableSlots);
-            m_bUp = bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_saver,
+            [this, address] {
+                QDBusConnection bus = QDBusConnection::connectToBus(address, m_name);
+                bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_saver,
+                                   QDBusConnection::ExportScriptableSlots);
+                m_bUp = bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~SaverService()
     {
-        QMetaObject::invokeMethod(&m_saver, [this] { QDBusConnection::disconnectFromBus(m_name); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_saver, [this] { QDBusConnection::disconnectFromBus(m_name); }, Qt::BlockingQueuedConnection);
         m_saver.moveToThread(nullptr);
         m_thread.quit();
         m_thread.wait();
@@ -69,7 +72,8 @@ private:
 };
 
 // Events for a while, until done() or the time is up.
-template <class F> bool WaitFor(F done, int milliseconds = 3000)
+template <class F>
+bool WaitFor(F done, int milliseconds = 3000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -86,7 +90,8 @@ protected:
         if (daemon.isEmpty())
             return;
         s_pBus = new QProcess;
-        s_pBus->start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        s_pBus->start(daemon,
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!s_pBus->waitForStarted(5000) || !s_pBus->waitForReadyRead(5000))
             return;
         s_address = QString::fromUtf8(s_pBus->readLine()).trimmed();

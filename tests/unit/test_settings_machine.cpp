@@ -46,7 +46,7 @@ protected:
     bool m_bHadDirs = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MachineSettings, FirstDirectoryWithTheFileWins)
 {
@@ -68,17 +68,15 @@ TEST_F(MachineSettings, FirstDirectoryWithTheFileWins)
 
 TEST_F(MachineSettings, ReadsStringsByKeyPathOnly)
 {
-    writeMachineFile(u"etc"_s,
-                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Pelmora\\Serdeck]\r\n"
-                     "\"Shared\"=\"/usr/lib/serdeck\"\r\n"
-                     "\"Number\"=dword:00000001\r\n"
-                     "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
-                     "\"Shared\"=\"/user\"\r\n");
+    writeMachineFile(u"etc"_s, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Pelmora\\Serdeck]\r\n"
+                               "\"Shared\"=\"/usr/lib/serdeck\"\r\n"
+                               "\"Number\"=dword:00000001\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                               "\"Shared\"=\"/user\"\r\n");
     useDirs({dir(u"etc"_s)});
 
     EXPECT_EQ(CMachineSettings::ReadString(u"software\\pelmora\\serdeck"_s, u"SHARED"_s), u"/usr/lib/serdeck"_s);
-    EXPECT_EQ(CMachineSettings::ReadString(u"HKLM\\SOFTWARE\\Pelmora\\Serdeck"_s, u"Shared"_s),
-              u"/usr/lib/serdeck"_s);
+    EXPECT_EQ(CMachineSettings::ReadString(u"HKLM\\SOFTWARE\\Pelmora\\Serdeck"_s, u"Shared"_s), u"/usr/lib/serdeck"_s);
     EXPECT_FALSE(CMachineSettings::ReadString(u"SOFTWARE\\Pelmora\\Serdeck"_s, u"Number"_s)) << "not text";
     EXPECT_EQ(CMachineSettings::ReadValue(u"SOFTWARE\\Pelmora\\Serdeck"_s, u"Number"_s)->toDword(), 1);
     EXPECT_FALSE(CMachineSettings::ReadString(u"Software\\Other"_s, u"Shared"_s)) << "user keys are not machine keys";

@@ -68,7 +68,7 @@ protected:
     bool m_bHadHome = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SettingsStore, FirstRunReadsDefaultsAndTheFirstWriteCreatesThePath)
 {
@@ -114,8 +114,8 @@ TEST_F(SettingsStore, SectionsComposePerInstanceAsStored)
     struct Case {
         int nInstance;
         SettingsSection section;
-        const char16_t* pszProfileKey;  // below the application key
-        const char16_t* pszRegKey;      // below HKEY_CURRENT_USER
+        const char16_t* pszProfileKey; // below the application key
+        const char16_t* pszRegKey;     // below HKEY_CURRENT_USER
     };
     const Case cases[] = {
         {0, SettingsSection::General, u"Settings", u"Software\\Pelmora\\Ostrel\\Settings"},
@@ -123,10 +123,8 @@ TEST_F(SettingsStore, SectionsComposePerInstanceAsStored)
         {0, SettingsSection::Playback, u"Settings\\Playback", u"Software\\Pelmora\\Ostrel\\Settings\\Playback"},
         {3, SettingsSection::General, u"3\\Settings", u"Software\\Pelmora\\Ostrel\\Settings\\3"},
         {3, SettingsSection::Capture, u"3\\Settings\\Capture", u"Software\\Pelmora\\Ostrel\\Settings\\3\\Capture"},
-        {3, SettingsSection::Playback, u"3\\Settings\\Playback",
-         u"Software\\Pelmora\\Ostrel\\Settings\\3\\Playback"},
-        {12, SettingsSection::Capture, u"12\\Settings\\Capture",
-         u"Software\\Pelmora\\Ostrel\\Settings\\12\\Capture"},
+        {3, SettingsSection::Playback, u"3\\Settings\\Playback", u"Software\\Pelmora\\Ostrel\\Settings\\3\\Playback"},
+        {12, SettingsSection::Capture, u"12\\Settings\\Capture", u"Software\\Pelmora\\Ostrel\\Settings\\12\\Capture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "instance " << c.nInstance << " section " << int(c.section));
@@ -178,7 +176,7 @@ TEST_F(SettingsStore, ConfiguredSectionNamesAreUsedAsGiven)
 
 TEST_F(SettingsStore, ScopedStringsMustFitTheirBuffer)
 {
-    const QString e = u"é"_s;  // two UTF-8 bytes
+    const QString e = u"é"_s; // two UTF-8 bytes
     struct Case {
         const char* pszName;
         QString strStored;
@@ -213,7 +211,7 @@ TEST_F(SettingsStore, ScopedDefaultsAreCutToTheBuffer)
     EXPECT_EQ(strOut, QString(259, u'a'));
     key.ReadString(u"Missing"_s, u"é"_s.repeated(200), &strOut);
     EXPECT_EQ(strOut, u"é"_s.repeated(129)) << "never half a character";
-    key.ReadString(u"Missing"_s, u"x"_s, nullptr);  // does nothing, does not crash
+    key.ReadString(u"Missing"_s, u"x"_s, nullptr); // does nothing, does not crash
 }
 
 TEST_F(SettingsStore, ValuesOfTheWrongKindReadAsTheDefault)
@@ -221,8 +219,8 @@ TEST_F(SettingsStore, ValuesOfTheWrongKindReadAsTheDefault)
     struct Case {
         const char* pszName;
         RegValue value;
-        std::optional<int> nAsInt;         // what an integer read yields, nothing = default
-        std::optional<QString> strAsText;  // what a string read yields, nothing = default
+        std::optional<int> nAsInt;        // what an integer read yields, nothing = default
+        std::optional<QString> strAsText; // what a string read yields, nothing = default
     };
     const Case cases[] = {
         {"dword", RegValue::fromDword(5), 5, std::nullopt},
@@ -329,7 +327,7 @@ TEST_F(SettingsStore, DamagedFileReadsDefaultsAndIsKeptAside)
 
 TEST_F(SettingsStore, UnusableFileLeavesTheScopedKeyClosed)
 {
-    ASSERT_TRUE(QDir().mkpath(file()));  // a directory where the file belongs
+    ASSERT_TRUE(QDir().mkpath(file())); // a directory where the file belongs
     CRegSettings key(SettingsSection::Capture);
     EXPECT_NE(key.Status(), 0);
     EXPECT_EQ(key.ReadInt(u"Time"_s, 60), 60);

@@ -65,8 +65,13 @@ TEST(SkinGeometryRules, PositionFromXStaysWithinTheDuration)
     const struct {
         int x;
         uint32_t duration, position;
-    } cases[] = {{5, 60000, 0},         {0, 60000, 0},        {76, 60000, 30213},       {146, 60000, 60000},
-                 {500, 60000, 60000},   {76, 0, 0},           {146, 4000000000u, 4000000000u},
+    } cases[] = {{5, 60000, 0},
+                 {0, 60000, 0},
+                 {76, 60000, 30213},
+                 {146, 60000, 60000},
+                 {500, 60000, 60000},
+                 {76, 0, 0},
+                 {146, 4000000000u, 4000000000u},
                  {76, 4000000000u, 2014184397u}};
     for (const auto& c : cases)
         EXPECT_EQ(PositionFromX(c.x, 152, c.duration), c.position) << "x " << c.x << " of " << c.duration;
@@ -77,8 +82,8 @@ TEST(SkinGeometryRules, PositionThumbXForPosition)
     const struct {
         uint32_t position, duration;
         int x;
-    } cases[] = {{0, 60000, 0}, {30000, 60000, 71}, {60000, 60000, 141}, {59700, 60000, 140},
-                 {90000, 60000, 141}, {5000, 0, 0}, {0, 0, 0}, {200, 60000, 0}};
+    } cases[] = {{0, 60000, 0},       {30000, 60000, 71}, {60000, 60000, 141}, {59700, 60000, 140},
+                 {90000, 60000, 141}, {5000, 0, 0},       {0, 0, 0},           {200, 60000, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(PositionThumbX(c.position, c.duration), c.x) << c.position << " of " << c.duration;
 }
@@ -350,7 +355,8 @@ TEST(PositionSliderDrag, PlayingPausesFollowsAndPlaysOnAfterTheSeek)
     EXPECT_EQ(host.nPosition, 120000u);
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(5, 9));
     EXPECT_EQ(host.nPosition, 0u);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"seeking", "toggle pause", "update 0", "update 0", "seek and play"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"seeking", "toggle pause", "update 0", "update 0", "seek and play"}));
     EXPECT_EQ(CPositionSlider::SavedPlayState(), 0);
 }
 

@@ -18,14 +18,14 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QToolTip>
-#include <QPainter>
 #include <QDir>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -46,16 +46,14 @@ namespace {
 
 void SaveScreenshot(QWidget& window, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString dir =
+        qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     PumpEvents(20);
     EXPECT_TRUE(window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
-QRect ScreenRect()
-{
-    return QGuiApplication::primaryScreen()->geometry();
-}
+QRect ScreenRect() { return QGuiApplication::primaryScreen()->geometry(); }
 
 // The back buffer's pixels of a rectangle.
 QImage BufferCopy(CMainFrame& frame, const QRect& rect)
@@ -384,8 +382,8 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
     EXPECT_EQ(frame->m_nMainPosX, mainX);
     // The picture itself, which may sit inside the area with bars beside it.
     const QPoint moved = QPoint(30, 30) + overlay + frame->m_pVideoWnd->PictureOffset();
-    EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay"}),
-              (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + "," + std::to_string(moved.y()) + ")"}));
+    EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay"}), (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + ","
+                                                          + std::to_string(moved.y()) + ")"}));
 }
 
 TEST_F(MainFrameSkin, DraggingThePictureMovesTheWindowUnlessFullScreen)
@@ -524,8 +522,8 @@ TEST_F(MainFrameSkin, SkinCursorOverControlsAndTheAboutArea)
 {
     auto frame = MakeFrame();
     frame->show();
-    for (int nId : {int(ID_POWER), int(IDC_VOLUME), int(ID_MUTE), int(ID_RECORD), int(ID_INPUT_MODE),
-                    int(IDC_POSITION_SLIDER)})
+    for (int nId :
+         {int(ID_POWER), int(IDC_VOLUME), int(ID_MUTE), int(ID_RECORD), int(ID_INPUT_MODE), int(IDC_POSITION_SLIDER)})
         EXPECT_EQ(frame->SkinControl(nId)->cursor().shape(), Qt::BitmapCursor) << nId;
     EXPECT_EQ(frame->PreviewAdjustPanel().cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(frame->ComponentAdjustPanel().cursor().shape(), Qt::BitmapCursor);

@@ -45,7 +45,8 @@ TEST_F(Startup, ProbeCyclesThroughEightSessionsAndReportsOnce)
 
 TEST_F(Startup, ProbeKeepsTheFirstUsableSession)
 {
-    Velta().SetRule("ENC_Can_Initialize", [](const std::vector<long long>& a) { return a[0] == 4 ? 0 : VELTA_ERROR_BUSY; });
+    Velta().SetRule("ENC_Can_Initialize",
+                    [](const std::vector<long long>& a) { return a[0] == 4 ? 0 : VELTA_ERROR_BUSY; });
     CStudioApp app;
     EXPECT_TRUE(app.FindEncoderDevice());
     EXPECT_EQ(g_nEncoderSession, 4);

@@ -21,10 +21,7 @@
 #include <vector>
 
 // Readable failures: texts as text, not as UTF-16 units.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -236,12 +233,10 @@ TEST_F(StringTableTest, CodesOutsideTheErrorTableHaveNoMessage)
 TEST_F(StringTableTest, DeckFaultCodesMapToTheirMessages)
 {
     const IdText withMessage[] = {
-        {2, "Memory error."},        {3, "Parameter incorrect."}, {6, "Command error."},
-        {7, "Software overrun error."}, {8, "Checksum error."},    {9, "Parity error."},
-        {10, "Overrun error."},      {11, "Framing error."},      {12, "Overflow error."},
-        {13, "Front loading error."}, {14, "Loading error."},     {15, "Dram capstan error."},
-        {16, "Reel error."},         {17, "Tension error."},      {18, "Fan motor error."},
-        {19, "DEW error."},
+        {2, "Memory error."},    {3, "Parameter incorrect."},  {6, "Command error."},    {7, "Software overrun error."},
+        {8, "Checksum error."},  {9, "Parity error."},         {10, "Overrun error."},   {11, "Framing error."},
+        {12, "Overflow error."}, {13, "Front loading error."}, {14, "Loading error."},   {15, "Dram capstan error."},
+        {16, "Reel error."},     {17, "Tension error."},       {18, "Fan motor error."}, {19, "DEW error."},
     };
     for (const IdText& c : withMessage)
         EXPECT_EQ(LoadStringId(DeckErrorStringId(c.id)), QString::fromUtf8(c.text)) << c.id;
@@ -265,8 +260,7 @@ TEST_F(StringTableTest, JapaneseResultTextsWhenTheLanguageIsJapanese)
               QStringLiteral(u"%s\n\nキャプチャ %d.%02d秒、%d フレーム (%.2f fps)"));
     // Texts without a Japanese wording stay English.
     EXPECT_EQ(LoadStringId(IDS_FINISHED_CAPTURE), QStringLiteral("Finished capture."));
-    EXPECT_EQ(LoadStringId(IDS_FMT_REPLACE_QUERY),
-              QStringLiteral("%s already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(LoadStringId(IDS_FMT_REPLACE_QUERY), QStringLiteral("%s already exists.\nDo you want to replace it?"));
 
     SetStringLanguage(StringLanguage::English);
     EXPECT_EQ(LoadStringId(IDS_FMT_CAPTURED_AUDIO), QStringLiteral("%s\n\nCaptured %d.%02d sec."));
@@ -283,8 +277,7 @@ TEST_F(StringTableTest, DISABLED_ReportsLanguageOfEnvironment)
 {
     const QByteArray expected = qgetenv("OSTREL_TEST_EXPECT_LANGUAGE");
     ASSERT_FALSE(expected.isEmpty());
-    const StringLanguage want =
-        expected == "Japanese" ? StringLanguage::Japanese : StringLanguage::English;
+    const StringLanguage want = expected == "Japanese" ? StringLanguage::Japanese : StringLanguage::English;
     EXPECT_EQ(CurrentStringLanguage(), want);
     EXPECT_EQ(LoadStringId(IDS_FMT_CAPTURED_AUDIO), LoadStringId(IDS_FMT_CAPTURED_AUDIO, want));
 }
@@ -322,9 +315,8 @@ TEST_F(StringTableTest, MediaFilterEntriesInDialogOrder)
     const QList<FileFilterEntry> withPcm = ParseFileFilter(LoadStringId(IDS_FILTER_MEDIA_WITH_PCM));
     const QList<FileFilterEntry> withoutPcm = ParseFileFilter(LoadStringId(IDS_FILTER_MEDIA));
     const IdText expected[] = {
-        {0, "PCM Audio File (*.wav)"},      {1, "Mpeg Audio File (*.mpa)"},
-        {2, "Mpeg Video File (*.mpv)"},     {3, "System Stream File (*.mpg)"},
-        {4, "Mpeg Audio File (*.m2a)"},     {5, "Mpeg Video File (*.m2v)"},
+        {0, "PCM Audio File (*.wav)"},      {1, "Mpeg Audio File (*.mpa)"}, {2, "Mpeg Video File (*.mpv)"},
+        {3, "System Stream File (*.mpg)"},  {4, "Mpeg Audio File (*.m2a)"}, {5, "Mpeg Video File (*.m2v)"},
         {6, "Program Stream File (*.m2p)"}, {7, "All Files (*.*)"},
     };
     ASSERT_EQ(withPcm.size(), 8);
@@ -385,18 +377,15 @@ TEST_F(StringTableTest, FormatsTheProgramsMessageTexts)
          FormatStringId(IDS_FMT_ERROR_WITH_NAME, LoadStringId(IDS_ERR_TIMEOUT), "VELTA_ERROR_TIMEOUT",
                         LoadStringId(IDS_APP_WILL_CLOSE)),
          "Timeout error. ( VELTA_ERROR_TIMEOUT )\n\nThis application will be closed."},
-        {"replace query",
-         FormatStringId(IDS_FMT_REPLACE_QUERY, QStringLiteral(u"/home/ann/Vidéos/capture.m2p")),
+        {"replace query", FormatStringId(IDS_FMT_REPLACE_QUERY, QStringLiteral(u"/home/ann/Vidéos/capture.m2p")),
          "/home/ann/Vidéos/capture.m2p already exists.\nDo you want to replace it?"},
-        {"unsupported file",
-         FormatStringId(IDS_FMT_PATH_AND_MESSAGE, "/tmp/a.txt", LoadStringId(IDS_UNSUPPORTED_FILE)),
+        {"unsupported file", FormatStringId(IDS_FMT_PATH_AND_MESSAGE, "/tmp/a.txt", LoadStringId(IDS_UNSUPPORTED_FILE)),
          "/tmp/a.txt\n\nThis file is not an MPEG file, or the file format is not supported."},
-        {"audio-only result",
-         FormatStringId(IDS_FMT_CAPTURED_AUDIO, LoadStringId(IDS_FINISHED_CAPTURE), 5u, 7u),
+        {"audio-only result", FormatStringId(IDS_FMT_CAPTURED_AUDIO, LoadStringId(IDS_FINISHED_CAPTURE), 5u, 7u),
          "Finished capture.\n\nCaptured 5.07 sec."},
         {"video result",
-         FormatStringId(IDS_FMT_CAPTURED_VIDEO, LoadStringId(IDS_FINISHED_CAPTURE), 5u, 7u,
-                        std::uint32_t{152}, 152 / 5.07),
+         FormatStringId(IDS_FMT_CAPTURED_VIDEO, LoadStringId(IDS_FINISHED_CAPTURE), 5u, 7u, std::uint32_t{152},
+                        152 / 5.07),
          "Finished capture.\n\nCaptured 5.07 sec. 152 frames (29.98 fps)."},
         {"Japanese video result",
          FormatString(LoadStringId(IDS_FMT_CAPTURED_VIDEO, StringLanguage::Japanese),
@@ -406,18 +395,16 @@ TEST_F(StringTableTest, FormatsTheProgramsMessageTexts)
         {"size in KB, thousands", FormatString(QStringLiteral("%d,%03dKB"), 12, 5), "12,005KB"},
         {"size in KB", FormatString(QStringLiteral("%dKB"), 0), "0KB"},
         {"time code", FormatString(QStringLiteral("%02d:%02d:%02d;%02d"), 1, 2, 3, 4), "01:02:03;04"},
-        {"time code past 99 hours", FormatString(QStringLiteral("%02d:%02d:%02d;%02d"), 100, 0, 0, 0),
-         "100:00:00;00"},
+        {"time code past 99 hours", FormatString(QStringLiteral("%02d:%02d:%02d;%02d"), 100, 0, 0, 0), "100:00:00;00"},
         {"playback time", FormatString(QStringLiteral("%d:%02d:%02d"), 1, 0, 0), "1:00:00"},
         {"picture size radio", FormatString(QStringLiteral("%d x %d (&G)"), 720, 576), "720 x 576 (&G)"},
         {"bit rate edit", FormatString(QStringLiteral("%ld"), 15000000L), "15000000"},
         {"video window title", FormatString(QStringLiteral("%s : ( %d, %d )"), "capture.m2p", 720, 480),
          "capture.m2p : ( 720, 480 )"},
-        {"etc. row", FormatString(QStringLiteral("%s  %s  %s"), QString(), "Copyright", QString()),
-         "  Copyright  "},
+        {"etc. row", FormatString(QStringLiteral("%s  %s  %s"), QString(), "Copyright", QString()), "  Copyright  "},
         {"batch list line",
-         FormatString(QStringLiteral(" %3d   %s   %s   %s   %s\n"), 1, "00:00:10;00", "00:00:20;29",
-                      "00:00:11;00", "/video/clip0001.m2p"),
+         FormatString(QStringLiteral(" %3d   %s   %s   %s   %s\n"), 1, "00:00:10;00", "00:00:20;29", "00:00:11;00",
+                      "/video/clip0001.m2p"),
          "   1   00:00:10;00   00:00:20;29   00:00:11;00   /video/clip0001.m2p\n"},
         {"audio bit rate", FormatString(QStringLiteral("%d Kbps"), 224000 / 1000), "224 Kbps"},
         {"layer", FormatString(QStringLiteral("Layer%d"), 2), "Layer2"},
@@ -436,8 +423,7 @@ TEST_F(StringTableTest, FormatterFollowsTheCLibrary)
         {"long long minimum", FormatString(QStringLiteral("%lld"), std::numeric_limits<long long>::min()),
          "-9223372036854775808"},
         {"hex", FormatString(QStringLiteral("%x %X %#x %o"), 255, 255, 255, 8), "ff FF 0xff 10"},
-        {"flags", FormatString(QStringLiteral("[%+d][% d][%-6d][%06d]"), 5, 5, 42, -42),
-         "[+5][ 5][42    ][-00042]"},
+        {"flags", FormatString(QStringLiteral("[%+d][% d][%-6d][%06d]"), 5, 5, 42, -42), "[+5][ 5][42    ][-00042]"},
         {"star width and precision", FormatString(QStringLiteral("[%*d][%-*d][%.*f]"), 5, 42, 4, 7, 1, 2.25),
          "[   42][7   ][2.2]"},
         {"negative star width left-aligns", FormatString(QStringLiteral("[%*d]"), -4, 1), "[1   ]"},
@@ -448,8 +434,7 @@ TEST_F(StringTableTest, FormatterFollowsTheCLibrary)
         {"text width and precision", FormatString(QStringLiteral("[%5s][%-5s][%.3s]"), "ab", "cd", "abcdef"),
          "[   ab][cd   ][abc]"},
         {"width counts characters", FormatString(QStringLiteral("[%-4s]"), QStringLiteral(u"äö")), "[äö  ]"},
-        {"precision keeps surrogate pairs whole", FormatString(QStringLiteral("[%.1s]"), QStringLiteral(u"😀x")),
-         "[]"},
+        {"precision keeps surrogate pairs whole", FormatString(QStringLiteral("[%.1s]"), QStringLiteral(u"😀x")), "[]"},
         {"characters", FormatString(QStringLiteral("%c%c%c"), 'O', 0x3042, QStringLiteral("k!")), "Oあk"},
         {"percent", FormatString(QStringLiteral("100%%")), "100%"},
         {"null text", FormatString(QStringLiteral("%s"), static_cast<const char*>(nullptr)), "(null)"},
@@ -470,8 +455,7 @@ TEST_F(StringTableTest, FormatterNeverReadsPastItsArguments)
         {"lone percent at the end", FormatString(QStringLiteral("50%")), "50%"},
         {"text given to %d shows as text", FormatString(QStringLiteral("[%4d]"), "ab"), "[  ab]"},
         {"fraction given to %d truncates", FormatString(QStringLiteral("%d %d"), 3.9, -3.9), "3 -3"},
-        {"huge width is bounded",
-         QString::number(FormatString(QStringLiteral("%999999999d"), 1).size()), "4096"},
+        {"huge width is bounded", QString::number(FormatString(QStringLiteral("%999999999d"), 1).size()), "4096"},
     });
 }
 
@@ -508,9 +492,9 @@ TEST_F(StringTableTest, DecimalPointWhateverTheUsersLocale)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString name = dir.filePath(QStringLiteral("de_DE.UTF-8"));
-    const int rc = QProcess::execute(QStringLiteral("localedef"),
-                                     {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                      QStringLiteral("UTF-8"), name});
+    const int rc =
+        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"),
+                                                        QStringLiteral("-f"), QStringLiteral("UTF-8"), name});
     if (rc != 0 && rc != 1) // 1: warnings only
         GTEST_SKIP() << "localedef cannot build de_DE here";
     qputenv("LOCPATH", dir.path().toLocal8Bit());

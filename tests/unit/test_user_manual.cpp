@@ -53,13 +53,17 @@ TEST(ExecLine, FieldCodesAndQuoting)
     const Case cases[] = {
         {"evince %U", "evince", {QStringLiteral("{F}")}},
         {"okular", "okular", {QStringLiteral("{F}")}}, // no code: the file goes last
-        {"\"/opt/My Viewer/view\" --page=1 %f", "/opt/My Viewer/view", {QStringLiteral("--page=1"), QStringLiteral("{F}")}},
+        {"\"/opt/My Viewer/view\" --page=1 %f",
+         "/opt/My Viewer/view",
+         {QStringLiteral("--page=1"), QStringLiteral("{F}")}},
         {"viewer --file=%f", "viewer", {QStringLiteral("--file={F}")}},
         {"viewer %i %c %k %U", "viewer", {QStringLiteral("{F}")}},
         {"viewer 100%% %u", "viewer", {QStringLiteral("100%"), QStringLiteral("{F}")}},
         {"viewer %F %U", "viewer", {QStringLiteral("{F}")}}, // one file, given once
-        {"flatpak run org.x.View @@u %u @@", "flatpak",
-         {QStringLiteral("run"), QStringLiteral("org.x.View"), QStringLiteral("@@u"), QStringLiteral("{F}"), QStringLiteral("@@")}},
+        {"flatpak run org.x.View @@u %u @@",
+         "flatpak",
+         {QStringLiteral("run"), QStringLiteral("org.x.View"), QStringLiteral("@@u"), QStringLiteral("{F}"),
+          QStringLiteral("@@")}},
         {"\"a\\\"b\\\\c\" \"%f\"", "a\"b\\c", {QStringLiteral("%f"), QStringLiteral("{F}")}}, // quoted: no code
         {"  viewer\t%f  ", "viewer", {QStringLiteral("{F}")}},
     };
@@ -130,8 +134,9 @@ public: // the case tables arrange through it
     // A desktop entry in share/applications (or in dir), opening with bin/name.
     void Entry(const QString& id, const QString& extra = {}, const QString& dir = QStringLiteral("share/applications"))
     {
-        Write(dir + QLatin1Char('/') + id, QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %U\n%3")
-                                               .arg(id, Program(id.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0)), extra));
+        Write(dir + QLatin1Char('/') + id,
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %U\n%3")
+                  .arg(id, Program(id.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0)), extra));
     }
     // In the child: what the lookup finds; the child's tree goes with it.
     QString FoundAndClean()
@@ -162,48 +167,64 @@ TEST_F(XdgTree, DefaultsAreTakenInTheirOrder)
     };
     const QString list = QStringLiteral("[Default Applications]\napplication/pdf=%1\n");
     const std::vector<Case> cases = {
-        {"the named entry", [&](XdgTree& t) {
+        {"the named entry",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("evince.desktop"));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("evince.desktop;")));
-         }, "evince.desktop"},
-        {"a missing entry is passed over", [&](XdgTree& t) {
+         },
+         "evince.desktop"},
+        {"a missing entry is passed over",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("okular.desktop"));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("gone.desktop;okular.desktop;")));
-         }, "okular.desktop"},
-        {"hidden and unrunnable entries are passed over", [&](XdgTree& t) {
+         },
+         "okular.desktop"},
+        {"hidden and unrunnable entries are passed over",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("hidden.desktop"), QStringLiteral("Hidden=true\n"));
              t.Entry(QStringLiteral("absent.desktop"), QStringLiteral("TryExec=/nonexistent/viewer\n"));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("hidden.desktop;absent.desktop")));
-         }, ""},
-        {"the user's list before the system's", [&](XdgTree& t) {
+         },
+         ""},
+        {"the user's list before the system's",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("mine.desktop"));
              t.Entry(QStringLiteral("site.desktop"));
              t.Write(QStringLiteral("etc/mimeapps.list"), list.arg(QStringLiteral("site.desktop")));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("mine.desktop")));
-         }, "mine.desktop"},
-        {"the desktop's own list first", [&](XdgTree& t) {
+         },
+         "mine.desktop"},
+        {"the desktop's own list first",
+         [&](XdgTree& t) {
              t.Set("XDG_CURRENT_DESKTOP", QStringLiteral("KDE"));
              t.Entry(QStringLiteral("okular.desktop"));
              t.Entry(QStringLiteral("evince.desktop"));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("evince.desktop")));
              t.Write(QStringLiteral("config/kde-mimeapps.list"), list.arg(QStringLiteral("okular.desktop")));
-         }, "okular.desktop"},
-        {"an entry listing the type when no list names one", [&](XdgTree& t) {
+         },
+         "okular.desktop"},
+        {"an entry listing the type when no list names one",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("viewer.desktop"), QStringLiteral("MimeType=image/png;application/pdf;\n"));
              // As update-desktop-database indexes it when the entry is installed.
              t.Write(QStringLiteral("share/applications/mimeinfo.cache"),
                      QStringLiteral("[MIME Cache]\napplication/pdf=viewer.desktop;\nimage/png=viewer.desktop;\n"));
-         }, "viewer.desktop"},
-        {"a removed association is not used", [&](XdgTree& t) {
+         },
+         "viewer.desktop"},
+        {"a removed association is not used",
+         [&](XdgTree& t) {
              t.Entry(QStringLiteral("viewer.desktop"), QStringLiteral("MimeType=application/pdf;\n"));
              t.Write(QStringLiteral("config/mimeapps.list"),
                      QStringLiteral("[Removed Associations]\napplication/pdf=viewer.desktop;\n"));
-         }, ""},
-        {"an entry in a sub-folder by its dashed id", [&](XdgTree& t) {
+         },
+         ""},
+        {"an entry in a sub-folder by its dashed id",
+         [&](XdgTree& t) {
              QDir().mkpath(t.m_root.filePath(QStringLiteral("share/applications/kde4")));
              t.Entry(QStringLiteral("kde4/okular.desktop"));
              t.Write(QStringLiteral("config/mimeapps.list"), list.arg(QStringLiteral("kde4-okular.desktop")));
-         }, "kde4-okular.desktop"},
+         },
+         "kde4-okular.desktop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +241,8 @@ TEST_F(XdgTree, DefaultsAreTakenInTheirOrder)
 TEST_F(XdgTree, TheLaunchCarriesTheFileAsOneArgument)
 {
     Entry(QStringLiteral("evince.desktop"));
-    Write(QStringLiteral("config/mimeapps.list"), QStringLiteral("[Default Applications]\napplication/pdf=evince.desktop\n"));
+    Write(QStringLiteral("config/mimeapps.list"),
+          QStringLiteral("[Default Applications]\napplication/pdf=evince.desktop\n"));
     ExpectInFreshProcess(
         [this] {
             DesktopLaunch launch;
@@ -247,7 +269,8 @@ protected:
         });
         QDir().mkpath(m_xdg.filePath(QStringLiteral("data/applications")));
         QDir().mkpath(m_xdg.filePath(QStringLiteral("share")));
-        for (const auto& [name, dir] : {std::pair{"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "share"}, {"XDG_CONFIG_DIRS", "share"}})
+        for (const auto& [name, dir] :
+             {std::pair{"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "share"}, {"XDG_CONFIG_DIRS", "share"}})
             qputenv(name, m_xdg.filePath(QLatin1String(dir)).toUtf8());
         qunsetenv("XDG_CURRENT_DESKTOP");
         frame = std::make_unique<CMainFrame>();
@@ -284,12 +307,16 @@ TEST_F(UserManualCommand, TheViewerGetsTheManualBesideTheProgram)
     {
         QFile script(viewer);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(record).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                         .arg(record)
+                         .toUtf8());
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile entry(m_xdg.filePath(QStringLiteral("data/applications/fakepdf.desktop")));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake\nExec=%1 %f\nMimeType=application/pdf;\n")
-                        .arg(viewer).toUtf8());
+        entry.write(
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake\nExec=%1 %f\nMimeType=application/pdf;\n")
+                .arg(viewer)
+                .toUtf8());
         // As update-desktop-database indexes it when the entry is installed.
         QFile cache(m_xdg.filePath(QStringLiteral("data/applications/mimeinfo.cache")));
         ASSERT_TRUE(cache.open(QIODevice::WriteOnly));

@@ -12,8 +12,7 @@ namespace {
 // The strip where the program puts it by default: centred on the monitor.
 QRect DefaultStrip(const QRect& monitor)
 {
-    return QRect(monitor.left() + (monitor.width() - 744) / 2, monitor.top() + (monitor.height() - 130) / 2, 744,
-                 130);
+    return QRect(monitor.left() + (monitor.width() - 744) / 2, monitor.top() + (monitor.height() - 130) / 2, 744, 130);
 }
 
 } // namespace

@@ -118,12 +118,10 @@ TEST_F(VideoSize, ScaleStepsFitTheIntegratedArea)
         int nBaseSize, srcW, srcH;
         bool x2, x3;
     } cases[] = {
-        {false, 1, 352, 240, false, false}, // 2 x 640 > 720, whatever the source
-        {false, 0, 352, 240, true, false},  // 704 x 480 fits, 1056 does not
-        {false, 0, 720, 480, false, false},
-        {false, 0, 352, 288, false, false}, // 576 lines do not fit an NTSC area
-        {true, 0, 352, 288, true, false},
-        {true, 0, 240, 192, true, true},    // 720 x 576 exactly
+        {false, 1, 352, 240, false, false},                                     // 2 x 640 > 720, whatever the source
+        {false, 0, 352, 240, true, false},                                      // 704 x 480 fits, 1056 does not
+        {false, 0, 720, 480, false, false}, {false, 0, 352, 288, false, false}, // 576 lines do not fit an NTSC area
+        {true, 0, 352, 288, true, false},   {true, 0, 240, 192, true, true},    // 720 x 576 exactly
     };
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
@@ -166,12 +164,9 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
         int nBaseSize, srcW, srcH, aspect, nScale;
         QRect expected;
     } cases[] = {
-        {false, 0, 720, 480, 2, 1, QRect(12, 12, 720, 480)},
-        {false, 1, 720, 480, 2, 1, QRect(52, 12, 640, 480)},
-        {false, 1, 720, 480, 3, 1, QRect(12, 49, 720, 405)},
-        {false, 0, 352, 240, 2, 2, QRect(20, 12, 704, 480)},
-        {true, 0, 720, 576, 2, 1, QRect(12, 12, 720, 576)},
-        {true, 1, 720, 576, 2, 1, QRect(52, 60, 640, 480)},
+        {false, 0, 720, 480, 2, 1, QRect(12, 12, 720, 480)}, {false, 1, 720, 480, 2, 1, QRect(52, 12, 640, 480)},
+        {false, 1, 720, 480, 3, 1, QRect(12, 49, 720, 405)}, {false, 0, 352, 240, 2, 2, QRect(20, 12, 704, 480)},
+        {true, 0, 720, 576, 2, 1, QRect(12, 12, 720, 576)},  {true, 1, 720, 576, 2, 1, QRect(52, 60, 640, 480)},
     };
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
@@ -181,8 +176,8 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
         EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected) << c.nBaseSize << " x" << c.nScale;
         // The area is kept as the window has it, and the window is made again
         // at it, the overlay check asked with its size.
-        EXPECT_EQ(QRect(frame->m_nIntegratedOverlayX, frame->m_nIntegratedOverlayY,
-                        frame->m_nIntegratedOverlayWidth, frame->m_nIntegratedOverlayHeight),
+        EXPECT_EQ(QRect(frame->m_nIntegratedOverlayX, frame->m_nIntegratedOverlayY, frame->m_nIntegratedOverlayWidth,
+                        frame->m_nIntegratedOverlayHeight),
                   c.expected);
         frame->CloseVideo();
         Velta().ClearCalls();
@@ -224,7 +219,9 @@ TEST_F(VideoSize, SeparateWindowOpensClearOfTheStripUntilTheUserPlacesIt)
         auto frame = MakeFrame(false);
         PumpEvents(300); // the opening animation
         COverlayFrame& wnd = *frame->m_pVideoWnd;
-        EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry())) << QDebug::toString(wnd.frameGeometry()).toStdString() << QDebug::toString(frame->frameGeometry()).toStdString() << QDebug::toString(ScreenRect()).toStdString();
+        EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry()))
+            << QDebug::toString(wnd.frameGeometry()).toStdString()
+            << QDebug::toString(frame->frameGeometry()).toStdString() << QDebug::toString(ScreenRect()).toStdString();
         EXPECT_TRUE(ScreenRect().contains(wnd.frameGeometry()));
         EXPECT_TRUE(ScreenRect().contains(frame->frameGeometry()));
         EXPECT_FALSE(wnd.MovedByUser());
@@ -271,11 +268,11 @@ TEST_F(VideoSize, AspectRuleRoundsAndKeepsTheFrameOutOfIt)
         {720, 405, 3, true, false, false, {10, 30}, {999, 330}, true, {543, 330}},
         {640, 480, 2, true, false, false, {10, 30}, {810, 1}, false, {810, 630}},
         {720, 480, 2, true, false, false, {0, 0}, {100, 1}, false, {100, 75}},
-        {720, 480, 2, true, false, false, {0, 0}, {1, 100}, true, {133, 100}}, // 133.3
-        {720, 480, 3, true, false, false, {0, 0}, {1, 100}, true, {178, 100}}, // 177.78
+        {720, 480, 2, true, false, false, {0, 0}, {1, 100}, true, {133, 100}},      // 133.3
+        {720, 480, 3, true, false, false, {0, 0}, {1, 100}, true, {178, 100}},      // 177.78
         {720, 480, 2, true, false, true, {10, 30}, {1440, 1}, false, {1440, 1080}}, // no frame in full screen
-        {640, 480, 2, false, false, false, {0, 0}, {500, 500}, false, {500, 500}}, // no lock, separate
-        {640, 480, 2, false, true, false, {0, 0}, {500, 500}, false, {500, 375}},  // integrated always keeps it
+        {640, 480, 2, false, false, false, {0, 0}, {500, 500}, false, {500, 500}},  // no lock, separate
+        {640, 480, 2, false, true, false, {0, 0}, {500, 500}, false, {500, 375}},   // integrated always keeps it
         // The integrated window fills its area on the pixel grid; the picture
         // keeps its shape inside it.
         {720, 480, 2, false, true, false, {0, 0}, {720, 1}, false, {720, 480}},
@@ -368,8 +365,8 @@ TEST_F(VideoSize, IntegratedFullScreenCoversTheMonitorAndComesBack)
         PumpEvents(20);
         const QRect mainBefore = frame->geometry();
         const QRect videoBefore = frame->m_pVideoWnd->geometry();
-        const std::vector<QWidget*> panels = {&frame->CapturePanel(),        &frame->PlaybackPanel(),
-                                              &frame->InputAdjustPanel(),    &frame->PreviewAdjustPanel(),
+        const std::vector<QWidget*> panels = {&frame->CapturePanel(),         &frame->PlaybackPanel(),
+                                              &frame->InputAdjustPanel(),     &frame->PreviewAdjustPanel(),
                                               &frame->ComponentAdjustPanel(), &frame->DeckPanel()};
         std::vector<bool> panelShown;
         for (QWidget* p : panels)
@@ -461,14 +458,14 @@ TEST_F(VideoSize, PictureFitsItsShapeWithBarsBesideIt)
         QSize area, aspect;
         QRect expected;
     } cases[] = {
-        {{1920, 1080}, {4, 3}, {240, 0, 1440, 1080}},  // 16:9 monitor: bars at the sides
+        {{1920, 1080}, {4, 3}, {240, 0, 1440, 1080}}, // 16:9 monitor: bars at the sides
         {{1920, 1080}, {16, 9}, {0, 0, 1920, 1080}},
-        {{1280, 1024}, {4, 3}, {0, 32, 1280, 960}},    // 5:4 monitor: bars above and below
+        {{1280, 1024}, {4, 3}, {0, 32, 1280, 960}}, // 5:4 monitor: bars above and below
         {{1280, 1024}, {16, 9}, {0, 152, 1280, 720}},
         {{1600, 1200}, {4, 3}, {0, 0, 1600, 1200}},
-        {{720, 480}, {4, 3}, {40, 0, 640, 480}},       // the integrated area
-        {{720, 480}, {720, 480}, {0, 0, 720, 480}},    // nothing declared: the grid
-        {{720, 480}, {0, 0}, {0, 0, 720, 480}},        // no picture: the whole area
+        {{720, 480}, {4, 3}, {40, 0, 640, 480}},    // the integrated area
+        {{720, 480}, {720, 480}, {0, 0, 720, 480}}, // nothing declared: the grid
+        {{720, 480}, {0, 0}, {0, 0, 720, 480}},     // no picture: the whole area
     };
     for (const auto& c : cases)
         EXPECT_EQ(COverlayFrame::FitPicture(c.area, c.aspect), c.expected)

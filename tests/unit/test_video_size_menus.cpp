@@ -11,11 +11,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 
-#include <algorithm>
 #include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -73,7 +73,8 @@ const QAction* FindItem(const QMenu& menu, int nId)
 
 void SaveScreenshot(QWidget& widget, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString dir =
+        qEnvironmentVariable("OSTREL_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
@@ -178,17 +179,58 @@ TEST_F(VideoSizeMenus, MarksAndEnableStatesFollowTheState)
         int nBaseSize, srcW, srcH;
         std::vector<Expect> items;
     } cases[] = {
-        {"integrated, base 640 x 480", true, false, false, true, 1, 352, 240,
-         {{32773, true, false}, {32774, true, true}, {32775, true, false}, {32776, false, false},
-          {32777, false, false}, {32778, false, false}, {32779, true, false}, {32772, true, false}}},
-        {"integrated, small source", true, false, false, true, 0, 352, 240,
+        {"integrated, base 640 x 480",
+         true,
+         false,
+         false,
+         true,
+         1,
+         352,
+         240,
+         {{32773, true, false},
+          {32774, true, true},
+          {32775, true, false},
+          {32776, false, false},
+          {32777, false, false},
+          {32778, false, false},
+          {32779, true, false},
+          {32772, true, false}}},
+        {"integrated, small source",
+         true,
+         false,
+         false,
+         true,
+         0,
+         352,
+         240,
          {{32773, true, true}, {32776, true, false}, {32777, false, false}}},
-        {"integrated, full screen", true, true, true, true, 0, 720, 480,
+        {"integrated, full screen",
+         true,
+         true,
+         true,
+         true,
+         0,
+         720,
+         480,
          {{32778, true, true}, {32779, true, true}, {32772, false, false}, {57667, true, false}, {32770, true, false}}},
-        {"separate, fixed aspect", false, false, true, true, 0, 352, 240,
+        {"separate, fixed aspect",
+         false,
+         false,
+         true,
+         true,
+         0,
+         352,
+         240,
          {{32776, true, false}, {32778, true, true}, {32779, true, false}, {32772, true, false}}},
         {"picture switched off", false, false, false, false, 0, 352, 240, {{32779, false, false}}},
-        {"a base size that means nothing", true, false, false, true, 5, 352, 240,
+        {"a base size that means nothing",
+         true,
+         false,
+         false,
+         true,
+         5,
+         352,
+         240,
          {{32773, true, false}, {32774, true, false}}},
     };
     for (const auto& c : cases) {
@@ -279,9 +321,9 @@ TEST_F(VideoSizeMenus, RightClickOnTheStripWithoutPictureShowsTheHelpMenu)
     AnswerNextPopup(&seen, {}, QStringLiteral("videosize-help-menu"));
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 60), frame->mapToGlobal(QPoint(300, 60)));
     QApplication::sendEvent(frame.get(), &e);
-    EXPECT_EQ(seen, (std::vector<std::string>{"32780 &Open...\tCtrl+O", "&Recent files > [off]", "-",
-                                              "57667 &User Manual", "32772 &Context Help\tShift+F1", "-",
-                                              "32770 &About Ostrel..."}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"32780 &Open...\tCtrl+O", "&Recent files > [off]", "-", "57667 &User Manual",
+                                        "32772 &Context Help\tShift+F1", "-", "32770 &About Ostrel..."}));
 }
 
 TEST_F(VideoSizeMenus, RightClickWithThePictureShownOffersTheVideoMenu)

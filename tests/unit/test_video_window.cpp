@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRubberBand>
 #include <QTest>
 #include <QToolTip>

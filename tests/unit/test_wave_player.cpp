@@ -169,8 +169,7 @@ TEST_F(WavePlayerTest, PauseHoldsThePositionAndResumeGoesOn)
     EXPECT_LT(nStopped, 3000u);
     PumpEvents(300);
     EXPECT_EQ(Position(), nStopped) << "a stopped player keeps its position";
-    EXPECT_EQ(m_receiver.m_modes,
-              (std::vector<intptr_t>{MCI_MODE_PLAY, MCI_MODE_PAUSE, MCI_MODE_PLAY, MCI_MODE_STOP}));
+    EXPECT_EQ(m_receiver.m_modes, (std::vector<intptr_t>{MCI_MODE_PLAY, MCI_MODE_PAUSE, MCI_MODE_PLAY, MCI_MODE_STOP}));
 }
 
 TEST_F(WavePlayerTest, CommandsThatDoNotFitTheModeChangeNothing)
@@ -246,8 +245,7 @@ TEST_F(WavePlayerTest, AReceiverMayPlayAgainOrCloseFromTheEndReport)
     WavePlayer().PlayFrom(0);
     ASSERT_TRUE(WaitFor([&] { return nEnds == 2; }));
     EXPECT_FALSE(WavePlayer().IsWaveOpen());
-    EXPECT_EQ(m_receiver.m_modes,
-              (std::vector<intptr_t>{MCI_MODE_PLAY, MCI_MODE_STOP, MCI_MODE_PLAY, MCI_MODE_STOP}));
+    EXPECT_EQ(m_receiver.m_modes, (std::vector<intptr_t>{MCI_MODE_PLAY, MCI_MODE_STOP, MCI_MODE_PLAY, MCI_MODE_STOP}));
 }
 
 TEST_F(WavePlayerTest, ClosingWhilePlayingIsSilentAndLeavesNothingOpen)
@@ -298,8 +296,9 @@ TEST_F(WavePlayerTest, PlaysEachSampleCoding)
     // 3 channels of 24 bits, float, double, 8-bit, A-law, mu-law, and 16-bit
     // PCM in a WAVE_FORMAT_EXTENSIBLE header.
     QByteArray extensible = Le16(0xFFFE) + Le16(2) + Le32(32000) + Le32(32000 * 4) + Le16(4) + Le16(16) + Le16(22)
-        + Le16(16) + Le32(3) + Le32(1)
-        + QByteArray::fromHex("000010008000" "00aa00389b71");
+                            + Le16(16) + Le32(3) + Le32(1)
+                            + QByteArray::fromHex("000010008000"
+                                                  "00aa00389b71");
     const Case cases[] = {
         {"pcm24x3", FormatBody(1, 3, 48000, 24), 9},
         {"float", FormatBody(3, 2, 44100, 32), 8},
@@ -313,8 +312,9 @@ TEST_F(WavePlayerTest, PlaysEachSampleCoding)
         SCOPED_TRACE(c.name);
         const int nRate = static_cast<int>(qFromLittleEndian<uint32_t>(c.format.constData() + 4));
         const int nFrames = nRate / 5; // 200 ms
-        const QString path = MakeFile(QString::fromLatin1(c.name) + QStringLiteral(".wav"),
-                                      Riff("WAVE", {{"fmt ", c.format}, {"data", QByteArray(nFrames * c.nBytesPerFrame, '\x10')}}));
+        const QString path =
+            MakeFile(QString::fromLatin1(c.name) + QStringLiteral(".wav"),
+                     Riff("WAVE", {{"fmt ", c.format}, {"data", QByteArray(nFrames * c.nBytesPerFrame, '\x10')}}));
         ASSERT_EQ(WavePlayer().OpenWave(path), 0);
         uint32_t nLength = 0;
         WavePlayer().GetWaveLength(&nLength);
@@ -329,8 +329,9 @@ TEST_F(WavePlayerTest, PlaysEachSampleCoding)
 TEST_F(WavePlayerTest, RefusesWhatItCannotPlayButTheReaderStillAccepts)
 {
     // IMA ADPCM: a WAVE file by its chunks, but not a coding the player decodes.
-    const QString adpcm = MakeFile(QStringLiteral("adpcm.wav"),
-                                   Riff("WAVE", {{"fmt ", FormatBody(0x11, 1, 8000, 4)}, {"data", QByteArray(4000, '\0')}}));
+    const QString adpcm =
+        MakeFile(QStringLiteral("adpcm.wav"),
+                 Riff("WAVE", {{"fmt ", FormatBody(0x11, 1, 8000, 4)}, {"data", QByteArray(4000, '\0')}}));
     FileInfoRecord record{};
     EXPECT_TRUE(WavePlayer().ReadWaveHeader(adpcm, &record));
     EXPECT_NE(WavePlayer().OpenWave(adpcm), 0);

@@ -43,15 +43,19 @@ std::vector<ChunkCase> ChunkCases()
 
     return {
         {"plain", plain, true, 44, 400},
-        {"other chunks around and between", Riff("WAVE", {{"LIST", QByteArray(26, 'i')}, {"fmt ", Fmt()},
-                                                          {"fact", Le32(100)}, {"JUNK", QByteArray(3, '\0')},
-                                                          {"data", kSamples}, {"id3 ", QByteArray(10, 'x')}}),
+        {"other chunks around and between",
+         Riff("WAVE", {{"LIST", QByteArray(26, 'i')},
+                       {"fmt ", Fmt()},
+                       {"fact", Le32(100)},
+                       {"JUNK", QByteArray(3, '\0')},
+                       {"data", kSamples},
+                       {"id3 ", QByteArray(10, 'x')}}),
          true, 12 + 34 + 24 + 12 + 12 + 8, 400},
-        {"odd-sized chunk before fmt is padded", Riff("WAVE", {{"bext", QByteArray(5, 'b')}, {"fmt ", Fmt()},
-                                                               {"data", kSamples}}),
-         true, 12 + 14 + 24 + 8, 400},
-        {"18-byte format with cbSize", Riff("WAVE", {{"fmt ", Fmt() + Le16(0)}, {"data", kSamples}}), true,
-         12 + 26 + 8, 400},
+        {"odd-sized chunk before fmt is padded",
+         Riff("WAVE", {{"bext", QByteArray(5, 'b')}, {"fmt ", Fmt()}, {"data", kSamples}}), true, 12 + 14 + 24 + 8,
+         400},
+        {"18-byte format with cbSize", Riff("WAVE", {{"fmt ", Fmt() + Le16(0)}, {"data", kSamples}}), true, 12 + 26 + 8,
+         400},
         {"data before fmt", Riff("WAVE", {{"data", kSamples}, {"fmt ", Fmt()}}), false, 0, 0},
         {"data before and after fmt", Riff("WAVE", {{"data", kSamples}, {"fmt ", Fmt()}, {"data", kSamples}}), true,
          12 + 408 + 24 + 8, 400},
@@ -59,8 +63,8 @@ std::vector<ChunkCase> ChunkCases()
         {"no fmt chunk", Riff("WAVE", {{"data", kSamples}}), false, 0, 0},
         {"RIFF of another form", Riff("AVI ", {{"fmt ", Fmt()}, {"data", kSamples}}), false, 0, 0},
         {"RIFF WAVE after another top-level chunk",
-         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), true,
-         14 + 44, 400},
+         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), true, 14 + 44,
+         400},
         {"RIFX (big-endian) is not RIFF", QByteArray("RIFX") + plain.mid(4), false, 0, 0},
         {"data chunk cut short by the end of the file", truncated, true, 44, 300},
         {"sizes never written back", unsized, true, 44, 400},
@@ -134,13 +138,17 @@ TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
         {"no channels", FormatBody(1, 0, 8000, 16), false, Coding::SignedInt, 0},
         {"no rate", FormatBody(1, 2, 0, 16), false, Coding::SignedInt, 0},
         {"only 14 bytes", FormatBody(1, 2, 8000, 16).left(14), false, Coding::SignedInt, 0},
-        {"block align not a multiple of the channels",
-         Le16(1) + Le16(2) + Le32(8000) + Le32(24000) + Le16(3) + Le16(8), false, Coding::SignedInt, 0},
-        {"extensible float", Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) + Le16(22) +
-                                 Le16(32) + Le32(3) + Le32(3) + QByteArray::fromHex("000010008000" "00aa00389b71"),
+        {"block align not a multiple of the channels", Le16(1) + Le16(2) + Le32(8000) + Le32(24000) + Le16(3) + Le16(8),
+         false, Coding::SignedInt, 0},
+        {"extensible float",
+         Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) + Le16(22) + Le16(32) + Le32(3)
+             + Le32(3)
+             + QByteArray::fromHex("000010008000"
+                                   "00aa00389b71"),
          true, Coding::Float, 4},
-        {"extensible with a foreign GUID", Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(192000) + Le16(4) + Le16(16) +
-                                               Le16(22) + Le16(16) + Le32(3) + Le32(1) + QByteArray(12, '\x7f'),
+        {"extensible with a foreign GUID",
+         Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(192000) + Le16(4) + Le16(16) + Le16(22) + Le16(16) + Le32(3)
+             + Le32(1) + QByteArray(12, '\x7f'),
          false, Coding::SignedInt, 0},
         {"extensible without its extension", FormatBody(0xFFFE, 2, 48000, 16) + Le16(0), false, Coding::SignedInt, 0},
     };
@@ -211,8 +219,8 @@ TEST_F(WaveReaderTest, FramesAtMillisecondsAndLengthTruncate)
 {
     CWaveSampleReader reader;
     // 44100 Hz mono, 1001 frames: 22.69... ms.
-    ASSERT_TRUE(reader.Open(
-        MakeFile(Riff("WAVE", {{"fmt ", FormatBody(1, 1, 44100, 16)}, {"data", QByteArray(2002, '\0')}}))));
+    ASSERT_TRUE(
+        reader.Open(MakeFile(Riff("WAVE", {{"fmt ", FormatBody(1, 1, 44100, 16)}, {"data", QByteArray(2002, '\0')}}))));
     EXPECT_EQ(reader.LengthMs(), 22u);
     EXPECT_EQ(reader.FrameAt(0), 0);
     EXPECT_EQ(reader.FrameAt(10), 441);

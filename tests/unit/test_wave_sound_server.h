@@ -44,8 +44,8 @@ public:
         const QString dir = m_pDir->path();
         for (const char* sub : {"home", "run", "config", "state"})
             QDir(dir).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(dir + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                 | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_strSocket = dir + QStringLiteral("/native");
 
         m_pProcess = std::make_unique<QProcess>();
@@ -60,13 +60,13 @@ public:
         m_pProcess->setStandardOutputFile(dir + QStringLiteral("/pulseaudio.log"));
         m_pProcess->setStandardErrorFile(dir + QStringLiteral("/pulseaudio.log"), QIODevice::Append);
         // --system=false: root may run a per-user server too.
-        m_pProcess->start(exe, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
-                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                              QStringLiteral("--use-pid-file=no"), QStringLiteral("--realtime=no"),
-                              QStringLiteral("--high-priority=no"), QStringLiteral("--disable-shm=yes"),
-                              QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-                              QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_strSocket});
+        m_pProcess->start(exe, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                QStringLiteral("--system=false"), QStringLiteral("--exit-idle-time=-1"),
+                                QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                                QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+                                QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
+                                QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_strSocket});
         if (!m_pProcess->waitForStarted(10000)) {
             m_strError = "pulseaudio did not start: " + m_pProcess->errorString().toStdString();
             return;
@@ -121,10 +121,9 @@ inline TestSoundServer& g_testSoundServer = TestSoundServer::Instance();
 
 // In a fixture's SetUp: skips when pulseaudio is absent, fails when it is
 // present but would not run.
-#define REQUIRE_TEST_SOUND_SERVER()                                                 \
-    do {                                                                            \
-        if (!TestSoundServer::Instance().SkipReason().empty())                      \
-            GTEST_SKIP() << TestSoundServer::Instance().SkipReason();               \
-        ASSERT_TRUE(TestSoundServer::Instance().Running())                          \
-            << TestSoundServer::Instance().Error();                                 \
+#define REQUIRE_TEST_SOUND_SERVER()                                                                                    \
+    do {                                                                                                               \
+        if (!TestSoundServer::Instance().SkipReason().empty())                                                         \
+            GTEST_SKIP() << TestSoundServer::Instance().SkipReason();                                                  \
+        ASSERT_TRUE(TestSoundServer::Instance().Running()) << TestSoundServer::Instance().Error();                     \
     } while (0)

@@ -3,8 +3,8 @@
 #include "protocol/NinePin.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -70,9 +70,12 @@ const std::map<std::string, int>& CommandNames()
 const std::map<std::string, uint8_t>& FaultNames()
 {
     static const std::map<std::string, uint8_t> names = {
-        {"frontloading", status::kFaultFrontLoading}, {"loading", status::kFaultLoading},
-        {"drum", status::kFaultDrumCapstan},          {"reel", status::kFaultReel},
-        {"tension", status::kFaultTension},           {"fan", status::kFaultFanMotor},
+        {"frontloading", status::kFaultFrontLoading},
+        {"loading", status::kFaultLoading},
+        {"drum", status::kFaultDrumCapstan},
+        {"reel", status::kFaultReel},
+        {"tension", status::kFaultTension},
+        {"fan", status::kFaultFanMotor},
         {"dew", status::kFaultDew},
     };
     return names;
@@ -94,13 +97,20 @@ bool OnOff(const std::string& word, bool& value)
 const char* ModeName(CTapeModel::Mode mode)
 {
     switch (mode) {
-    case CTapeModel::Mode::Stop: return "stop";
-    case CTapeModel::Mode::Play: return "play";
-    case CTapeModel::Mode::Still: return "still";
-    case CTapeModel::Mode::FastForward: return "ff";
-    case CTapeModel::Mode::Rewind: return "rew";
-    case CTapeModel::Mode::Shuttle: return "shuttle";
-    case CTapeModel::Mode::Cue: return "cue";
+    case CTapeModel::Mode::Stop:
+        return "stop";
+    case CTapeModel::Mode::Play:
+        return "play";
+    case CTapeModel::Mode::Still:
+        return "still";
+    case CTapeModel::Mode::FastForward:
+        return "ff";
+    case CTapeModel::Mode::Rewind:
+        return "rew";
+    case CTapeModel::Mode::Shuttle:
+        return "shuttle";
+    case CTapeModel::Mode::Cue:
+        return "cue";
     }
     return "?";
 }
@@ -263,7 +273,7 @@ std::string ApplyControl(const std::string& strLine, SimState& state)
     if (verb == "state") {
         tape.Advance(Clock::now());
         return "ok state " + std::string(ModeName(tape.GetMode())) + " " + FormatTimecode(tape.Timecode(), tape.Fps())
-            + " frame=" + std::to_string(tape.Frame());
+               + " frame=" + std::to_string(tape.Frame());
     }
     if (verb == "quit") {
         state.bQuit = true;

@@ -14,11 +14,11 @@ namespace vtrsim {
 using serdeck::Clock;
 
 struct LineFaults {
-    bool bSilent = false;     // neither answers nor acts (cable pulled)
-    int nLatencyMs = 0;       // every reply this late
-    int nGarbage = 0;         // junk bytes ahead of the next reply
-    bool bCorrupt = false;    // the next reply with a wrong checksum
-    bool bPartial = false;    // the next reply cut short
+    bool bSilent = false;  // neither answers nor acts (cable pulled)
+    int nLatencyMs = 0;    // every reply this late
+    int nGarbage = 0;      // junk bytes ahead of the next reply
+    bool bCorrupt = false; // the next reply with a wrong checksum
+    bool bPartial = false; // the next reply cut short
 };
 
 class CSimLine {
@@ -53,7 +53,7 @@ private:
     void Send(const std::vector<uint8_t>& bytes);
 
     int m_master = -1;
-    int m_slave = -1;  // held open so the terminal keeps its settings between controllers
+    int m_slave = -1; // held open so the terminal keeps its settings between controllers
     std::string m_strPath;
     serdeck::ninepin::CBlockParser m_parser{serdeck::ninepin::CBlockParser::Side::Deck};
     Clock::time_point m_lastByte{};

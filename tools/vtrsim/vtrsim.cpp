@@ -25,28 +25,27 @@ using namespace vtrsim;
 
 namespace {
 
-const char* const kUsage =
-    "usage: vtrsim [options]\n"
-    "A VTR speaking the deck side of the RS-422 9-pin protocol on a pseudo-terminal.\n"
-    "The first line of output is the terminal's path.\n"
-    "\n"
-    "  --fps 30|25           time code rate (30: played at 30000/1001 frames a second)\n"
-    "  --start HH:MM:SS:FF   time code of the tape's first frame (default 00:00:00:00)\n"
-    "  --position HH:MM:SS:FF  where the tape stands at start (default: its beginning)\n"
-    "  --length MINUTES      tape length (default 120)\n"
-    "  --no-ltc              no LTC reader: the controller must fall back to the timer\n"
-    "  --user-bits           user bits (74 05) ahead of every time-data reply\n"
-    "  --threading SECONDS   a motion given while stopped waits SECONDS, showing STOP\n"
-    "  --latency MS          every reply MS milliseconds late (a slow USB adapter)\n"
-    "  --device-type HHLL    answer DEVICE TYPE REQUEST as a deck of another make\n"
-    "  --fault \"COMMAND\"     a control command applied at start (repeatable)\n"
-    "  --link PATH           also make PATH a symbolic link to the terminal\n"
-    "  --tape-file PATH      where the tape's motion is published for the board's\n"
-    "                        `tape` input (default: $VELTA_TAPE, else\n"
-    "                        $XDG_RUNTIME_DIR/pelmora-tape)\n"
-    "  --exit-with-parent    end when the process that started vtrsim ends\n"
-    "  --help\n"
-    "\n";
+const char* const kUsage = "usage: vtrsim [options]\n"
+                           "A VTR speaking the deck side of the RS-422 9-pin protocol on a pseudo-terminal.\n"
+                           "The first line of output is the terminal's path.\n"
+                           "\n"
+                           "  --fps 30|25           time code rate (30: played at 30000/1001 frames a second)\n"
+                           "  --start HH:MM:SS:FF   time code of the tape's first frame (default 00:00:00:00)\n"
+                           "  --position HH:MM:SS:FF  where the tape stands at start (default: its beginning)\n"
+                           "  --length MINUTES      tape length (default 120)\n"
+                           "  --no-ltc              no LTC reader: the controller must fall back to the timer\n"
+                           "  --user-bits           user bits (74 05) ahead of every time-data reply\n"
+                           "  --threading SECONDS   a motion given while stopped waits SECONDS, showing STOP\n"
+                           "  --latency MS          every reply MS milliseconds late (a slow USB adapter)\n"
+                           "  --device-type HHLL    answer DEVICE TYPE REQUEST as a deck of another make\n"
+                           "  --fault \"COMMAND\"     a control command applied at start (repeatable)\n"
+                           "  --link PATH           also make PATH a symbolic link to the terminal\n"
+                           "  --tape-file PATH      where the tape's motion is published for the board's\n"
+                           "                        `tape` input (default: $VELTA_TAPE, else\n"
+                           "                        $XDG_RUNTIME_DIR/pelmora-tape)\n"
+                           "  --exit-with-parent    end when the process that started vtrsim ends\n"
+                           "  --help\n"
+                           "\n";
 
 struct Options {
     int nFps = 30;
@@ -174,7 +173,9 @@ int main(int argc, char** argv)
     bool bStdinOpen = true;
     std::string pending;
     while (!state.bQuit) {
-        pollfd fds[3] = {{pLine->Fd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {STDIN_FILENO, static_cast<short>(bStdinOpen ? POLLIN : 0), 0}};
+        pollfd fds[3] = {{pLine->Fd(), POLLIN, 0},
+                         {signalFd, POLLIN, 0},
+                         {STDIN_FILENO, static_cast<short>(bStdinOpen ? POLLIN : 0), 0}};
         const int nfds = bStdinOpen ? 3 : 2;
         const int rc = ::poll(fds, nfds, pLine->NextDueMs());
         if (rc < 0 && errno != EINTR)

@@ -22,20 +22,13 @@ QString sortKey(const QString& normalizedPath)
 
 bool isBelow(const QString& candidateSortKey, const QString& parentSortKey)
 {
-    return candidateSortKey.size() > parentSortKey.size()
-        && candidateSortKey.startsWith(parentSortKey)
-        && candidateSortKey[parentSortKey.size()] == QChar(1);
+    return candidateSortKey.size() > parentSortKey.size() && candidateSortKey.startsWith(parentSortKey)
+           && candidateSortKey[parentSortKey.size()] == QChar(1);
 }
 
-bool hasLineBreak(const QString& s)
-{
-    return s.contains(u'\n') || s.contains(u'\r');
-}
+bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A quoted name or string starting at line[pos] == '"'. Only \\ and \" are
 // escapes in this format; any other backslash stands for itself.
@@ -68,7 +61,7 @@ bool parseHexBytes(QStringView list, QByteArray& out)
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QStringView item = items[i].trimmed();
         if (item.isEmpty() && i == items.size() - 1)
-            break;  // a trailing comma
+            break; // a trailing comma
         bool ok = false;
         const uint byte = item.toUInt(&ok, 16);
         if (!ok || item.size() > 2 || byte > 0xff)
@@ -220,7 +213,7 @@ void appendValue(const QString& name, const RegValue& value, QString& out)
     appendHexBytes(line, value.data(), out);
 }
 
-}  // namespace
+} // namespace
 
 QString RegDocument::normalizeKeyPath(const QString& keyPath)
 {
@@ -228,9 +221,8 @@ QString RegDocument::normalizeKeyPath(const QString& keyPath)
     if (parts.isEmpty())
         return {};
     static const std::pair<QStringView, QStringView> kHives[] = {
-        {u"HKCU", u"HKEY_CURRENT_USER"},   {u"HKLM", u"HKEY_LOCAL_MACHINE"},
-        {u"HKCR", u"HKEY_CLASSES_ROOT"},   {u"HKU", u"HKEY_USERS"},
-        {u"HKCC", u"HKEY_CURRENT_CONFIG"},
+        {u"HKCU", u"HKEY_CURRENT_USER"}, {u"HKLM", u"HKEY_LOCAL_MACHINE"},  {u"HKCR", u"HKEY_CLASSES_ROOT"},
+        {u"HKU", u"HKEY_USERS"},         {u"HKCC", u"HKEY_CURRENT_CONFIG"},
     };
     for (const auto& [abbreviation, full] : kHives) {
         if (parts[0].compare(abbreviation, Qt::CaseInsensitive) == 0)
@@ -244,7 +236,7 @@ bool isValidKeyPath(const QString& normalizedPath)
 {
     return normalizedPath.startsWith(u"HKEY_", Qt::CaseInsensitive) && !hasLineBreak(normalizedPath);
 }
-}  // namespace
+} // namespace
 
 RegDocument::Key* RegDocument::findKey(const QString& normalizedPath)
 {
@@ -413,7 +405,7 @@ void RegDocument::parseLines(const QString& text)
     while (i < lines.size() && header.isEmpty())
         header = nextLine().trimmed();
     if (header.isEmpty())
-        return;  // an empty file is an empty tree
+        return; // an empty file is an empty tree
     const bool bLegacy = header == kHeaderV4;
     if (header != kHeaderV5 && !bLegacy) {
         m_bDamaged = true;
@@ -464,7 +456,7 @@ void RegDocument::parseLines(const QString& text)
             continue;
         }
         if (!current)
-            continue;  // values of a key the file deletes are ignored
+            continue; // values of a key the file deletes are ignored
         if (kind == ValueLine::Delete) {
             current->values.removeIf([&](const auto& entry) { return sameName(entry.first, name); });
             continue;
@@ -494,4 +486,4 @@ QByteArray RegDocument::toBytes() const
     return out.toUtf8();
 }
 
-}  // namespace regfile
+} // namespace regfile

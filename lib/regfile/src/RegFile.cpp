@@ -26,7 +26,7 @@ enum class FileState { Missing, Readable, Unreadable, TooLarge };
 struct LoadedFile {
     FileState state = FileState::Missing;
     RegDocument doc;
-    int nError = 0;  // errno for Unreadable
+    int nError = 0; // errno for Unreadable
 };
 
 int errnoFor(QFileDevice::FileError error)
@@ -101,8 +101,8 @@ bool apply(RegDocument& doc, const RegChange& change)
 bool isWritablePath(const RegChange& change)
 {
     const QString path = RegDocument::normalizeKeyPath(change.keyPath);
-    const bool bBreak = path.contains(u'\n') || path.contains(u'\r')
-        || change.valueName.contains(u'\n') || change.valueName.contains(u'\r');
+    const bool bBreak = path.contains(u'\n') || path.contains(u'\r') || change.valueName.contains(u'\n')
+                        || change.valueName.contains(u'\r');
     return path.startsWith(u"HKEY_", Qt::CaseInsensitive) && !bBreak;
 }
 
@@ -113,42 +113,32 @@ std::mutex& writerMutex()
     return mutex;
 }
 
-}  // namespace
+} // namespace
 
-RegDocument readDocument(const QString& filePath)
-{
-    return load(filePath).doc;
-}
+RegDocument readDocument(const QString& filePath) { return load(filePath).doc; }
 
-std::optional<RegValue> readValue(const QString& filePath, const QString& keyPath,
-                                  const QString& valueName)
+std::optional<RegValue> readValue(const QString& filePath, const QString& keyPath, const QString& valueName)
 {
     return load(filePath).doc.value(keyPath, valueName);
 }
 
-std::optional<QString> readString(const QString& filePath, const QString& keyPath,
-                                  const QString& valueName)
+std::optional<QString> readString(const QString& filePath, const QString& keyPath, const QString& valueName)
 {
     const auto value = readValue(filePath, keyPath, valueName);
     return value ? value->toString() : std::nullopt;
 }
 
-std::optional<qint32> readDword(const QString& filePath, const QString& keyPath,
-                                const QString& valueName)
+std::optional<qint32> readDword(const QString& filePath, const QString& keyPath, const QString& valueName)
 {
     const auto value = readValue(filePath, keyPath, valueName);
     return value ? value->toDword() : std::nullopt;
 }
 
-bool keyExists(const QString& filePath, const QString& keyPath)
-{
-    return load(filePath).doc.hasKey(keyPath);
-}
+bool keyExists(const QString& filePath, const QString& keyPath) { return load(filePath).doc.hasKey(keyPath); }
 
 std::optional<QString> readUserString(const QString& keyPathBelowUser, const QString& valueName)
 {
-    return readString(userFilePath(), QString::fromUtf16(kCurrentUser) + u'\\' + keyPathBelowUser,
-                      valueName);
+    return readString(userFilePath(), QString::fromUtf16(kCurrentUser) + u'\\' + keyPathBelowUser, valueName);
 }
 
 int applyChanges(const QString& filePath, const QList<RegChange>& changes)
@@ -179,8 +169,8 @@ int applyChanges(const QString& filePath, const QList<RegChange>& changes)
     for (const RegChange& change : changes)
         bChanged = apply(loaded.doc, change) || bChanged;
 
-    const bool bDamaged = loaded.state == FileState::TooLarge
-        || (loaded.state == FileState::Readable && loaded.doc.isDamaged());
+    const bool bDamaged =
+        loaded.state == FileState::TooLarge || (loaded.state == FileState::Readable && loaded.doc.isDamaged());
     if (bDamaged) {
         if (!moveAside(filePath))
             return EACCES;
@@ -202,20 +192,17 @@ int applyChanges(const QString& filePath, const QList<RegChange>& changes)
     return 0;
 }
 
-int writeValue(const QString& filePath, const QString& keyPath, const QString& valueName,
-               const RegValue& value)
+int writeValue(const QString& filePath, const QString& keyPath, const QString& valueName, const RegValue& value)
 {
     return applyChanges(filePath, {RegChange{RegChange::Op::SetValue, keyPath, valueName, value}});
 }
 
-int writeDword(const QString& filePath, const QString& keyPath, const QString& valueName,
-               qint32 value)
+int writeDword(const QString& filePath, const QString& keyPath, const QString& valueName, qint32 value)
 {
     return writeValue(filePath, keyPath, valueName, RegValue::fromDword(value));
 }
 
-int writeString(const QString& filePath, const QString& keyPath, const QString& valueName,
-                const QString& text)
+int writeString(const QString& filePath, const QString& keyPath, const QString& valueName, const QString& text)
 {
     return writeValue(filePath, keyPath, valueName, RegValue::fromString(text));
 }
@@ -230,4 +217,4 @@ int deleteValue(const QString& filePath, const QString& keyPath, const QString& 
     return applyChanges(filePath, {RegChange{RegChange::Op::DeleteValue, keyPath, valueName, {}}});
 }
 
-}  // namespace regfile
+} // namespace regfile

@@ -31,4 +31,4 @@ QString machineFilePath()
     return {};
 }
 
-}  // namespace regfile
+} // namespace regfile

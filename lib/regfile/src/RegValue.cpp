@@ -26,14 +26,11 @@ RegValue RegValue::fromString(const QString& text)
         bytes.append(char(c.unicode() & 0xff));
         bytes.append(char(c.unicode() >> 8));
     }
-    bytes.append(2, '\0');  // the registry keeps the terminator
+    bytes.append(2, '\0'); // the registry keeps the terminator
     return fromRaw(quint32(RegType::String), bytes);
 }
 
-RegValue RegValue::fromBinary(const QByteArray& bytes)
-{
-    return fromRaw(quint32(RegType::Binary), bytes);
-}
+RegValue RegValue::fromBinary(const QByteArray& bytes) { return fromRaw(quint32(RegType::Binary), bytes); }
 
 RegValue RegValue::fromRaw(quint32 typeCode, const QByteArray& bytes)
 {
@@ -72,4 +69,4 @@ std::optional<QString> RegValue::toString() const
     return text;
 }
 
-}  // namespace regfile
+} // namespace regfile

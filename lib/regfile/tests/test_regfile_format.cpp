@@ -21,7 +21,7 @@ QByteArray encode(const QString& text, QStringEncoder::Encoding encoding, bool b
     return encoder(text);
 }
 
-}  // namespace
+} // namespace
 
 TEST(RegFileFormat, ReadsARegistryEditorExport)
 {
@@ -84,10 +84,9 @@ TEST(RegFileFormat, ReadsEveryTextEncodingTheSame)
 
 TEST(RegFileFormat, NamesMatchWithoutCaseAndKeepTheirSpelling)
 {
-    RegDocument doc = RegDocument::parse(
-        "Windows Registry Editor Version 5.00\n\n"
-        "[HKEY_CURRENT_USER\\Software\\Pelmora\\Ostrel\\Settings]\n"
-        "\"ModeState\"=dword:00000010\n");
+    RegDocument doc = RegDocument::parse("Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Pelmora\\Ostrel\\Settings]\n"
+                                         "\"ModeState\"=dword:00000010\n");
 
     EXPECT_EQ(doc.value(u"hkey_current_user\\SOFTWARE\\PELMORA\\ostrel\\settings"_s, u"MODESTATE"_s)->toDword(), 16);
 
@@ -115,8 +114,7 @@ TEST(RegFileFormat, WritesTheRegistryEditorForm)
     doc.setValue(kCapture, {}, RegValue::fromString(u"x"_s));
     doc.setValue(u"HKCU\\Software\\PELMORA\\VeltaBoard"_s, u"Big"_s, RegValue::fromQword(1));
 
-    EXPECT_EQ(QString::fromUtf8(doc.toBytes()),
-              uR"(Windows Registry Editor Version 5.00
+    EXPECT_EQ(QString::fromUtf8(doc.toBytes()), uR"(Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\PELMORA\Ostrel\Settings\Capture]
 "VideoBitrate"=dword:005b8d80
@@ -167,7 +165,7 @@ TEST(RegFileFormat, ValueKindsAnswerOnlyForThemselves)
     EXPECT_FALSE(RegValue::fromBinary(QByteArray(4, '\0')).toDword());
     EXPECT_FALSE(RegValue::fromRaw(4, QByteArray(8, '\0')).toDword());
     EXPECT_FALSE(RegValue::fromString(u"7"_s).toDword());
-    EXPECT_EQ(RegValue::fromString(u"7"_s).size(), 4);  // UTF-16 with terminator
+    EXPECT_EQ(RegValue::fromString(u"7"_s).size(), 4); // UTF-16 with terminator
     EXPECT_EQ(RegValue::fromRaw(2, QByteArray("a\0b\0\0\0c\0", 8)).toString(), u"ab"_s);
 }
 
@@ -231,7 +229,8 @@ TEST(RegFileFormat, HealthyOddFilesAreNotDamaged)
         {"blank lines", "\n\r\n  \n"},
         {"header only", "Windows Registry Editor Version 5.00\r\n"},
         {"old header", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:00000001\n"},
-        {"comments and indentation", "Windows Registry Editor Version 5.00\n; c\n  [HKCU\\Software]  \n  \"A\" = dword:1\n"},
+        {"comments and indentation",
+         "Windows Registry Editor Version 5.00\n; c\n  [HKCU\\Software]  \n  \"A\" = dword:1\n"},
         {"deleted key with values", "Windows Registry Editor Version 5.00\n[-HKCU\\Software\\X]\n\"A\"=dword:1\n"},
     };
     for (const auto& [name, bytes] : cases) {

@@ -75,7 +75,7 @@ void writeAsWriter(const QString& strFile, const QString& strWriter)
     }
 }
 
-}  // namespace
+} // namespace
 
 // Runs only when the concurrency test below starts this binary as a writer.
 TEST(RegFileWriterProcess, WritesItsValues)

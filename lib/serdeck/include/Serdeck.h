@@ -84,8 +84,8 @@ typedef struct CplTimecode {
     uint8_t frames;
 } CplTimecode;
 
-#define CPL_PACK_TIMECODE(h, m, s, f)                                                                \
-    ((int32_t)((uint32_t)(uint8_t)(h) | ((uint32_t)(uint8_t)(m) << 8) | ((uint32_t)(uint8_t)(s) << 16) \
+#define CPL_PACK_TIMECODE(h, m, s, f)                                                                                  \
+    ((int32_t)((uint32_t)(uint8_t)(h) | ((uint32_t)(uint8_t)(m) << 8) | ((uint32_t)(uint8_t)(s) << 16)                 \
                | ((uint32_t)(uint8_t)(f) << 24)))
 
 /* Commands asked about with CPL_CanCommand. */
@@ -107,24 +107,24 @@ enum CplCommand {
 enum CplStatus {
     CPL_STATUS_PLAYING = 0,
     CPL_STATUS_STOPPED = 1,
-    CPL_STATUS_STILL = 2,        /* paused with picture, also after a cue-up and a frame step */
+    CPL_STATUS_STILL = 2, /* paused with picture, also after a cue-up and a frame step */
     CPL_STATUS_FAST_FORWARD = 3,
     CPL_STATUS_REWIND = 4,
-    CPL_STATUS_FORWARD = 5,      /* shuttle forward (CPL_Forward) */
-    CPL_STATUS_REVERSE = 6,      /* shuttle reverse (CPL_Reverse) */
-    CPL_STATUS_SEEKING = 7,      /* a cue-up (CPL_Seek) is running */
+    CPL_STATUS_FORWARD = 5, /* shuttle forward (CPL_Forward) */
+    CPL_STATUS_REVERSE = 6, /* shuttle reverse (CPL_Reverse) */
+    CPL_STATUS_SEEKING = 7, /* a cue-up (CPL_Seek) is running */
     CPL_STATUS_NO_TAPE = 8,
-    CPL_STATUS_CHANGING = 9,     /* the transport is between modes, e.g. play not locked yet */
+    CPL_STATUS_CHANGING = 9, /* the transport is between modes, e.g. play not locked yet */
 };
 
 /* The status callback's state and result, about the last CPL_Seek. */
 enum CplSeekState {
-    CPL_SEEK_RUNNING = 0,        /* reported before CPL_Seek returns */
+    CPL_SEEK_RUNNING = 0, /* reported before CPL_Seek returns */
     CPL_SEEK_ENDED = 1,
 };
 enum CplSeekResult {
-    CPL_SEEK_NOT_FOUND = 0,      /* not reached: not found, stopped, superseded or line lost */
-    CPL_SEEK_FOUND = 1,          /* the tape stands still on the frame asked for */
+    CPL_SEEK_NOT_FOUND = 0, /* not reached: not found, stopped, superseded or line lost */
+    CPL_SEEK_FOUND = 1,     /* the tape stands still on the frame asked for */
 };
 
 /* Codes of the error callback. Codes 0, 1, 4 and 5 are notes a program need
@@ -133,27 +133,27 @@ enum CplSeekResult {
  * starts and again only after it has cleared. */
 enum CplError {
     CPL_ERR_NONE = 0,
-    CPL_ERR_BUSY = 1,            /* a command was dropped: the line stayed busy beyond the caller's budget */
+    CPL_ERR_BUSY = 1, /* a command was dropped: the line stayed busy beyond the caller's budget */
     CPL_ERR_MEMORY = 2,
-    CPL_ERR_PARAMETER = 3,       /* a time code, speed or port outside its range */
-    CPL_ERR_NOT_FOUND = 4,       /* a cue-up ended without reaching its time code */
-    CPL_ERR_NOT_READY = 5,       /* a command refused: the deck is in local mode, has no tape or a fault */
-    CPL_ERR_COMMAND = 6,         /* NAK "undefined command", or a reply that does not answer the command */
-    CPL_ERR_SOFTWARE_OVERRUN = 7,/* NAK "time-out": the deck lost a block we sent too slowly */
-    CPL_ERR_CHECKSUM = 8,        /* NAK "checksum", or a reply that was damaged or cut short */
-    CPL_ERR_PARITY = 9,          /* NAK "parity" */
-    CPL_ERR_OVERRUN = 10,        /* NAK "overrun" */
-    CPL_ERR_FRAMING = 11,        /* NAK "framing" */
-    CPL_ERR_OVERFLOW = 12,       /* more bytes arrived than any reply holds: the line carries garbage */
-    CPL_ERR_FRONT_LOADING = 13,  /* 13..19: mechanical faults the deck reports */
+    CPL_ERR_PARAMETER = 3,        /* a time code, speed or port outside its range */
+    CPL_ERR_NOT_FOUND = 4,        /* a cue-up ended without reaching its time code */
+    CPL_ERR_NOT_READY = 5,        /* a command refused: the deck is in local mode, has no tape or a fault */
+    CPL_ERR_COMMAND = 6,          /* NAK "undefined command", or a reply that does not answer the command */
+    CPL_ERR_SOFTWARE_OVERRUN = 7, /* NAK "time-out": the deck lost a block we sent too slowly */
+    CPL_ERR_CHECKSUM = 8,         /* NAK "checksum", or a reply that was damaged or cut short */
+    CPL_ERR_PARITY = 9,           /* NAK "parity" */
+    CPL_ERR_OVERRUN = 10,         /* NAK "overrun" */
+    CPL_ERR_FRAMING = 11,         /* NAK "framing" */
+    CPL_ERR_OVERFLOW = 12,        /* more bytes arrived than any reply holds: the line carries garbage */
+    CPL_ERR_FRONT_LOADING = 13,   /* 13..19: mechanical faults the deck reports */
     CPL_ERR_LOADING = 14,
     CPL_ERR_DRUM_CAPSTAN = 15,
     CPL_ERR_REEL = 16,
     CPL_ERR_TENSION = 17,
     CPL_ERR_FAN_MOTOR = 18,
     CPL_ERR_DEW = 19,
-    CPL_ERR_TEXT = 20,           /* the text says what happened and names the port, e.g.
-                                    "The deck on COM1 (/dev/ttyUSB0) does not answer." */
+    CPL_ERR_TEXT = 20, /* the text says what happened and names the port, e.g.
+                          "The deck on COM1 (/dev/ttyUSB0) does not answer." */
 };
 
 /* Reports the progress of a cue-up: (instance, state, result), see
@@ -257,9 +257,9 @@ SERDECK_API int32_t CPL_CanCommand(int32_t instance, int32_t command);
 
 /* Where the device path of a COM port comes from (CPL_GetPortDevice). */
 enum CplPortSource {
-    CPL_PORT_DEFAULT = 0,      /* /dev/ttyS<n-1> */
-    CPL_PORT_CONFIG = 1,       /* COM<n>= in Serdeck.conf (CPL_SetPortDevice) */
-    CPL_PORT_ENVIRONMENT = 2,  /* SERDECK_COM<n>, which wins over the file */
+    CPL_PORT_DEFAULT = 0,     /* /dev/ttyS<n-1> */
+    CPL_PORT_CONFIG = 1,      /* COM<n>= in Serdeck.conf (CPL_SetPortDevice) */
+    CPL_PORT_ENVIRONMENT = 2, /* SERDECK_COM<n>, which wins over the file */
 };
 
 /* The device path COM port 1..4 leads to now (path: CPL_TEXT_BYTES bytes) and
@@ -277,16 +277,16 @@ SERDECK_API int32_t CPL_SetPortDevice(int32_t instance, int32_t comPort, const c
 
 /* What the instance knows about its deck. */
 typedef struct CplDeckInfo {
-    int32_t connected;             /* nonzero while connected */
-    int32_t hasDeviceType;         /* the deck answered DEVICE TYPE REQUEST */
-    uint8_t deviceType[2];         /* that answer's two bytes (12 11 h l) */
+    int32_t connected;     /* nonzero while connected */
+    int32_t hasDeviceType; /* the deck answered DEVICE TYPE REQUEST */
+    uint8_t deviceType[2]; /* that answer's two bytes (12 11 h l) */
     uint8_t reserved[2];
-    char family[CPL_TEXT_BYTES];   /* its model family, e.g. "Sony BVW-75 (525 lines)",
-                                      "unknown deck (device type 12 34)"; the virtual
-                                      VTR's name; "" when not connected */
-    char device[CPL_TEXT_BYTES];   /* the device path of the connection, "" for the virtual VTR */
-    char lastError[CPL_TEXT_BYTES];/* why the last CPL_OpenConnection failed (the text
-                                      it reported), "" after one that succeeded */
+    char family[CPL_TEXT_BYTES];    /* its model family, e.g. "Sony BVW-75 (525 lines)",
+                                       "unknown deck (device type 12 34)"; the virtual
+                                       VTR's name; "" when not connected */
+    char device[CPL_TEXT_BYTES];    /* the device path of the connection, "" for the virtual VTR */
+    char lastError[CPL_TEXT_BYTES]; /* why the last CPL_OpenConnection failed (the text
+                                       it reported), "" after one that succeeded */
 } CplDeckInfo;
 
 /* Fills info for an instance 1..4 (initialised or not). Fails only for an

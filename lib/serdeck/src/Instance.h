@@ -45,14 +45,14 @@ private:
     std::atomic<CplErrorCallback> m_pfnError{nullptr};
     std::atomic<int32_t> m_nDeckType{0};
 
-    std::mutex m_lifecycle;  // Initialize, OpenConnection, CloseConnection, Terminate
+    std::mutex m_lifecycle; // Initialize, OpenConnection, CloseConnection, Terminate
     bool m_bInitialized = false;
 
     mutable std::mutex m_linkMutex;
     std::shared_ptr<CDeckLink> m_pLink;
-    std::string m_strFamily;     // of the connected deck
-    std::string m_strDevice;     // its device path
-    std::string m_strLastError;  // why the last OpenConnection failed
+    std::string m_strFamily;    // of the connected deck
+    std::string m_strDevice;    // its device path
+    std::string m_strLastError; // why the last OpenConnection failed
 };
 
 class CLibrary {
@@ -64,7 +64,7 @@ public:
 private:
     CLibrary();
 
-    CReportQueue m_reports;  // declared first: outlives the instances
+    CReportQueue m_reports; // declared first: outlives the instances
     std::array<std::unique_ptr<CInstance>, CPL_INSTANCE_MAX> m_instances;
 };
 

@@ -56,9 +56,9 @@ TEST_F(FaultTest, EachNakBitEndsInItsErrorCode)
         const char* bits;
         int32_t code;
     };
-    for (const Case c : {Case{"04", CPL_ERR_CHECKSUM}, Case{"10", CPL_ERR_PARITY}, Case{"20", CPL_ERR_OVERRUN},
-                         Case{"40", CPL_ERR_FRAMING}, Case{"80", CPL_ERR_SOFTWARE_OVERRUN},
-                         Case{"01 status", CPL_ERR_COMMAND}}) {
+    for (const Case c :
+         {Case{"04", CPL_ERR_CHECKSUM}, Case{"10", CPL_ERR_PARITY}, Case{"20", CPL_ERR_OVERRUN},
+          Case{"40", CPL_ERR_FRAMING}, Case{"80", CPL_ERR_SOFTWARE_OVERRUN}, Case{"01 status", CPL_ERR_COMMAND}}) {
         recorder.Clear();
         Inject(std::string("nak ") + c.bits);
         EXPECT_TRUE(recorder.WaitForError(c.code)) << c.bits;
@@ -85,7 +85,7 @@ TEST_F(FaultTest, APersistentFaultIsReportedOnceUntilItClears)
 {
     Inject("nak 10 always");
     ASSERT_TRUE(recorder.WaitForError(CPL_ERR_PARITY));
-    std::this_thread::sleep_for(300ms);  // dozens of polls, all NAKed
+    std::this_thread::sleep_for(300ms); // dozens of polls, all NAKed
     int parity = 0;
     for (const auto& error : recorder.Errors())
         parity += error.code == CPL_ERR_PARITY;
@@ -146,7 +146,7 @@ TEST_F(FaultTest, DamagedRepliesAreCaughtAndHarmlessJunkIsSkipped)
     for (const Case c : {Case{"corrupt", CPL_ERR_CHECKSUM}, Case{"partial", CPL_ERR_CHECKSUM},
                          Case{"garbage 200", CPL_ERR_OVERFLOW}}) {
         recorder.Clear();
-        std::this_thread::sleep_for(50ms);  // a clean exchange clears the last report
+        std::this_thread::sleep_for(50ms); // a clean exchange clears the last report
         Inject(c.fault);
         EXPECT_TRUE(recorder.WaitForError(c.code)) << c.fault;
     }
@@ -158,9 +158,10 @@ TEST_F(FaultTest, LocalModeAndNoTapeRefuseCommandsWithoutReachingTheDeck)
     struct Case {
         const char* on;
         const char* off;
-        int32_t status;  // -1: any
+        int32_t status; // -1: any
     };
-    for (const Case c : {Case{"local on", "local off", CPL_STATUS_STOPPED}, Case{"tape out", "tape in", CPL_STATUS_NO_TAPE}}) {
+    for (const Case c :
+         {Case{"local on", "local off", CPL_STATUS_STOPPED}, Case{"tape out", "tape in", CPL_STATUS_NO_TAPE}}) {
         recorder.Clear();
         Inject(c.on);
         ASSERT_TRUE(Eventually([&] { return TIMED(api.CanCommand(1, CPL_CMD_PLAY)) == 0; })) << c.on;
@@ -185,8 +186,7 @@ TEST_F(FaultTest, MechanicalFaultsEndInTheirCodesAndLeaveOnlyStop)
     };
     for (const Case c : {Case{"frontloading", CPL_ERR_FRONT_LOADING}, Case{"loading", CPL_ERR_LOADING},
                          Case{"drum", CPL_ERR_DRUM_CAPSTAN}, Case{"reel", CPL_ERR_REEL},
-                         Case{"tension", CPL_ERR_TENSION}, Case{"fan", CPL_ERR_FAN_MOTOR},
-                         Case{"dew", CPL_ERR_DEW}}) {
+                         Case{"tension", CPL_ERR_TENSION}, Case{"fan", CPL_ERR_FAN_MOTOR}, Case{"dew", CPL_ERR_DEW}}) {
         recorder.Clear();
         Inject(std::string("fault ") + c.name);
         EXPECT_TRUE(recorder.WaitForError(c.code)) << c.name;

@@ -12,7 +12,8 @@ TEST(NinePinBlock, EncodesCountInCmd1AndAppendsTheChecksum)
     const auto bytes = Block::Make(kTransport, cmd::kCueUpWithData, {0x04, 0x03, 0x02, 0x01}).Encode();
     const std::vector<uint8_t> expected = {0x24, 0x31, 0x04, 0x03, 0x02, 0x01, 0x24 + 0x31 + 0x04 + 0x03 + 0x02 + 0x01};
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(Block::Make(kSenseRequest, cmd::kStatusSense, {0x0A}).Encode(), (std::vector<uint8_t>{0x61, 0x20, 0x0A, 0x8B}));
+    EXPECT_EQ(Block::Make(kSenseRequest, cmd::kStatusSense, {0x0A}).Encode(),
+              (std::vector<uint8_t>{0x61, 0x20, 0x0A, 0x8B}));
     EXPECT_EQ(Block::Make(kSystemReturn, cmd::kAck).Encode(), (std::vector<uint8_t>{0x10, 0x01, 0x11}));
 }
 
@@ -140,12 +141,11 @@ TEST(NinePinTime, OnlyTimeDataRepliesCountAsTimeCode)
         bool time;
     };
     // 74 xx: four bytes; 78 xx: the time followed by its user bits.
-    for (const Case c : {Case{cmd::kTimer1Data, 4, true}, Case{cmd::kTimer2Data, 4, true},
-                         Case{cmd::kLtcTimeData, 4, true}, Case{cmd::kVitcTimeData, 4, true},
-                         Case{cmd::kLtcTimeData, 8, true}, Case{cmd::kVitcTimeData, 8, true},
-                         Case{cmd::kTimer1Data, 8, true}, Case{cmd::kLtcUserBits, 4, false},
-                         Case{cmd::kVitcUserBits, 4, false}, Case{cmd::kLtcUserBits, 8, false},
-                         Case{cmd::kStatusData, 4, false}, Case{cmd::kLtcTimeData, 3, false}}) {
+    for (const Case c :
+         {Case{cmd::kTimer1Data, 4, true}, Case{cmd::kTimer2Data, 4, true}, Case{cmd::kLtcTimeData, 4, true},
+          Case{cmd::kVitcTimeData, 4, true}, Case{cmd::kLtcTimeData, 8, true}, Case{cmd::kVitcTimeData, 8, true},
+          Case{cmd::kTimer1Data, 8, true}, Case{cmd::kLtcUserBits, 4, false}, Case{cmd::kVitcUserBits, 4, false},
+          Case{cmd::kLtcUserBits, 8, false}, Case{cmd::kStatusData, 4, false}, Case{cmd::kLtcTimeData, 3, false}}) {
         Block block;
         block.group = kSenseReturn;
         block.cmd2 = c.cmd2;
@@ -163,14 +163,13 @@ TEST(NinePinDeviceType, NamesKnownFamiliesAndOnlyOwnDecksHaveTheFaultByte)
         const char* family;
         bool faultByte;
     };
-    for (const Case c : {Case{0x20, 0x25, "Sony BVW-75 (525 lines)", false},
-                         Case{0x21, 0x25, "Sony BVW-75 (625 lines)", false},
-                         Case{0x10, 0x00, "Sony BVU-800 (525 lines)", false},
-                         Case{0x31, 0x11, "Sony DVR-2100 (625 lines)", false},
-                         Case{0xF0, 0x30, "Pelmora simulated VTR (525 lines)", true},
-                         Case{0xF0, 0x25, "Pelmora simulated VTR (625 lines)", true},
-                         Case{0xF0, 0x1A, "unknown deck (device type F0 1A)", false},
-                         Case{0x12, 0x34, "unknown deck (device type 12 34)", false}}) {
+    for (const Case c :
+         {Case{0x20, 0x25, "Sony BVW-75 (525 lines)", false}, Case{0x21, 0x25, "Sony BVW-75 (625 lines)", false},
+          Case{0x10, 0x00, "Sony BVU-800 (525 lines)", false}, Case{0x31, 0x11, "Sony DVR-2100 (625 lines)", false},
+          Case{0xF0, 0x30, "Pelmora simulated VTR (525 lines)", true},
+          Case{0xF0, 0x25, "Pelmora simulated VTR (625 lines)", true},
+          Case{0xF0, 0x1A, "unknown deck (device type F0 1A)", false},
+          Case{0x12, 0x34, "unknown deck (device type 12 34)", false}}) {
         const DeviceType type{c.high, c.low};
         EXPECT_EQ(FamilyName(type), c.family);
         EXPECT_EQ(HasFaultByte(type), c.faultByte) << c.family;

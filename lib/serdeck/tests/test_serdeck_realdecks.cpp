@@ -6,8 +6,8 @@
 #include "DeckFixture.h"
 
 #include <cstdio>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -154,7 +154,8 @@ TEST_F(RealDeckTest, OnlyOwnDecksAreAskedForTheFaultByte)
         int32_t other;
     };
     // Another make's byte 10 means something else, or nothing.
-    for (const Case c : {Case{"own", CPL_ERR_DRUM_CAPSTAN, CPL_ERR_TEXT}, Case{"2025", CPL_ERR_TEXT, CPL_ERR_DRUM_CAPSTAN}}) {
+    for (const Case c :
+         {Case{"own", CPL_ERR_DRUM_CAPSTAN, CPL_ERR_TEXT}, Case{"2025", CPL_ERR_TEXT, CPL_ERR_DRUM_CAPSTAN}}) {
         ConnectSim({"--device-type", c.type});
         recorder.Clear();
         ASSERT_EQ(m_sim->Control("fault drum"), "ok fault drum");
@@ -216,7 +217,9 @@ TEST_F(RealDeckTest, PortDevicesAreStoredWhereTheLibraryReadsThem)
 
     // The folder is made; a setting of the virtual VTR in the file stays.
     ASSERT_NE(api.SetPortDevice(1, 2, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"), 0);
-    { std::ofstream(file, std::ios::app) << "VirtualFps=25\n"; }
+    {
+        std::ofstream(file, std::ios::app) << "VirtualFps=25\n";
+    }
     ASSERT_NE(api.SetPortDevice(1, 2, "/dev/ttyUSB3"), 0);
     EXPECT_EQ(device(2, &source), "/dev/ttyUSB3");
     EXPECT_EQ(source, CPL_PORT_CONFIG);

@@ -58,7 +58,7 @@ TEST(TapeModel, PlayBitRisesOnlyAFewFramesAfterTheTapeMoves)
 
 TEST(TapeModel, WindsAtFortyTimesPlaySpeedAndStopsAtEitherEnd)
 {
-    CTapeModel tape(TapeConfig{25, 25 * 60}, t0);  // one minute of tape
+    CTapeModel tape(TapeConfig{25, 25 * 60}, t0); // one minute of tape
     tape.FastForward(t0);
     tape.Advance(At(0.5));
     EXPECT_EQ(tape.Frame(), 500);
@@ -82,7 +82,7 @@ TEST(TapeModel, CueUpTakesTimeInProportionToDistanceAndLandsOnTheFrame)
         int64_t to;
     };
     for (const Case c : {Case{0, 12000}, Case{50000, 1234}, Case{777, 777}, Case{100, 101}}) {
-        CTapeModel tape(TapeConfig{30, 0, 3600 * 30}, t0);  // starts at 01:00:00:00
+        CTapeModel tape(TapeConfig{30, 0, 3600 * 30}, t0); // starts at 01:00:00:00
         tape.Locate(c.from);
         tape.CueUp(t0, 3600 * 30 + c.to, true);
         const double wind = std::abs(static_cast<double>(c.to - c.from)) / (CTapeModel::kWindSpeed * kNtscRate);
@@ -103,12 +103,12 @@ TEST(TapeModel, CueUpToATimeCodeItCannotFindEndsStopped)
     struct Case {
         int64_t timecode;
         bool findable;
-        int64_t landing;  // where the deck gives up
+        int64_t landing; // where the deck gives up
     };
     const int64_t start = 3600 * 25;
     const int64_t length = 25 * 600;
-    for (const Case c : {Case{start + 300, false, 300}, Case{start - 25, true, 0},
-                         Case{start + length + 10, true, length - 1}}) {
+    for (const Case c :
+         {Case{start + 300, false, 300}, Case{start - 25, true, 0}, Case{start + length + 10, true, length - 1}}) {
         CTapeModel tape(TapeConfig{25, length, start}, t0);
         tape.CueUp(t0, c.timecode, c.findable);
         tape.Advance(At(60.0));
@@ -204,11 +204,11 @@ TEST(DeckResponder, RefusesMalformedCommandsWithUndefinedNak)
 {
     CDeckResponder deck(TapeConfig{25}, t0);
     const Block refused[] = {
-        Block::Make(kTransport, 0x7E),                                         // unknown
-        Block::Make(kTransport, cmd::kCueUpWithData, {0x25, 0x00, 0x00, 0x00}),  // frame 25 at 25 fps
-        Block::Make(kTransport, cmd::kCueUpWithData, {0x00, 0x00}),              // too short
-        Block::Make(kSenseRequest, cmd::kStatusSense, {0xF2}),                   // past byte 15
-        Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {0x40}),              // no such time
+        Block::Make(kTransport, 0x7E),                                          // unknown
+        Block::Make(kTransport, cmd::kCueUpWithData, {0x25, 0x00, 0x00, 0x00}), // frame 25 at 25 fps
+        Block::Make(kTransport, cmd::kCueUpWithData, {0x00, 0x00}),             // too short
+        Block::Make(kSenseRequest, cmd::kStatusSense, {0xF2}),                  // past byte 15
+        Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {0x40}),             // no such time
     };
     for (const auto& command : refused) {
         const Block reply = deck.Respond(command, t0);
@@ -245,8 +245,8 @@ TEST(DeckResponder, LocalModeNoTapeAndFaultsAcknowledgeButDoNotMove)
         void (*set)(DeckFaults&);
         uint8_t byte0;
     };
-    for (const Case c : {Case{setLocal, status::kLocal}, Case{setNoTape, status::kCassetteOut},
-                         Case{setFault, status::kHardError}}) {
+    for (const Case c :
+         {Case{setLocal, status::kLocal}, Case{setNoTape, status::kCassetteOut}, Case{setFault, status::kHardError}}) {
         CDeckResponder deck(TapeConfig{}, t0);
         c.set(deck.Faults());
         EXPECT_TRUE(deck.Respond(Block::Make(kTransport, cmd::kPlay), t0).Is(kSystemReturn, cmd::kAck));
@@ -344,11 +344,11 @@ TEST(TapeShare, PicturesAtTheTapesRateHoldConsecutiveFrames)
 {
     struct Rate {
         int fps;
-        int64_t num, den;  // picture duration in seconds
+        int64_t num, den; // picture duration in seconds
     };
     for (const Rate r : {Rate{30, 1001, 30000}, Rate{25, 1, 25}}) {
-        for (const int64_t phase : {int64_t{0}, int64_t{1}, int64_t{16683333}, int64_t{33366666}, int64_t{39999999},
-                                    int64_t{-987654321}}) {
+        for (const int64_t phase :
+             {int64_t{0}, int64_t{1}, int64_t{16683333}, int64_t{33366666}, int64_t{39999999}, int64_t{-987654321}}) {
             serdeck::tapeshare::TapeMotion m;
             m.bPresent = true;
             m.mode = serdeck::tapeshare::Mode::Play;

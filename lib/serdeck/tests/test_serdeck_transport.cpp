@@ -38,10 +38,7 @@ protected:
 
     // Cues up to a place in the middle of the tape, so that both directions
     // have room.
-    void CueToMiddle()
-    {
-        ASSERT_EQ(SeekAndWait(Packed(1, 0, 30, 0)), CPL_SEEK_FOUND);
-    }
+    void CueToMiddle() { ASSERT_EQ(SeekAndWait(Packed(1, 0, 30, 0)), CPL_SEEK_FOUND); }
 };
 
 TEST_P(TransportTest, ConnectsStoppedAtTheStartOfTheTape)
@@ -158,7 +155,7 @@ TEST_P(TransportTest, PlayAfterCueUpStartsFromTheCuedFrame)
 TEST_P(TransportTest, ACommandDuringCueUpEndsItNotFound)
 {
     recorder.Clear();
-    ASSERT_NE(TIMED(api.Seek(1, Packed(2, 30, 0, 0))), 0);  // far away: takes a minute
+    ASSERT_NE(TIMED(api.Seek(1, Packed(2, 30, 0, 0))), 0); // far away: takes a minute
     ASSERT_NE(TIMED(api.Stop(1)), 0);
     ASSERT_TRUE(recorder.WaitForState(CPL_SEEK_ENDED, 1s));
     EXPECT_EQ(recorder.Statuses().back().second, CPL_SEEK_NOT_FOUND);

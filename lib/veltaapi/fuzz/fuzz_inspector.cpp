@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int result = velta::dec::InspectSource(source, name, info);
     if (result != VELTA_SUCCESS && result != VELTA_ERROR_INVALID_FORMAT)
         std::abort();
-    if (result == VELTA_SUCCESS &&
-        (info.nStreamType < VELTA_STREAM_MPEG1_AUDIO || info.nStreamType > VELTA_STREAM_MPEG2_PROGRAM))
+    if (result == VELTA_SUCCESS
+        && (info.nStreamType < VELTA_STREAM_MPEG1_AUDIO || info.nStreamType > VELTA_STREAM_MPEG2_PROGRAM))
         std::abort();
     if (result != VELTA_SUCCESS) {
         static const FileInfoRecord zero{};

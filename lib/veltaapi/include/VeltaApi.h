@@ -54,30 +54,30 @@ enum VeltaError {
     VELTA_ERROR_SYSTEM_ERROR = 2,
     VELTA_ERROR_NOT_PENDING = 3,
     VELTA_ERROR_INVALID_ASYNCOP = 4,
-    VELTA_ERROR_UNSUPPORTED = 5,         /* e.g. an audio layer the board cannot encode */
-    VELTA_ERROR_INVALID_TYPE = 6,        /* session number outside 1..8 */
+    VELTA_ERROR_UNSUPPORTED = 5,  /* e.g. an audio layer the board cannot encode */
+    VELTA_ERROR_INVALID_TYPE = 6, /* session number outside 1..8 */
     VELTA_ERROR_INVALID_OPTION = 7,
-    VELTA_ERROR_INVALID_ADDRESS = 8,     /* a required pointer was NULL */
-    VELTA_ERROR_LIMIT_EXCEEDED = 9,      /* e.g. a path longer than VELTA_MAX_PATH */
+    VELTA_ERROR_INVALID_ADDRESS = 8, /* a required pointer was NULL */
+    VELTA_ERROR_LIMIT_EXCEEDED = 9,  /* e.g. a path longer than VELTA_MAX_PATH */
     VELTA_ERROR_INVALID_HANDLE = 10,
     VELTA_ERROR_INVALID_STREAM = 11,
     VELTA_ERROR_INVALID_BUFFER = 12,
     VELTA_ERROR_INVALID_MESSAGE = 13,
     VELTA_ERROR_CANCELED = 14,
-    VELTA_ERROR_BUSY = 15,               /* the session or board is used by another session */
+    VELTA_ERROR_BUSY = 15, /* the session or board is used by another session */
     VELTA_ERROR_BUFFER_ERROR = 16,
     VELTA_ERROR_MESSAGE_ERROR = 17,
-    VELTA_ERROR_BAD_PARAM = 18,          /* a record field outside its range */
+    VELTA_ERROR_BAD_PARAM = 18, /* a record field outside its range */
     VELTA_ERROR_HARDWARE_ERROR = 19,
     VELTA_ERROR_ALLOC_FAILURE = 20,
     VELTA_ERROR_INVALID_EVENT = 21,
-    VELTA_ERROR_INVALID_STATE = 22,      /* the call does not fit the session's state */
+    VELTA_ERROR_INVALID_STATE = 22, /* the call does not fit the session's state */
     VELTA_ERROR_CURRENT_STATE = 23,
     VELTA_ERROR_INVALID_FRAME_TYPE = 24,
     VELTA_ERROR_INSUFFICIENT_BUFFERS = 25,
     VELTA_ERROR_TIMEOUT = 26,
     VELTA_ERROR_INVALID_CODEC_STATE = 27, /* session not initialised */
-    VELTA_ERROR_INVALID_FORMAT = 28,     /* a file the decoder cannot play */
+    VELTA_ERROR_INVALID_FORMAT = 28,      /* a file the decoder cannot play */
     VELTA_ERROR_INVALID_OPERATION = 29,
     VELTA_ERROR_OVERFLOW = 30,
     VELTA_ERROR_UNDERFLOW = 31,
@@ -86,11 +86,11 @@ enum VeltaError {
     VELTA_ERROR_AUDIO_UCODE_NOT_FOUND = 34,
     VELTA_ERROR_PARSE_ERROR = 35,
     VELTA_ERROR_END_OF_STREAM = 36,
-    VELTA_ERROR_DISK_FULL = 37,          /* the recording stopped because the disk is full */
+    VELTA_ERROR_DISK_FULL = 37, /* the recording stopped because the disk is full */
     VELTA_ERROR_STREAMS_CLOSED = 38,
     VELTA_ERROR_INTERNAL_ERROR = 39,
     VELTA_ERROR_INVALID_SHORT_BUFFER = 40,
-    VELTA_ERROR_NO_VIDEO_SOURCE = 41,    /* no signal on the selected input */
+    VELTA_ERROR_NO_VIDEO_SOURCE = 41, /* no signal on the selected input */
     VELTA_ERROR_DEVICE_NOT_FOUND = 42,
     VELTA_ERROR_EVENT_DATA_OVERRUN = 43,
     VELTA_ERROR_EVENT_DATA_UNDERRUN = 44,
@@ -111,14 +111,14 @@ VELTA_API const char* Velta_Error_Name(int code);
 /* ------------------------------------------------------ status and events */
 
 enum VeltaStatus {
-    VELTA_STATUS_IDLE = 1,      /* session initialised, nothing running */
-    VELTA_STATUS_STOPPED = 3,   /* decoder: a file is loaded and stopped */
-    VELTA_STATUS_PAUSED = 5,    /* decoder: paused */
-    VELTA_STATUS_RUNNING = 7    /* encoder: recording; decoder: playing */
+    VELTA_STATUS_IDLE = 1,    /* session initialised, nothing running */
+    VELTA_STATUS_STOPPED = 3, /* decoder: a file is loaded and stopped */
+    VELTA_STATUS_PAUSED = 5,  /* decoder: paused */
+    VELTA_STATUS_RUNNING = 7  /* encoder: recording; decoder: playing */
 };
 
 enum VeltaEvent {
-    VELTA_EVENT_END = 2         /* the recording or the playback has ended */
+    VELTA_EVENT_END = 2 /* the recording or the playback has ended */
 };
 
 /* Capture modes of ENC_Record_Movie, which are also the stream types of
@@ -156,43 +156,43 @@ typedef void* VeltaMonitor;
 
 /* ---------------------------------------------------------------- records */
 
-typedef struct AudioParameter {       /* encoder sound, 28 bytes */
-    int32_t nSamplingFrequency;        /* 32000, 44100, 48000 Hz */
+typedef struct AudioParameter { /* encoder sound, 28 bytes */
+    int32_t nSamplingFrequency; /* 32000, 44100, 48000 Hz */
     int32_t nReserved2;
-    int32_t nMute;                     /* 1 muted */
-    int32_t nLeftLevel;                /* 0..255 */
-    int32_t nRightLevel;               /* 0..255 */
+    int32_t nMute;       /* 1 muted */
+    int32_t nLeftLevel;  /* 0..255 */
+    int32_t nRightLevel; /* 0..255 */
     int32_t nReserved6;
     int32_t nReserved7;
 } AudioParameter;
 
-typedef struct DecAudioParameter {    /* decoder sound, 12 bytes */
+typedef struct DecAudioParameter { /* decoder sound, 12 bytes */
     int32_t nMute;
-    int32_t nLeftLevel;                /* 0..255 */
-    int32_t nRightLevel;               /* 0..255 */
+    int32_t nLeftLevel;  /* 0..255 */
+    int32_t nRightLevel; /* 0..255 */
 } DecAudioParameter;
 
-typedef struct VideoParameter {       /* encoder input picture, 28 bytes */
-    int32_t nTvSystem;                 /* 0 NTSC (525 lines), 1 PAL (625 lines) */
-    int32_t nInputSource;              /* 0 composite (input 0), 1 S-video (input 1) */
-    int32_t nBrightness;               /* 0..255 */
-    int32_t nContrast;                 /* -128..127 */
-    int32_t nHue;                      /* -128..127 */
-    int32_t nSaturation;               /* -128..127 */
-    int32_t nVideoOut;                 /* 0 off, 1 on */
+typedef struct VideoParameter { /* encoder input picture, 28 bytes */
+    int32_t nTvSystem;          /* 0 NTSC (525 lines), 1 PAL (625 lines) */
+    int32_t nInputSource;       /* 0 composite (input 0), 1 S-video (input 1) */
+    int32_t nBrightness;        /* 0..255 */
+    int32_t nContrast;          /* -128..127 */
+    int32_t nHue;               /* -128..127 */
+    int32_t nSaturation;        /* -128..127 */
+    int32_t nVideoOut;          /* 0 off, 1 on */
 } VideoParameter;
 
-typedef struct DecVideoParameter {    /* decoder picture, 4 bytes */
+typedef struct DecVideoParameter { /* decoder picture, 4 bytes */
     int32_t nTvSystem;
 } DecVideoParameter;
 
-typedef struct OverlayParameter {     /* preview picture, 12 bytes */
-    int32_t nBrightness;               /* 0..255 */
-    int32_t nContrast;                 /* 0..127 */
-    int32_t nSaturation;               /* 0..127 */
+typedef struct OverlayParameter { /* preview picture, 12 bytes */
+    int32_t nBrightness;          /* 0..255 */
+    int32_t nContrast;            /* 0..127 */
+    int32_t nSaturation;          /* 0..127 */
 } OverlayParameter;
 
-typedef struct OverlayRect {          /* source rectangle of the overlay, 16 bytes */
+typedef struct OverlayRect { /* source rectangle of the overlay, 16 bytes */
     int32_t nLeft;
     int32_t nTop;
     int32_t nWidth;
@@ -213,75 +213,75 @@ typedef struct VideoEncodeParameter { /* legacy video encode record, 32 bytes */
 } VideoEncodeParameter;
 
 typedef struct VideoEncodeParameterEx { /* video encoding, 56 bytes */
-    int32_t nCodingMode;               /* 1 MPEG-1, 2 MPEG-2 */
-    int32_t nProfileAndLevel;          /* 72 MP@ML, 74 MP@LL, 88 SP@ML */
-    int32_t nConvertType;              /* 0 720 wide, 1 352 x 240/288, 2 352 x 480/576 */
+    int32_t nCodingMode;                /* 1 MPEG-1, 2 MPEG-2 */
+    int32_t nProfileAndLevel;           /* 72 MP@ML, 74 MP@LL, 88 SP@ML */
+    int32_t nConvertType;               /* 0 720 wide, 1 352 x 240/288, 2 352 x 480/576 */
     int16_t nImageLeft;
     int16_t nImageTop;
     int16_t nImageWidth;
     int16_t nImageHeight;
-    int32_t nBitrate;                  /* bits per second */
-    int32_t nEncodeType;               /* 0 CBR, 1 VBR */
-    int32_t nGopPattern;               /* 0 I pictures only, 1 M/N pattern */
-    int16_t nPictureInterval;          /* M */
-    int16_t nPicturePerGop;            /* N */
-    int32_t nVbrPeak;                  /* bits per second */
-    int32_t nClosedGop;                /* 0/1 */
-    int32_t nGopComplete;              /* 0/1: every GOP starts with a sequence header */
-    int16_t nAspectRatio;              /* 2 = 4:3, 3 = 16:9 */
+    int32_t nBitrate;         /* bits per second */
+    int32_t nEncodeType;      /* 0 CBR, 1 VBR */
+    int32_t nGopPattern;      /* 0 I pictures only, 1 M/N pattern */
+    int16_t nPictureInterval; /* M */
+    int16_t nPicturePerGop;   /* N */
+    int32_t nVbrPeak;         /* bits per second */
+    int32_t nClosedGop;       /* 0/1 */
+    int32_t nGopComplete;     /* 0/1: every GOP starts with a sequence header */
+    int16_t nAspectRatio;     /* 2 = 4:3, 3 = 16:9 */
     int16_t nPadding;
-    int32_t nDeviceField;              /* the library's own; send back as read */
+    int32_t nDeviceField; /* the library's own; send back as read */
 } VideoEncodeParameterEx;
 
 typedef struct AudioEncodeParameter { /* MPEG audio encoding, 32 bytes */
-    int32_t nLayer;                    /* 1 or 2 */
-    int32_t nProtection;               /* 1 = CRC */
-    int32_t nBitrate;                  /* bits per second */
-    int32_t nChannelNum;               /* 0 stereo, 1 mono, 2 dual channel, 3 joint stereo */
-    int32_t nModeEx;                   /* joint stereo mode extension */
+    int32_t nLayer;                   /* 1 or 2 */
+    int32_t nProtection;              /* 1 = CRC */
+    int32_t nBitrate;                 /* bits per second */
+    int32_t nChannelNum;              /* 0 stereo, 1 mono, 2 dual channel, 3 joint stereo */
+    int32_t nModeEx;                  /* joint stereo mode extension */
     int32_t nCopyright;
     int32_t nOriginal;
-    int32_t nEmphasis;                 /* 0 none, 1 50/15 us, 3 CCITT J.17 */
+    int32_t nEmphasis; /* 0 none, 1 50/15 us, 3 CCITT J.17 */
 } AudioEncodeParameter;
 
-typedef struct DecodeParameter {      /* decoder options, 20 bytes */
-    int32_t nOption1;                  /* always 1 */
-    int32_t nOption2;                  /* always 1 */
-    int32_t nOption3;                  /* always 1 */
-    int32_t nWideConversion;           /* 16:9 display conversion, 0 off */
+typedef struct DecodeParameter { /* decoder options, 20 bytes */
+    int32_t nOption1;            /* always 1 */
+    int32_t nOption2;            /* always 1 */
+    int32_t nOption3;            /* always 1 */
+    int32_t nWideConversion;     /* 16:9 display conversion, 0 off */
     int32_t nReserved;
 } DecodeParameter;
 
-typedef struct FileInfoRecord {       /* file information, 188 bytes */
-    int32_t nStreamType;               /*   0 VeltaStreamType */
+typedef struct FileInfoRecord { /* file information, 188 bytes */
+    int32_t nStreamType;        /*   0 VeltaStreamType */
     int32_t nReserved4;
-    int32_t nTvStandard;               /*   8 1 NTSC, 3 PAL */
-    int32_t nFrameRateX1000;           /*  12 frames per second x 1000, 0 unknown */
-    int32_t nDurationMs;               /*  16 playing time in ms, 0 unknown */
-    int32_t nMuxRate;                  /*  20 system/program stream rate, bits per second */
+    int32_t nTvStandard;     /*   8 1 NTSC, 3 PAL */
+    int32_t nFrameRateX1000; /*  12 frames per second x 1000, 0 unknown */
+    int32_t nDurationMs;     /*  16 playing time in ms, 0 unknown */
+    int32_t nMuxRate;        /*  20 system/program stream rate, bits per second */
     int32_t nReserved24[9];
-    int32_t nAudioSamplingFrequency;   /*  60 Hz */
-    int32_t nAudioChannels;            /*  64 1 or 2 */
+    int32_t nAudioSamplingFrequency; /*  60 Hz */
+    int32_t nAudioChannels;          /*  64 1 or 2 */
     int32_t nReserved68[7];
-    int32_t nProfileAndLevel;          /*  96 72 MP@ML, 74 MP@LL, 88 SP@ML */
+    int32_t nProfileAndLevel; /*  96 72 MP@ML, 74 MP@LL, 88 SP@ML */
     int32_t nReserved100[2];
-    uint16_t nPictureWidth;            /* 108 pixels */
-    uint16_t nPictureHeight;           /* 110 lines */
+    uint16_t nPictureWidth;  /* 108 pixels */
+    uint16_t nPictureHeight; /* 110 lines */
     int32_t nReserved112;
-    int32_t nVideoBitRate;             /* 116 units of 400 bits per second */
+    int32_t nVideoBitRate; /* 116 units of 400 bits per second */
     uint16_t nReserved120[9];
-    uint16_t nAspectRatio;             /* 138 48 = 16:9, else 4:3 */
+    uint16_t nAspectRatio; /* 138 48 = 16:9, else 4:3 */
     int32_t nReserved140[2];
-    int32_t nAudioLayer;               /* 148 */
-    int32_t nProtection;               /* 152 nonzero: CRC */
-    int32_t nAudioBitRate;             /* 156 bits per second */
-    int32_t nAudioMode;                /* 160 0 stereo, 1 joint stereo, 2 dual, 3 mono */
+    int32_t nAudioLayer;   /* 148 */
+    int32_t nProtection;   /* 152 nonzero: CRC */
+    int32_t nAudioBitRate; /* 156 bits per second */
+    int32_t nAudioMode;    /* 160 0 stereo, 1 joint stereo, 2 dual, 3 mono */
     int32_t nReserved164;
-    int32_t nCopyright;                /* 168 */
-    int32_t nOriginal;                 /* 172 */
-    int32_t nEmphasis;                 /* 176 0 none, 1 50/15 us, 3 CCITT J.17 */
+    int32_t nCopyright; /* 168 */
+    int32_t nOriginal;  /* 172 */
+    int32_t nEmphasis;  /* 176 0 none, 1 50/15 us, 3 CCITT J.17 */
     int32_t nReserved180;
-    uint16_t nFieldSequence;           /* 184 1 top first, 2 bottom first, 3 frame */
+    uint16_t nFieldSequence; /* 184 1 top first, 2 bottom first, 3 frame */
     uint16_t nReserved186;
 } FileInfoRecord;
 
@@ -296,8 +296,8 @@ VELTA_API int ENC_Set_Codec_Number(int nSession, int nCodec);
 VELTA_API int DEC_Set_Codec_Number(int nSession, int nCodec);
 /* Registers the callbacks for the next initialisation. The three reserved
  * arguments of the encoder must be 0. Either callback may be NULL. */
-VELTA_API int ENC_Set_Callback(int nSession, VeltaCallback pfnEvent, VeltaCallback pfnError,
-                               int32_t nReserved1, int32_t nReserved2, int32_t nReserved3);
+VELTA_API int ENC_Set_Callback(int nSession, VeltaCallback pfnEvent, VeltaCallback pfnError, int32_t nReserved1,
+                               int32_t nReserved2, int32_t nReserved3);
 VELTA_API int DEC_Set_Callback(int nSession, VeltaCallback pfnEvent, VeltaCallback pfnError);
 /* Opens the session. VELTA_ERROR_BUSY when the number or the board's half is
  * taken, VELTA_ERROR_DEVICE_NOT_FOUND without a board. A fresh encoder reports
@@ -379,7 +379,7 @@ typedef struct VeltaLostFrames {
     uint32_t nEncoderOverrun;
     uint32_t nSourceGap;
     uint32_t nOffered;
-    uint32_t nReserved;               /* 0 */
+    uint32_t nReserved; /* 0 */
 } VeltaLostFrames;
 VELTA_API int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost);
 /* A file of "Name=value" lines that overrides VideoEncodeParameterEx fields
@@ -438,10 +438,10 @@ VELTA_API int DEC_Get_Audio_Parameter(int nSession, DecAudioParameter* pParam);
 #define VELTA_LEVELS_SOUND 1
 #define VELTA_LEVELS_MUTED 2
 typedef struct VeltaAudioLevels {
-    int32_t nPeakLeft;                 /* hundredths of a dBFS */
+    int32_t nPeakLeft; /* hundredths of a dBFS */
     int32_t nPeakRight;
     uint32_t nUpdate;
-    int32_t nFlags;                    /* VELTA_LEVELS_ bits */
+    int32_t nFlags; /* VELTA_LEVELS_ bits */
 } VeltaAudioLevels;
 VELTA_API int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels);
 VELTA_API int DEC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels);
@@ -459,10 +459,10 @@ VELTA_API int DEC_Get_Monitor_Status(int nSession, int* pbRunning);
 VELTA_API int ENC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight);
 VELTA_API int DEC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight);
 /* Creates the overlay window as a child of hParent at (x, y) of the parent. */
-VELTA_API int ENC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow,
-                                        int x, int y, int nWidth, int nHeight);
-VELTA_API int DEC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow,
-                                        int x, int y, int nWidth, int nHeight);
+VELTA_API int ENC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y,
+                                        int nWidth, int nHeight);
+VELTA_API int DEC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y,
+                                        int nWidth, int nHeight);
 VELTA_API int ENC_Destroy_Overlay_Window(int nSession);
 VELTA_API int DEC_Destroy_Overlay_Window(int nSession);
 VELTA_API int ENC_Show_Overlay_Window(int nSession, int bShow);
@@ -607,7 +607,8 @@ VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameter, nBitrate) == 20, "VideoEncode
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nImageLeft) == 12, "VideoEncodeParameterEx.nImageLeft");
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nImageWidth) == 16, "VideoEncodeParameterEx.nImageWidth");
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nBitrate) == 20, "VideoEncodeParameterEx.nBitrate");
-VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nPictureInterval) == 32, "VideoEncodeParameterEx.nPictureInterval");
+VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nPictureInterval) == 32,
+                    "VideoEncodeParameterEx.nPictureInterval");
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nPicturePerGop) == 34, "VideoEncodeParameterEx.nPicturePerGop");
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nVbrPeak) == 36, "VideoEncodeParameterEx.nVbrPeak");
 VELTA_STATIC_ASSERT(offsetof(VideoEncodeParameterEx, nGopComplete) == 44, "VideoEncodeParameterEx.nGopComplete");

@@ -220,8 +220,8 @@ TEST_P(DecSeek, ShowsThePictureAtTheTarget)
     const struct {
         uint32_t nMs;
         bool bBlue;
-    } steps[] = {{1500, true}, {500, false}, {1960, true}, {960, false}, {1040, true}, {1995, true},
-                 {0, false}, {1700, true}};
+    } steps[] = {{1500, true}, {500, false}, {1960, true}, {960, false},
+                 {1040, true}, {1995, true}, {0, false},   {1700, true}};
     for (const auto& step : steps) {
         ASSERT_EQ(DEC_Seek(kSession, step.nMs), VELTA_SUCCESS);
         EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);
@@ -284,7 +284,7 @@ TEST_F(DecPlayback, EndOfFileIsReportedOnTheLibrarysThread)
     EXPECT_GT(dLatest, 1.8);
     EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);
     EXPECT_EQ(Time(), 0.0);
-    EXPECT_TRUE(IsBlue(Shown(overlay)));    // the last picture stays
+    EXPECT_TRUE(IsBlue(Shown(overlay))); // the last picture stays
     {
         std::lock_guard lock(g_reports.mutex);
         EXPECT_EQ(g_reports.events[0], VELTA_EVENT_END);
@@ -299,7 +299,7 @@ TEST_F(DecPlayback, EndOfFileIsReportedOnTheLibrarysThread)
 TEST_F(DecPlayback, StopReportsTheEndOnceFromPlayingOrPaused)
 {
     Load("colours.m2p");
-    EXPECT_EQ(DEC_Stop(kSession), VELTA_SUCCESS);     // stopped already: nothing ends
+    EXPECT_EQ(DEC_Stop(kSession), VELTA_SUCCESS); // stopped already: nothing ends
     ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
     ASSERT_EQ(DEC_Stop(kSession), VELTA_SUCCESS);
     EXPECT_EQ(Status(), VELTA_STATUS_STOPPED);

@@ -15,12 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,16 +118,24 @@ public:
             return;
         const std::string make = "ffmpeg -nostdin -v error -y -threads 1 ";
         // A steady 1 kHz tone, loud in both channels.
-        std::system((make + "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1.2 -ac 2 "
-                            "-c:a mp2 -b:a 224k -f mp2 " + (s_dir / "tone.mpa").string()).c_str());
-        std::system((make + "-f lavfi -i testsrc=size=352x240:rate=30000/1001:duration=2 "
-                            "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 "
-                            "-c:v mpeg2video -b:v 2M -c:a mp2 -b:a 224k -f vob " + (s_dir / "av.m2p").string()).c_str());
+        std::system((make
+                     + "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1.2 -ac 2 "
+                       "-c:a mp2 -b:a 224k -f mp2 "
+                     + (s_dir / "tone.mpa").string())
+                        .c_str());
+        std::system((make
+                     + "-f lavfi -i testsrc=size=352x240:rate=30000/1001:duration=2 "
+                       "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 "
+                       "-c:v mpeg2video -b:v 2M -c:a mp2 -b:a 224k -f vob "
+                     + (s_dir / "av.m2p").string())
+                        .c_str());
         // Left at half scale (-6 dBFS), right silent.
-        std::system((make + "-f lavfi -i \"aevalsrc=0.5*sin(2*PI*1000*t)|0:s=48000:d=1.5\" "
-                            "-c:a pcm_s16le " + (s_dir / "left.wav").string() + " && " + make + "-i "
-                            + (s_dir / "left.wav").string() + " -c:a mp2 -b:a 224k -f mp2 "
-                            + (s_dir / "left.mpa").string()).c_str());
+        std::system((make
+                     + "-f lavfi -i \"aevalsrc=0.5*sin(2*PI*1000*t)|0:s=48000:d=1.5\" "
+                       "-c:a pcm_s16le "
+                     + (s_dir / "left.wav").string() + " && " + make + "-i " + (s_dir / "left.wav").string()
+                     + " -c:a mp2 -b:a 224k -f mp2 " + (s_dir / "left.mpa").string())
+                        .c_str());
     }
     static void TearDownTestSuite()
     {
@@ -163,8 +171,8 @@ protected:
     {
         const fs::path raw = s_dir / "recorded.raw";
         fs::remove(raw);
-        const pid_t recorder = Spawn({"parec", "-d", "velta_null.monitor", "--raw", "--format=s16le",
-                                      "--rate=48000", "--channels=2", "--latency-msec=20", raw.string()});
+        const pid_t recorder = Spawn({"parec", "-d", "velta_null.monitor", "--raw", "--format=s16le", "--rate=48000",
+                                      "--channels=2", "--latency-msec=20", raw.string()});
         std::this_thread::sleep_for(300ms);
         FileInfoRecord info{};
         EXPECT_EQ(DEC_Set_Movie_File_Ex(kSession, (s_dir / name).c_str(), &info), VELTA_SUCCESS);
@@ -240,7 +248,7 @@ TEST_F(DecSound, MetersReportThePeakOfWhatIsHeard)
         ASSERT_EQ(DEC_Set_Movie_File_Ex(kSession, (s_dir / "left.mpa").c_str(), &info), VELTA_SUCCESS);
         VeltaAudioLevels meter{};
         ASSERT_EQ(DEC_Get_Audio_Levels(kSession, &meter), VELTA_SUCCESS);
-        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0);  // loaded, not playing
+        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0); // loaded, not playing
         ASSERT_EQ(DEC_Play(kSession), VELTA_SUCCESS);
         int32_t nLoudestLeft = VELTA_LEVEL_SILENCE, nLoudestRight = VELTA_LEVEL_SILENCE;
         std::vector<uint32_t> updates;
@@ -261,7 +269,7 @@ TEST_F(DecSound, MetersReportThePeakOfWhatIsHeard)
         EXPECT_GE(updates.size(), 10u);
         EXPECT_TRUE(std::is_sorted(updates.begin(), updates.end()));
         ASSERT_EQ(DEC_Get_Audio_Levels(kSession, &meter), VELTA_SUCCESS);
-        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0);  // ended
+        EXPECT_EQ(meter.nFlags & VELTA_LEVELS_SOUND, 0); // ended
         EXPECT_EQ(meter.nPeakLeft, VELTA_LEVEL_SILENCE);
     }
 }

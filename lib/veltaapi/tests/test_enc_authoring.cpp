@@ -16,14 +16,14 @@ namespace {
 
 struct AuthoringCase {
     const char* name;
-    int tv;          // 0 NTSC, 1 PAL
-    int convert;     // 0 full size, 2 half width (352 x 480/576)
-    int aspect;      // 2 = 4:3, 3 = 16:9
+    int tv;      // 0 NTSC, 1 PAL
+    int convert; // 0 full size, 2 half width (352 x 480/576)
+    int aspect;  // 2 = 4:3, 3 = 16:9
     int sampling;
-    const char* standard;    // what dvdauthor must report
+    const char* standard; // what dvdauthor must report
     const char* resolution;
     const char* shape;
-    bool dvd;                // DVD-Video form expected
+    bool dvd; // DVD-Video form expected
 };
 
 struct ToolRun {
@@ -31,7 +31,8 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& dir) {
+ToolRun RunTool(const QString& program, const QStringList& arguments, const std::string& dir)
+{
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(dir));
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -45,7 +46,8 @@ ToolRun RunTool(const QString& program, const QStringList& arguments, const std:
 }
 
 // Navigation packs (private stream 2) in the file: a DVD VOBU begins with one.
-int CountNavigationPacks(const std::string& path) {
+int CountNavigationPacks(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int count = 0;
@@ -59,7 +61,8 @@ int CountNavigationPacks(const std::string& path) {
 
 class Authoring : public BoardTest {
 protected:
-    void Configure(int tv, int convert, int aspect, int sampling, int videoCd) {
+    void Configure(int tv, int convert, int aspect, int sampling, int videoCd)
+    {
         VideoParameter video{};
         ENC_Get_Video_Parameter(1, &video);
         video.nTvSystem = tv;
@@ -81,7 +84,8 @@ protected:
 
 class DvdAuthoring : public Authoring, public ::testing::WithParamInterface<AuthoringCase> {};
 
-TEST_P(DvdAuthoring, DvdauthorBuildsATitleFromTheFileAsItIs) {
+TEST_P(DvdAuthoring, DvdauthorBuildsATitleFromTheFileAsItIs)
+{
     REQUIRE_REAL_TIME();
     if (QStandardPaths::findExecutable(QStringLiteral("dvdauthor")).isEmpty())
         GTEST_SKIP() << "dvdauthor is not installed (./build.sh test installs it)";
@@ -104,10 +108,9 @@ TEST_P(DvdAuthoring, DvdauthorBuildsATitleFromTheFileAsItIs) {
         EXPECT_EQ(info.nMuxRate, 10080000);
     EXPECT_NEAR(info.nDurationMs, 5000, 100);
 
-    const ToolRun run = RunTool(QStringLiteral("dvdauthor"),
-                            {QStringLiteral("-o"), QStringLiteral("dvd"), QStringLiteral("-t"),
-                             QString::fromStdString(file)},
-                            m_dir);
+    const ToolRun run = RunTool(
+        QStringLiteral("dvdauthor"),
+        {QStringLiteral("-o"), QStringLiteral("dvd"), QStringLiteral("-t"), QString::fromStdString(file)}, m_dir);
     if (!c.dvd) {
         EXPECT_EQ(navigationPacks, 0);
         EXPECT_TRUE(run.output.contains(QStringLiteral("no VOBUs found"))) << run.output.toStdString();
@@ -127,34 +130,33 @@ TEST_P(DvdAuthoring, DvdauthorBuildsATitleFromTheFileAsItIs) {
     EXPECT_TRUE(std::filesystem::exists(Path("dvd/VIDEO_TS/VTS_01_1.VOB")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recordings, DvdAuthoring,
-    ::testing::Values(
-        AuthoringCase{"Ntsc720x480", 0, 0, 2, 48000, "ntsc", "720x480", "4:3", true},
-        AuthoringCase{"Pal720x576", 1, 0, 2, 48000, "pal", "720x576", "4:3", true},
-        AuthoringCase{"NtscWide", 0, 0, 3, 48000, "ntsc", "720x480", "16:9", true},
-        AuthoringCase{"PalWide", 1, 0, 3, 48000, "pal", "720x576", "16:9", true},
-        AuthoringCase{"Ntsc352x480", 0, 2, 2, 48000, "ntsc", "352x480", "4:3", true},
-        // DVD-Video has no 44.1 kHz sound: the plain program stream stays.
-        AuthoringCase{"Sound44kStaysPlain", 0, 0, 2, 44100, "", "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Recordings, DvdAuthoring,
+                         ::testing::Values(AuthoringCase{"Ntsc720x480", 0, 0, 2, 48000, "ntsc", "720x480", "4:3", true},
+                                           AuthoringCase{"Pal720x576", 1, 0, 2, 48000, "pal", "720x576", "4:3", true},
+                                           AuthoringCase{"NtscWide", 0, 0, 3, 48000, "ntsc", "720x480", "16:9", true},
+                                           AuthoringCase{"PalWide", 1, 0, 3, 48000, "pal", "720x576", "16:9", true},
+                                           AuthoringCase{"Ntsc352x480", 0, 2, 2, 48000, "ntsc", "352x480", "4:3", true},
+                                           // DVD-Video has no 44.1 kHz sound: the plain program stream stays.
+                                           AuthoringCase{"Sound44kStaysPlain", 0, 0, 2, 44100, "", "", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Authoring, VcdimagerMakesADiscImageOfAVideoCdRecording) {
+TEST_F(Authoring, VcdimagerMakesADiscImageOfAVideoCdRecording)
+{
     REQUIRE_REAL_TIME();
     if (QStandardPaths::findExecutable(QStringLiteral("vcdimager")).isEmpty())
         GTEST_SKIP() << "vcdimager is not installed (./build.sh test installs it)";
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(0, 0, 2, 48000, 1);
     RecordFor(1, VELTA_CAPTURE_SYSTEM, 5);
-    const ToolRun run = RunTool(QStringLiteral("vcdimager"),
-                            {QStringLiteral("-t"), QStringLiteral("vcd2"), QStringLiteral("-c"),
-                             QStringLiteral("disc.cue"), QStringLiteral("-b"), QStringLiteral("disc.bin"),
-                             QString::fromStdString(Path("clip.mpg"))},
-                            m_dir);
+    const ToolRun run =
+        RunTool(QStringLiteral("vcdimager"),
+                {QStringLiteral("-t"), QStringLiteral("vcd2"), QStringLiteral("-c"), QStringLiteral("disc.cue"),
+                 QStringLiteral("-b"), QStringLiteral("disc.bin"), QString::fromStdString(Path("clip.mpg"))},
+                m_dir);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("finished ok"))) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("WARN"))) << run.output.toStdString();
     EXPECT_GT(std::filesystem::file_size(Path("disc.bin")), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -14,14 +14,17 @@ namespace {
 
 class FaultTest : public BoardTest {
 protected:
-    void UseFiles(int coding = 2) {
+    void UseFiles(int coding = 2)
+    {
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_AUDIO, Path("clip.wav").c_str()), VELTA_SUCCESS);
-        ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_VIDEO, Path(coding == 1 ? "clip.mpv" : "clip.m2v").c_str()), VELTA_SUCCESS);
+        ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_VIDEO, Path(coding == 1 ? "clip.mpv" : "clip.m2v").c_str()),
+                  VELTA_SUCCESS);
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_SYSTEM, Path("clip.m2p").c_str()), VELTA_SUCCESS);
     }
 };
 
-TEST_F(FaultTest, NoVideoRefusesTheRecordingAndTheDetection) {
+TEST_F(FaultTest, NoVideoRefusesTheRecordingAndTheDetection)
+{
     SetSim("novideo");
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     UseFiles();
@@ -37,7 +40,7 @@ TEST_F(FaultTest, NoVideoRefusesTheRecordingAndTheDetection) {
 
     unsetenv("VELTA_SIM");
     EXPECT_EQ(ENC_Detect_Video_Input_Source(1, &source), VELTA_SUCCESS);
-    EXPECT_EQ(source, 1);  // both inputs live: the selected one stays
+    EXPECT_EQ(source, 1); // both inputs live: the selected one stays
 }
 
 struct DiskFullCase {
@@ -49,7 +52,8 @@ struct DiskFullCase {
 
 class DiskFull : public FaultTest, public ::testing::WithParamInterface<DiskFullCase> {};
 
-TEST_P(DiskFull, StopsWithErrorThenEndLeavingWholeFiles) {
+TEST_P(DiskFull, StopsWithErrorThenEndLeavingWholeFiles)
+{
     const DiskFullCase& c = GetParam();
     SetSim("diskfull=900000");
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
@@ -101,11 +105,12 @@ TEST_P(DiskFull, StopsWithErrorThenEndLeavingWholeFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Board, DiskFull,
                          ::testing::Values(DiskFullCase{"ProgramStream", VELTA_CAPTURE_SYSTEM, 0, {"clip.m2p"}},
-                                           DiskFullCase{"VideoAndWav", VELTA_CAPTURE_AUDIO_VIDEO, 2,
-                                                        {"clip.m2v", "clip.wav"}}),
+                                           DiskFullCase{
+                                               "VideoAndWav", VELTA_CAPTURE_AUDIO_VIDEO, 2, {"clip.m2v", "clip.wav"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FaultTest, HangStopKeepsReportingRecordingAfterTheStop) {
+TEST_F(FaultTest, HangStopKeepsReportingRecordingAfterTheStop)
+{
     SetSim("hangstop");
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     UseFiles();
@@ -128,7 +133,8 @@ TEST_F(FaultTest, HangStopKeepsReportingRecordingAfterTheStop) {
     EXPECT_TRUE(CallbackLog::Instance().Entries().empty());
 }
 
-TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce) {
+TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce)
+{
     // Three times a picture's time: the encoder falls two seconds behind
     // after three seconds.
     SetSim("slowencode=100");
@@ -161,7 +167,8 @@ TEST_F(FaultTest, PicturesTheEncoderCannotTakeInTimeAreCountedAndReportedOnce) {
 }
 
 // Reads the stderr of a running veltactl until it says it records.
-bool WaitForRecording(QProcess& process) {
+bool WaitForRecording(QProcess& process)
+{
     QByteArray seen;
     process.setReadChannel(QProcess::StandardError);
     while (process.waitForReadyRead(10000)) {
@@ -172,7 +179,8 @@ bool WaitForRecording(QProcess& process) {
     return false;
 }
 
-TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond) {
+TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond)
+{
     REQUIRE_REAL_TIME();
     const char* tool = std::getenv("VELTACTL");
     if (!tool)
@@ -192,7 +200,7 @@ TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond) {
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(WaitForRecording(process));
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        process.kill();  // SIGKILL
+        process.kill(); // SIGKILL
         process.waitForFinished();
         for (const char* name : c.files) {
             double seconds = 0;
@@ -214,17 +222,19 @@ TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond) {
 class InputTest : public FaultTest {
 protected:
     // A half-second dark blue clip made by the ffmpeg command line.
-    std::string MakeClip() {
+    std::string MakeClip()
+    {
         const std::string clip = Path("source.mkv");
         const std::string command = "ffmpeg -v error -y -f lavfi -i color=c=0x204080:size=320x240:rate=24:duration=0.5 "
-                                    "-f lavfi -i sine=frequency=440:duration=0.5 -c:v ffv1 -c:a flac " +
-                                    clip;
+                                    "-f lavfi -i sine=frequency=440:duration=0.5 -c:v ffv1 -c:a flac "
+                                    + clip;
         EXPECT_EQ(std::system(command.c_str()), 0);
         return clip;
     }
 };
 
-TEST_F(InputTest, DetectionFindsTheInputThatHasASignal) {
+TEST_F(InputTest, DetectionFindsTheInputThatHasASignal)
+{
     REQUIRE_REAL_TIME();
     const std::string clip = MakeClip();
     setenv("VELTA_INPUT0", ("file:" + clip).c_str(), 1);
@@ -243,7 +253,8 @@ TEST_F(InputTest, DetectionFindsTheInputThatHasASignal) {
     EXPECT_EQ(ENC_Detect_Video_Input_Source(1, &source), VELTA_ERROR_NO_VIDEO_SOURCE);
 }
 
-TEST_F(InputTest, AFileInputIsRecordedInRealTimeAndLooped) {
+TEST_F(InputTest, AFileInputIsRecordedInRealTimeAndLooped)
+{
     REQUIRE_REAL_TIME();
     const std::string clip = MakeClip();
     setenv("VELTA_INPUT1", ("file:" + clip).c_str(), 1);
@@ -265,14 +276,14 @@ TEST_F(InputTest, AFileInputIsRecordedInRealTimeAndLooped) {
     EXPECT_GT(sound.samples, 2 * 48000 - 1152);
 }
 
-TEST_F(InputTest, BindingsComeFromTheEnvironmentThenTheSettingsThenTheDefault) {
+TEST_F(InputTest, BindingsComeFromTheEnvironmentThenTheSettingsThenTheDefault)
+{
     unsetenv("VELTA_INPUT0");
     unsetenv("VELTA_INPUT1");
     std::filesystem::create_directories(Path("config/PELMORA"));
-    std::ofstream(Path("config/PELMORA/Ostrel.reg"))
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_CURRENT_USER\\Software\\PELMORA\\VeltaBoard]\r\n"
-           "\"Input0\"=\"v4l2:/dev/video7,alsa=hw:1,0\"\r\n";
+    std::ofstream(Path("config/PELMORA/Ostrel.reg")) << "Windows Registry Editor Version 5.00\r\n\r\n"
+                                                        "[HKEY_CURRENT_USER\\Software\\PELMORA\\VeltaBoard]\r\n"
+                                                        "\"Input0\"=\"v4l2:/dev/video7,alsa=hw:1,0\"\r\n";
     char source[VELTA_MAX_PATH];
     ASSERT_EQ(Velta_Get_Input_Binding(0, source, sizeof source), VELTA_SUCCESS);
     EXPECT_STREQ(source, "v4l2:/dev/video7,alsa=hw:1,0");
@@ -286,4 +297,4 @@ TEST_F(InputTest, BindingsComeFromTheEnvironmentThenTheSettingsThenTheDefault) {
     EXPECT_EQ(Velta_Get_Input_Binding(2, source, sizeof source), VELTA_ERROR_BAD_PARAM);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ protected:
         int nUpdates = 0;
         int nFlags = 0;
     };
-    Sampled Sample(std::chrono::milliseconds span) {
+    Sampled Sample(std::chrono::milliseconds span)
+    {
         Sampled s;
         uint32_t last = 0;
         const auto end = std::chrono::steady_clock::now() + span;
@@ -41,14 +42,16 @@ protected:
         }
         return s;
     }
-    void UseFiles() {
+    void UseFiles()
+    {
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_AUDIO, Path("clip.m2a").c_str()), VELTA_SUCCESS);
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_VIDEO, Path("clip.m2v").c_str()), VELTA_SUCCESS);
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_SYSTEM, Path("clip.m2p").c_str()), VELTA_SUCCESS);
     }
 };
 
-TEST_F(EncoderMeters, ShowTheToneInPreviewAndRecordingAndNothingWithoutSound) {
+TEST_F(EncoderMeters, ShowTheToneInPreviewAndRecordingAndNothingWithoutSound)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     UseFiles();
@@ -57,7 +60,7 @@ TEST_F(EncoderMeters, ShowTheToneInPreviewAndRecordingAndNothingWithoutSound) {
     EXPECT_TRUE(preview.nFlags & VELTA_LEVELS_SOUND);
     EXPECT_NEAR(preview.nLeft, -1204, 5);
     EXPECT_NEAR(preview.nRight, -1204, 5);
-    EXPECT_GE(preview.nUpdates, 10);   // about 20 a second
+    EXPECT_GE(preview.nUpdates, 10); // about 20 a second
     EXPECT_FALSE(preview.nFlags & VELTA_LEVELS_MUTED);
 
     struct ModeCase {
@@ -89,7 +92,8 @@ TEST_F(EncoderMeters, ShowTheToneInPreviewAndRecordingAndNothingWithoutSound) {
     EXPECT_TRUE(muted.nFlags & VELTA_LEVELS_MUTED);
 }
 
-TEST_F(EncoderMeters, ReadingNeedsAnOpenEncoderAndARecord) {
+TEST_F(EncoderMeters, ReadingNeedsAnOpenEncoderAndARecord)
+{
     VeltaAudioLevels meter{};
     EXPECT_EQ(ENC_Get_Audio_Levels(1, &meter), VELTA_ERROR_INVALID_CODEC_STATE);
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
@@ -103,13 +107,14 @@ TEST_F(EncoderMeters, ReadingNeedsAnOpenEncoderAndARecord) {
 struct LostCase {
     const char* name;
     const char* sim;
-    bool overrun;             // lost to the encoder (count not known beforehand)
-    uint32_t sourceGap;       // exactly this many never delivered
+    bool overrun;       // lost to the encoder (count not known beforehand)
+    uint32_t sourceGap; // exactly this many never delivered
 };
 
 class LostPictures : public EncoderMeters, public ::testing::WithParamInterface<LostCase> {};
 
-TEST_P(LostPictures, AreCountedByCauseAndMissingFromTheFile) {
+TEST_P(LostPictures, AreCountedByCauseAndMissingFromTheFile)
+{
     REQUIRE_REAL_TIME();
     const LostCase& c = GetParam();
     SetSim(c.sim);
@@ -124,7 +129,7 @@ TEST_P(LostPictures, AreCountedByCauseAndMissingFromTheFile) {
     uint32_t frames = 0, total = 0;
     ENC_Get_Frame_Count(1, &frames);
     ENC_Get_Lost_Frame_Count(1, &total);
-    EXPECT_EQ(lost.nOffered, 120u);  // 4 s at 29.97
+    EXPECT_EQ(lost.nOffered, 120u); // 4 s at 29.97
     EXPECT_EQ(lost.nSourceGap, c.sourceGap);
     EXPECT_EQ(lost.nEncoderOverrun > 0, c.overrun);
     EXPECT_EQ(total, lost.nEncoderOverrun + lost.nSourceGap);
@@ -140,11 +145,10 @@ TEST_P(LostPictures, AreCountedByCauseAndMissingFromTheFile) {
     EXPECT_EQ(overruns, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, LostPictures,
-    ::testing::Values(LostCase{"SourceGap", "sourcegap=17", false, 17},
-                      LostCase{"SlowEncoder", "slowencode=100", true, 0},
-                      LostCase{"Both", "slowencode=100,sourcegap=9", true, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Causes, LostPictures,
+                         ::testing::Values(LostCase{"SourceGap", "sourcegap=17", false, 17},
+                                           LostCase{"SlowEncoder", "slowencode=100", true, 0},
+                                           LostCase{"Both", "slowencode=100,sourcegap=9", true, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -25,7 +25,7 @@ struct Settings {
     int convert = 0;
     int profile = 72;
     int bitrate = 6000000;
-    int vbrPeak = 0;      // VBR with this peak when nonzero
+    int vbrPeak = 0; // VBR with this peak when nonzero
     int gopPattern = 1;
     int m = 3, n = 15;
     int aspect = 2;
@@ -40,29 +40,30 @@ struct VideoWant {
     int rateNum, rateDen;
     int darNum, darDen;
     bool interlaced;
-    int rate;             // rate the sequence header declares (the peak for VBR); 0: not checked
-    int gopSize;          // N
-    int bRun;             // M - 1: B pictures between anchors
-    int profile;          // -1: not checked
+    int rate;    // rate the sequence header declares (the peak for VBR); 0: not checked
+    int gopSize; // N
+    int bRun;    // M - 1: B pictures between anchors
+    int profile; // -1: not checked
 };
 
 struct AudioWant {
     const char* codec;
     int sampleRate, channels;
-    int bitrate;          // 0: not checked
+    int bitrate; // 0: not checked
 };
 
 struct RecordCase {
     const char* name;
     Settings settings;
-    const char* file;     // the file that holds the video (or the only one)
-    const char* format;   // libavformat's name for it
+    const char* file;   // the file that holds the video (or the only one)
+    const char* format; // libavformat's name for it
     std::optional<VideoWant> video;
-    const char* audioFile;  // where the sound is (same as file when multiplexed)
+    const char* audioFile; // where the sound is (same as file when multiplexed)
     std::optional<AudioWant> audio;
 };
 
-void Configure(int s, const Settings& c, const std::string& dir) {
+void Configure(int s, const Settings& c, const std::string& dir)
+{
     VideoParameter video{};
     ENC_Get_Video_Parameter(s, &video);
     video.nTvSystem = c.tv;
@@ -95,13 +96,16 @@ void Configure(int s, const Settings& c, const std::string& dir) {
     // The board writes exactly the files it is given, whatever their names.
     const char* audioExt = c.audioFormat ? "wav" : (c.coding == 1 ? "mpa" : "m2a");
     ASSERT_EQ(ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, (dir + "/clip." + audioExt).c_str()), VELTA_SUCCESS);
-    ASSERT_EQ(ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, (dir + (c.coding == 1 ? "/clip.mpv" : "/clip.m2v")).c_str()), VELTA_SUCCESS);
-    ASSERT_EQ(ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, (dir + (c.coding == 1 ? "/clip.mpg" : "/clip.m2p")).c_str()), VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, (dir + (c.coding == 1 ? "/clip.mpv" : "/clip.m2v")).c_str()),
+              VELTA_SUCCESS);
+    ASSERT_EQ(ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, (dir + (c.coding == 1 ? "/clip.mpg" : "/clip.m2p")).c_str()),
+              VELTA_SUCCESS);
 }
 
 class RecordingTable : public BoardTest, public ::testing::WithParamInterface<RecordCase> {};
 
-TEST_P(RecordingTable, FilesAreWhatTheRecordsAsk) {
+TEST_P(RecordingTable, FilesAreWhatTheRecordsAsk)
+{
     REQUIRE_REAL_TIME();
     const RecordCase& c = GetParam();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
@@ -191,42 +195,90 @@ TEST_P(RecordingTable, FilesAreWhatTheRecordsAsk) {
 }
 
 const RecordCase kCases[] = {
-    {"Mpeg2ProgramStream", {}, "clip.m2p", "mpeg",
+    {"Mpeg2ProgramStream",
+     {},
+     "clip.m2p",
+     "mpeg",
      VideoWant{"mpeg2video", 720, 480, 30000, 1001, 4, 3, true, 6000000, 15, 2, 4},
-     nullptr, AudioWant{"mp2", 48000, 2, 224000}},
-    {"Mpeg1SystemStream", {.coding = 1, .convert = 1, .bitrate = 1500000}, "clip.mpg", "mpeg",
+     nullptr,
+     AudioWant{"mp2", 48000, 2, 224000}},
+    {"Mpeg1SystemStream",
+     {.coding = 1, .convert = 1, .bitrate = 1500000},
+     "clip.mpg",
+     "mpeg",
      VideoWant{"mpeg1video", 352, 240, 30000, 1001, 0, 0, false, 1500000, 15, 2, -1},
-     nullptr, AudioWant{"mp2", 48000, 2, 224000}},
-    {"VideoCdWhateverTheRecordsSay", {.videoCd = 1, .audioFormat = 2}, "clip.m2p", "mpeg",
+     nullptr,
+     AudioWant{"mp2", 48000, 2, 224000}},
+    {"VideoCdWhateverTheRecordsSay",
+     {.videoCd = 1, .audioFormat = 2},
+     "clip.m2p",
+     "mpeg",
      VideoWant{"mpeg1video", 352, 240, 30000, 1001, 0, 0, false, 1150000, 15, 2, -1},
-     nullptr, AudioWant{"mp2", 44100, 2, 224000}},
-    {"VideoCdPal", {.videoCd = 1, .tv = 1}, "clip.m2p", "mpeg",
+     nullptr,
+     AudioWant{"mp2", 44100, 2, 224000}},
+    {"VideoCdPal",
+     {.videoCd = 1, .tv = 1},
+     "clip.m2p",
+     "mpeg",
      VideoWant{"mpeg1video", 352, 288, 25, 1, 0, 0, false, 1150000, 15, 2, -1},
-     nullptr, AudioWant{"mp2", 44100, 2, 224000}},
-    {"Mpeg2ElementaryVideoPal", {.mode = VELTA_CAPTURE_VIDEO, .tv = 1}, "clip.m2v", "mpegvideo",
+     nullptr,
+     AudioWant{"mp2", 44100, 2, 224000}},
+    {"Mpeg2ElementaryVideoPal",
+     {.mode = VELTA_CAPTURE_VIDEO, .tv = 1},
+     "clip.m2v",
+     "mpegvideo",
      VideoWant{"mpeg2video", 720, 576, 25, 1, 4, 3, true, 6000000, 15, 2, 4},
-     nullptr, std::nullopt},
-    {"MpegAudioOnly", {.mode = VELTA_CAPTURE_AUDIO, .audioBitrate = 192000}, "clip.m2a", "mp3",
-     std::nullopt, nullptr, AudioWant{"mp2", 48000, 2, 192000}},
-    {"PcmMonoOnly", {.mode = VELTA_CAPTURE_AUDIO, .audioFormat = 1, .sampling = 44100}, "clip.wav", "wav",
-     std::nullopt, nullptr, AudioWant{"pcm_s16le", 44100, 1, 0}},
-    {"Mpeg1ElementaryPairWithPcm", {.mode = VELTA_CAPTURE_AUDIO_VIDEO, .coding = 1, .audioFormat = 2, .convert = 1, .bitrate = 1500000},
-     "clip.mpv", "mpegvideo",
+     nullptr,
+     std::nullopt},
+    {"MpegAudioOnly",
+     {.mode = VELTA_CAPTURE_AUDIO, .audioBitrate = 192000},
+     "clip.m2a",
+     "mp3",
+     std::nullopt,
+     nullptr,
+     AudioWant{"mp2", 48000, 2, 192000}},
+    {"PcmMonoOnly",
+     {.mode = VELTA_CAPTURE_AUDIO, .audioFormat = 1, .sampling = 44100},
+     "clip.wav",
+     "wav",
+     std::nullopt,
+     nullptr,
+     AudioWant{"pcm_s16le", 44100, 1, 0}},
+    {"Mpeg1ElementaryPairWithPcm",
+     {.mode = VELTA_CAPTURE_AUDIO_VIDEO, .coding = 1, .audioFormat = 2, .convert = 1, .bitrate = 1500000},
+     "clip.mpv",
+     "mpegvideo",
      VideoWant{"mpeg1video", 352, 240, 30000, 1001, 0, 0, false, 1500000, 15, 2, -1},
-     "clip.wav", AudioWant{"pcm_s16le", 48000, 2, 0}},
-    {"Mpeg2HalfWidthWideIntraVbr", {.convert = 2, .vbrPeak = 9000000, .gopPattern = 0, .aspect = 3}, "clip.m2p", "mpeg",
+     "clip.wav",
+     AudioWant{"pcm_s16le", 48000, 2, 0}},
+    {"Mpeg2HalfWidthWideIntraVbr",
+     {.convert = 2, .vbrPeak = 9000000, .gopPattern = 0, .aspect = 3},
+     "clip.m2p",
+     "mpeg",
      VideoWant{"mpeg2video", 352, 480, 30000, 1001, 16, 9, true, 9000000, 1, 0, 4},
-     nullptr, AudioWant{"mp2", 48000, 2, 224000}},
-    {"Mpeg2ProgramStreamWithPcm", {.audioFormat = 2, .tv = 1}, "clip.m2p", "mpeg",
+     nullptr,
+     AudioWant{"mp2", 48000, 2, 224000}},
+    {"Mpeg2ProgramStreamWithPcm",
+     {.audioFormat = 2, .tv = 1},
+     "clip.m2p",
+     "mpeg",
      VideoWant{"mpeg2video", 720, 576, 25, 1, 4, 3, true, 6000000, 15, 2, 4},
-     nullptr, AudioWant{"pcm_dvd", 48000, 2, 0}},
-    {"SimpleProfileHasNoBPictures", {.mode = VELTA_CAPTURE_VIDEO, .profile = 88, .m = 3, .n = 12}, "clip.m2v", "mpegvideo",
+     nullptr,
+     AudioWant{"pcm_dvd", 48000, 2, 0}},
+    {"SimpleProfileHasNoBPictures",
+     {.mode = VELTA_CAPTURE_VIDEO, .profile = 88, .m = 3, .n = 12},
+     "clip.m2v",
+     "mpegvideo",
      VideoWant{"mpeg2video", 720, 480, 30000, 1001, 4, 3, true, 6000000, 12, 0, 5},
-     nullptr, std::nullopt},
-    {"LowLevelQuarterPicture", {.mode = VELTA_CAPTURE_VIDEO, .convert = 1, .profile = 74, .bitrate = 3000000, .m = 2, .n = 6},
-     "clip.m2v", "mpegvideo",
+     nullptr,
+     std::nullopt},
+    {"LowLevelQuarterPicture",
+     {.mode = VELTA_CAPTURE_VIDEO, .convert = 1, .profile = 74, .bitrate = 3000000, .m = 2, .n = 6},
+     "clip.m2v",
+     "mpegvideo",
      VideoWant{"mpeg2video", 352, 240, 30000, 1001, 4, 3, false, 3000000, 6, 1, 4},
-     nullptr, std::nullopt},
+     nullptr,
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Board, RecordingTable, ::testing::ValuesIn(kCases),
@@ -234,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Board, RecordingTable, ::testing::ValuesIn(kCases),
 
 class RecordingTest : public BoardTest {};
 
-TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles) {
+TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {}, m_dir);
@@ -252,9 +305,9 @@ TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles
     EXPECT_EQ(ENC_Set_Video_Encode_Parameter_Ex(1, &ex), VELTA_ERROR_INVALID_STATE);
     VideoParameter video{};
     ENC_Get_Video_Parameter(1, &video);
-    video.nBrightness = 140;  // the picture may be adjusted while recording
+    video.nBrightness = 140; // the picture may be adjusted while recording
     EXPECT_EQ(ENC_Set_Video_Parameter(1, &video), VELTA_SUCCESS);
-    video.nTvSystem = 1;      // its format may not
+    video.nTvSystem = 1; // its format may not
     EXPECT_EQ(ENC_Set_Video_Parameter(1, &video), VELTA_ERROR_INVALID_STATE);
 
     // Status 7 all the while, time growing.
@@ -307,7 +360,8 @@ TEST_F(RecordingTest, TimeLimitStopsAtTheExactPictureAndTheEndComesAfterTheFiles
     EXPECT_EQ(ENC_Can_Record(1), VELTA_SUCCESS);
 }
 
-TEST_F(RecordingTest, ClosedStreamingGopsAtPalRateCountWithoutDroppingFrames) {
+TEST_F(RecordingTest, ClosedStreamingGopsAtPalRateCountWithoutDroppingFrames)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_VIDEO, .tv = 1, .n = 12}, m_dir);
@@ -319,7 +373,7 @@ TEST_F(RecordingTest, ClosedStreamingGopsAtPalRateCountWithoutDroppingFrames) {
     RecordFor(1, VELTA_CAPTURE_VIDEO, 1);
     const auto bytes = probe::ReadFile(Path("clip.m2v"));
     const auto gops = probe::GopHeaders(bytes);
-    ASSERT_EQ(gops.size(), 3u);  // 25 pictures in GOPs of 12
+    ASSERT_EQ(gops.size(), 3u); // 25 pictures in GOPs of 12
     for (size_t i = 0; i < gops.size(); ++i) {
         EXPECT_FALSE(gops[i].dropFrame);
         EXPECT_TRUE(gops[i].closed);
@@ -332,12 +386,13 @@ TEST_F(RecordingTest, ClosedStreamingGopsAtPalRateCountWithoutDroppingFrames) {
 struct Layer2Case {
     const char* name;
     AudioEncodeParameter record;
-    int expectedMode;   // as the frame header codes it
+    int expectedMode; // as the frame header codes it
 };
 
 class Layer2Flags : public BoardTest, public ::testing::WithParamInterface<Layer2Case> {};
 
-TEST_P(Layer2Flags, EveryFrameHeaderCarriesThem) {
+TEST_P(Layer2Flags, EveryFrameHeaderCarriesThem)
+{
     REQUIRE_REAL_TIME();
     const Layer2Case& c = GetParam();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
@@ -345,7 +400,7 @@ TEST_P(Layer2Flags, EveryFrameHeaderCarriesThem) {
     ASSERT_EQ(ENC_Set_Audio_Encode_Parameter(1, &c.record), VELTA_SUCCESS);
     RecordFor(1, VELTA_CAPTURE_AUDIO, 1);
     const auto headers = probe::Layer2Headers(probe::ReadFile(Path("clip.m2a")));
-    ASSERT_GE(headers.size(), 40u);  // a second at 48 kHz is 41.7 frames
+    ASSERT_GE(headers.size(), 40u); // a second at 48 kHz is 41.7 frames
     for (const auto& h : headers) {
         ASSERT_EQ(h.crc, c.record.nProtection == 1);
         ASSERT_EQ(h.bitrateKbps * 1000, c.record.nBitrate);
@@ -378,7 +433,8 @@ const Layer2Case kLayer2Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Board, Layer2Flags, ::testing::ValuesIn(kLayer2Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordingTest, InputAdjustmentIsRecordedAndOverlayAdjustmentIsNot) {
+TEST_F(RecordingTest, InputAdjustmentIsRecordedAndOverlayAdjustmentIsNot)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     auto recordLuma = [&](int brightness, int overlayBrightness) {
@@ -405,7 +461,8 @@ TEST_F(RecordingTest, InputAdjustmentIsRecordedAndOverlayAdjustmentIsNot) {
     EXPECT_NEAR(previewOnly, neutral, 1.0);
 }
 
-TEST_F(RecordingTest, EncodeFileOverridesTheRecordWhenRecording) {
+TEST_F(RecordingTest, EncodeFileOverridesTheRecordWhenRecording)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_VIDEO, .convert = 1}, m_dir);
@@ -419,7 +476,8 @@ TEST_F(RecordingTest, EncodeFileOverridesTheRecordWhenRecording) {
     EXPECT_EQ(probe::DecodeVideo(Path("clip.m2v")).pictureTypes, "IPPPPPPPPPIPPPPPPPPPIPPPPPPPPP");
 }
 
-TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile) {
+TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.convert = 1}, m_dir);
@@ -440,7 +498,8 @@ TEST_F(RecordingTest, StopEndsTheRecordingWithEveryPictureInTheFile) {
     EXPECT_EQ(probe::DecodeVideo(Path("clip.m2p")).frames, static_cast<int>(frames));
 }
 
-TEST_F(RecordingTest, TerminateCompletesARunningRecordingWithoutAnEnd) {
+TEST_F(RecordingTest, TerminateCompletesARunningRecordingWithoutAnEnd)
+{
     REQUIRE_REAL_TIME();
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {.mode = VELTA_CAPTURE_AUDIO_VIDEO, .audioFormat = 2, .convert = 1}, m_dir);
@@ -462,7 +521,8 @@ TEST_F(RecordingTest, TerminateCompletesARunningRecordingWithoutAnEnd) {
     EXPECT_EQ(frames, 0u);
 }
 
-TEST_F(RecordingTest, LayerOneIsRefusedWhenTheRecordingNeedsSound) {
+TEST_F(RecordingTest, LayerOneIsRefusedWhenTheRecordingNeedsSound)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     Configure(1, {}, m_dir);
     AudioEncodeParameter ae{};
@@ -476,14 +536,14 @@ TEST_F(RecordingTest, LayerOneIsRefusedWhenTheRecordingNeedsSound) {
     int status = 0;
     ENC_Get_Status(1, &status);
     EXPECT_EQ(status, VELTA_STATUS_IDLE);
-    EXPECT_TRUE(std::filesystem::is_empty(m_dir) ||
-                !std::filesystem::exists(Path("clip.m2p")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir) || !std::filesystem::exists(Path("clip.m2p")));
     // Pictures alone do not need it.
     RecordFor(1, VELTA_CAPTURE_VIDEO, 1);
     EXPECT_TRUE(std::filesystem::exists(Path("clip.m2v")));
 }
 
-TEST_F(RecordingTest, AFileThatCannotBeMadeIsASystemError) {
+TEST_F(RecordingTest, AFileThatCannotBeMadeIsASystemError)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_SYSTEM, Path("no/such/folder/clip.m2p").c_str()), VELTA_SUCCESS);
     EXPECT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_SYSTEM), VELTA_ERROR_SYSTEM_ERROR);
@@ -492,4 +552,4 @@ TEST_F(RecordingTest, AFileThatCannotBeMadeIsASystemError) {
     EXPECT_EQ(status, VELTA_STATUS_IDLE);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ namespace {
 
 class SessionTest : public BoardTest {};
 
-TEST(ErrorNames, CoverEveryCodeAndNothingElse) {
+TEST(ErrorNames, CoverEveryCodeAndNothingElse)
+{
     EXPECT_STREQ(Velta_Error_Name(0), "VELTA_SUCCESS");
     EXPECT_STREQ(Velta_Error_Name(15), "VELTA_ERROR_BUSY");
     EXPECT_STREQ(Velta_Error_Name(26), "VELTA_ERROR_TIMEOUT");
@@ -32,7 +33,8 @@ TEST(ErrorNames, CoverEveryCodeAndNothingElse) {
     EXPECT_EQ(Velta_Error_Name(52), nullptr);
 }
 
-TEST_F(SessionTest, SessionNumbersHalvesAndBoards) {
+TEST_F(SessionTest, SessionNumbersHalvesAndBoards)
+{
     EXPECT_EQ(ENC_Can_Initialize(0), VELTA_ERROR_INVALID_TYPE);
     EXPECT_EQ(DEC_Can_Initialize(9), VELTA_ERROR_INVALID_TYPE);
     EXPECT_EQ(ENC_Get_Status(3, nullptr), VELTA_ERROR_INVALID_CODEC_STATE);
@@ -68,7 +70,8 @@ TEST_F(SessionTest, SessionNumbersHalvesAndBoards) {
     ENC_Set_Codec_Number(3, 0);
 }
 
-TEST_F(SessionTest, NoDeviceRefusesEveryInitialisation) {
+TEST_F(SessionTest, NoDeviceRefusesEveryInitialisation)
+{
     SetSim("nodevice");
     for (int s = VELTA_SESSION_MIN; s <= VELTA_SESSION_MAX; ++s) {
         EXPECT_EQ(ENC_Can_Initialize(s), VELTA_ERROR_DEVICE_NOT_FOUND);
@@ -78,13 +81,15 @@ TEST_F(SessionTest, NoDeviceRefusesEveryInitialisation) {
     EXPECT_EQ(OpenDecoder(2), VELTA_ERROR_DEVICE_NOT_FOUND);
 }
 
-TEST_F(SessionTest, EncoderReservedArgumentsMustBeZero) {
+TEST_F(SessionTest, EncoderReservedArgumentsMustBeZero)
+{
     EXPECT_EQ(ENC_Set_Callback(1, nullptr, nullptr, 0, 1, 0), VELTA_ERROR_INVALID_OPTION);
     EXPECT_EQ(ENC_Set_Callback(0, nullptr, nullptr, 0, 0, 0), VELTA_ERROR_INVALID_TYPE);
     EXPECT_EQ(ENC_Set_Callback(1, nullptr, nullptr, 0, 0, 0), VELTA_SUCCESS);
 }
 
-TEST_F(SessionTest, FreshEncoderReportsTheCaptureDefaults) {
+TEST_F(SessionTest, FreshEncoderReportsTheCaptureDefaults)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     VideoParameter video{};
     ASSERT_EQ(ENC_Get_Video_Parameter(1, &video), VELTA_SUCCESS);
@@ -157,7 +162,8 @@ TEST_F(SessionTest, FreshEncoderReportsTheCaptureDefaults) {
     EXPECT_EQ(frames, 0u);
 }
 
-TEST_F(SessionTest, EveryGetReturnsTheLastSetAndBadValuesChangeNothing) {
+TEST_F(SessionTest, EveryGetReturnsTheLastSetAndBadValuesChangeNothing)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
 
     VideoParameter video{1, 0, 200, -20, 30, 127, 1};
@@ -186,15 +192,15 @@ TEST_F(SessionTest, EveryGetReturnsTheLastSetAndBadValuesChangeNothing) {
     ex.nPicturePerGop = 12;
     ex.nPictureInterval = 2;
     ex.nImageLeft = 8;
-    ex.nDeviceField = 0x1234;  // carried through as sent
+    ex.nDeviceField = 0x1234; // carried through as sent
     ASSERT_EQ(ENC_Set_Video_Encode_Parameter_Ex(1, &ex), VELTA_SUCCESS);
-    for (auto spoil : {+[](VideoEncodeParameterEx& r) { r.nCodingMode = 3; },
-                       +[](VideoEncodeParameterEx& r) { r.nProfileAndLevel = 73; },
-                       +[](VideoEncodeParameterEx& r) { r.nConvertType = 3; },
-                       +[](VideoEncodeParameterEx& r) { r.nPicturePerGop = 0; },
-                       +[](VideoEncodeParameterEx& r) { r.nPictureInterval = 4; },
-                       +[](VideoEncodeParameterEx& r) { r.nAspectRatio = 5; },
-                       +[](VideoEncodeParameterEx& r) { r.nBitrate = 0; }}) {
+    for (auto spoil :
+         {+[](VideoEncodeParameterEx& r) { r.nCodingMode = 3; },
+          +[](VideoEncodeParameterEx& r) { r.nProfileAndLevel = 73; },
+          +[](VideoEncodeParameterEx& r) { r.nConvertType = 3; },
+          +[](VideoEncodeParameterEx& r) { r.nPicturePerGop = 0; },
+          +[](VideoEncodeParameterEx& r) { r.nPictureInterval = 4; },
+          +[](VideoEncodeParameterEx& r) { r.nAspectRatio = 5; }, +[](VideoEncodeParameterEx& r) { r.nBitrate = 0; }}) {
         VideoEncodeParameterEx wrong = ex;
         spoil(wrong);
         EXPECT_EQ(ENC_Set_Video_Encode_Parameter_Ex(1, &wrong), VELTA_ERROR_BAD_PARAM);
@@ -206,7 +212,7 @@ TEST_F(SessionTest, EveryGetReturnsTheLastSetAndBadValuesChangeNothing) {
     AudioEncodeParameter ae{1, 1, 384000, 3, 2, 1, 1, 3};
     ASSERT_EQ(ENC_Set_Audio_Encode_Parameter(1, &ae), VELTA_SUCCESS);
     AudioEncodeParameter badAe = ae;
-    badAe.nEmphasis = 2;  // reserved
+    badAe.nEmphasis = 2; // reserved
     EXPECT_EQ(ENC_Set_Audio_Encode_Parameter(1, &badAe), VELTA_ERROR_BAD_PARAM);
     AudioEncodeParameter aeBack{};
     ENC_Get_Audio_Encode_Parameter(1, &aeBack);
@@ -241,7 +247,8 @@ TEST_F(SessionTest, EveryGetReturnsTheLastSetAndBadValuesChangeNothing) {
     EXPECT_EQ(ENC_Get_Record_Time(1, &value, nullptr), VELTA_ERROR_INVALID_ADDRESS);
 }
 
-TEST_F(SessionTest, DecoderRecordsKeepWhatWasSet) {
+TEST_F(SessionTest, DecoderRecordsKeepWhatWasSet)
+{
     ASSERT_EQ(OpenDecoder(2), VELTA_SUCCESS);
     DecVideoParameter video{};
     ASSERT_EQ(DEC_Get_Video_Parameter(2, &video), VELTA_SUCCESS);
@@ -277,7 +284,8 @@ TEST_F(SessionTest, DecoderRecordsKeepWhatWasSet) {
     EXPECT_EQ(monitor, 0);
 }
 
-TEST_F(SessionTest, MovieFilesKeepTheirPathsWithinTheLimit) {
+TEST_F(SessionTest, MovieFilesKeepTheirPathsWithinTheLimit)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_SYSTEM, "/tmp/x/clip.m2p"), VELTA_SUCCESS);
     char path[VELTA_MAX_PATH];
@@ -299,7 +307,8 @@ TEST_F(SessionTest, MovieFilesKeepTheirPathsWithinTheLimit) {
     EXPECT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_AUDIO, nullptr), VELTA_ERROR_INVALID_ADDRESS);
 }
 
-TEST_F(SessionTest, EncodeFileIsCheckedWhenSet) {
+TEST_F(SessionTest, EncodeFileIsCheckedWhenSet)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     struct Case {
         const char* text;
@@ -325,20 +334,23 @@ TEST_F(SessionTest, EncodeFileIsCheckedWhenSet) {
 
 class OverlayTest : public BoardTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BoardTest::SetUp();
         m_host = std::make_unique<QWidget>();
         m_host->setGeometry(100, 80, 800, 600);
         m_host->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         BoardTest::TearDown();
         m_host.reset();
     }
     // Processes events until cond holds or the time runs out.
     template <class Cond>
-    bool PumpUntil(Cond cond, int ms) {
+    bool PumpUntil(Cond cond, int ms)
+    {
         QElapsedTimer timer;
         timer.start();
         while (!cond()) {
@@ -351,7 +363,8 @@ protected:
     std::unique_ptr<QWidget> m_host;
 };
 
-TEST_F(OverlayTest, OverlayIsAChildOfTheHostPlacedInScreenCoordinates) {
+TEST_F(OverlayTest, OverlayIsAChildOfTheHostPlacedInScreenCoordinates)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     VeltaWindow handle = nullptr;
     ASSERT_EQ(ENC_Create_Overlay_Window(1, m_host.get(), &handle, 10, 20, 360, 240), VELTA_SUCCESS);
@@ -390,7 +403,8 @@ TEST_F(OverlayTest, OverlayIsAChildOfTheHostPlacedInScreenCoordinates) {
     EXPECT_FALSE(overlay);
 }
 
-TEST_F(OverlayTest, OverlayCapabilityFollowsSizeTvSystemAndFaults) {
+TEST_F(OverlayTest, OverlayCapabilityFollowsSizeTvSystemAndFaults)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     QScreen* screen = QGuiApplication::primaryScreen();
     EXPECT_EQ(ENC_Can_Overlay_Window(1, screen, 720, 480), VELTA_SUCCESS);
@@ -415,7 +429,8 @@ TEST_F(OverlayTest, OverlayCapabilityFollowsSizeTvSystemAndFaults) {
 }
 
 // Mean brightness of the overlay's top-left corner (the first colour bar).
-int CornerLuma(QWidget* overlay) {
+int CornerLuma(QWidget* overlay)
+{
     const QImage image = overlay->grab().toImage();
     const QRect area(4, 4, 20, 20);
     long sum = 0;
@@ -425,7 +440,8 @@ int CornerLuma(QWidget* overlay) {
     return static_cast<int>(sum / (area.width() * area.height()));
 }
 
-TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment) {
+TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Stop_Monitor(1), VELTA_SUCCESS);
     VeltaWindow handle = nullptr;
@@ -455,7 +471,8 @@ TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment) {
     OverlayParameter neutral{128, 64, 64};
     ASSERT_EQ(ENC_Set_Overlay_Parameter(1, &neutral), VELTA_SUCCESS);
     EXPECT_TRUE(PumpUntil([&] { return CornerLuma(overlay) > 150; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::milliseconds(0)); }, 15000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, std::chrono::milliseconds(0)); }, 15000));
     VideoParameter video{};
     ENC_Get_Video_Parameter(1, &video);
     video.nTvSystem = 1;
@@ -468,4 +485,4 @@ TEST_F(OverlayTest, MonitorShowsTheLivePictureWithTheOverlayAdjustment) {
     EXPECT_EQ(running, 0);
 }
 
-}  // namespace
+} // namespace

@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cctype>
-#include <cstring>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,7 +27,7 @@ struct Expected {
     int nProfileAndLevel;
     int nWidth;
     int nHeight;
-    int nBitRate400;        // -1: not checked (variable rate estimate)
+    int nBitRate400; // -1: not checked (variable rate estimate)
     int nAspect;
     int nLayer;
     int nProtection;
@@ -40,8 +40,8 @@ struct Expected {
 };
 
 struct MediaCase {
-    const char* name;       // file name; its extension matters for audio
-    const char* ffmpeg;     // everything between "ffmpeg -y" and the output
+    const char* name;   // file name; its extension matters for audio
+    const char* ffmpeg; // everything between "ffmpeg -y" and the output
     Expected expected;
 };
 
@@ -58,21 +58,19 @@ const MediaCase kCases[] = {
      "-c:a mp2 -b:a 224k -f mpeg",
      {3, 1, 44100, 0, 352, 240, 2875, 32, 2, 0, 224000, 0, 0, 1, 0, 3}},
     {"interlaced_tff.m2p",
-     NTSC_SRC TONE(48000) STEREO
-     "-t 1 -c:v mpeg2video -b:v 6M -maxrate 6M -bufsize 1835k -flags +ilme+ildct -top 1 "
-     "-aspect 16:9 -c:a mp2 -b:a 224k -f vob",
+     NTSC_SRC TONE(48000) STEREO "-t 1 -c:v mpeg2video -b:v 6M -maxrate 6M -bufsize 1835k -flags +ilme+ildct -top 1 "
+                                 "-aspect 16:9 -c:a mp2 -b:a 224k -f vob",
      {6, 1, 48000, 72, 720, 480, 15000, 48, 2, 0, 224000, 0, 0, 1, 0, 1}},
     {"interlaced_bff_pal.m2p",
-     PAL_SRC TONE(48000)
-     "-t 1 -c:v mpeg2video -b:v 4M -maxrate 4M -bufsize 1835k -flags +ilme+ildct -top 0 "
-     "-aspect 4:3 -c:a mp2 -b:a 128k -f vob",
+     PAL_SRC TONE(48000) "-t 1 -c:v mpeg2video -b:v 4M -maxrate 4M -bufsize 1835k -flags +ilme+ildct -top 0 "
+                         "-aspect 4:3 -c:a mp2 -b:a 128k -f vob",
      {6, 3, 48000, 72, 720, 576, 10000, 32, 2, 0, 128000, 3, 0, 1, 0, 2}},
     {"progressive_pal.m2v",
      PAL_SRC "-t 1 -c:v mpeg2video -b:v 5M -maxrate 5M -bufsize 1835k -f mpeg2video",
      {5, 3, 0, 72, 720, 576, 12500, 32, 0, 0, 0, 0, 0, 0, 0, 3}},
     {"simple_profile.m2v",
      NTSC_SRC "-t 1 -c:v mpeg2video -profile:v 5 -level:v 8 -bf 0 -b:v 4M -maxrate 4M "
-     "-bufsize 1835k -aspect 16:9 -f mpeg2video",
+              "-bufsize 1835k -aspect 16:9 -f mpeg2video",
      {5, 1, 0, 88, 720, 480, 10000, 48, 0, 0, 0, 0, 0, 0, 0, 3}},
     {"low_level.m2v",
      "-f lavfi -i testsrc=size=352x288:rate=25 "
@@ -84,7 +82,7 @@ const MediaCase kCases[] = {
      {2, 3, 0, 0, 352, 288, 2500, 32, 0, 0, 0, 0, 0, 0, 0, 3}},
     {"crc_copyright.mpa",
      TONE(44100) STEREO "-t 1 -c:a libtwolame -b:a 192k -error_protection 1 -copyright 1 "
-     "-original 1 -mode stereo -f mp2",
+                        "-original 1 -mode stereo -f mp2",
      {1, 0, 44100, 0, 0, 0, 0, 0, 2, 1, 192000, 0, 1, 1, 0, 0}},
     {"joint_plain.mpa",
      TONE(32000) STEREO "-t 1 -c:a libtwolame -b:a 128k -original 0 -mode joint_stereo -f mp2",
@@ -92,9 +90,7 @@ const MediaCase kCases[] = {
     {"dual.m2a",
      TONE(48000) STEREO "-t 1 -c:a libtwolame -b:a 256k -mode dual_channel -f mp2",
      {4, 0, 48000, 0, 0, 0, 0, 0, 2, 0, 256000, 2, 0, 0, 0, 0}},
-    {"mono.mpa",
-     TONE(48000) "-t 1 -c:a mp2 -b:a 96k -f mp2",
-     {1, 0, 48000, 0, 0, 0, 0, 0, 2, 0, 96000, 3, 0, 1, 0, 0}},
+    {"mono.mpa", TONE(48000) "-t 1 -c:a mp2 -b:a 96k -f mp2", {1, 0, 48000, 0, 0, 0, 0, 0, 2, 0, 96000, 3, 0, 1, 0, 0}},
     {"low_sampling.mpa",
      TONE(22050) "-t 1 -c:a mp2 -b:a 64k -f mp2",
      {4, 0, 22050, 0, 0, 0, 0, 0, 2, 0, 64000, 3, 0, 1, 0, 0}},
@@ -114,8 +110,8 @@ protected:
     {
         const fs::path path = s_dir / c.name;
         if (!fs::exists(path)) {
-            const std::string cmd = std::string("ffmpeg -nostdin -v error -y ") + c.ffmpeg + " -threads 1 " +
-                                    path.string();
+            const std::string cmd =
+                std::string("ffmpeg -nostdin -v error -y ") + c.ffmpeg + " -threads 1 " + path.string();
             EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
         return path;
@@ -182,8 +178,8 @@ TEST_P(InspectFields, LengthMatchesFfprobe)
     EXPECT_EQ(nMs, static_cast<uint32_t>(info.nDurationMs));
     // ffprobe only guesses the length of a raw video stream from its bit
     // rate; the pictures of those one-second encodes are counted instead.
-    const bool bRawVideo = c.expected.nStreamType == VELTA_STREAM_MPEG1_VIDEO ||
-                           c.expected.nStreamType == VELTA_STREAM_MPEG2_VIDEO;
+    const bool bRawVideo =
+        c.expected.nStreamType == VELTA_STREAM_MPEG1_VIDEO || c.expected.nStreamType == VELTA_STREAM_MPEG2_VIDEO;
     const double dExpected = bRawVideo ? 1.0 : ProbeDuration(path);
     ASSERT_GT(dExpected, 0);
     EXPECT_NEAR(info.nDurationMs, dExpected * 1000, 70) << c.name;

@@ -43,8 +43,8 @@ protected:
     static fs::path Write(const std::string& name, const Bytes& bytes)
     {
         const fs::path path = s_dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     static Bytes Read(const fs::path& path)
@@ -90,8 +90,9 @@ TEST_F(InspectRefusal, RefusesWhatIsNotMpegVideoOrAudio)
     const std::vector<fs::path> files = {
         Ffmpeg("tone.wav", std::string(kTone) + "-t 0.5 -c:a pcm_s16le"),
         Ffmpeg("h264.mp4", std::string(kBars) + "-t 0.5 -c:v libx264 -pix_fmt yuv420p"),
-        Ffmpeg("h264_in_ps.mpg", std::string(kBars) + kTone + "-t 0.5 -c:v libx264 -pix_fmt yuv420p "
-                                                               "-c:a mp2 -f vob"),
+        Ffmpeg("h264_in_ps.mpg", std::string(kBars) + kTone
+                                     + "-t 0.5 -c:v libx264 -pix_fmt yuv420p "
+                                       "-c:a mp2 -f vob"),
         Ffmpeg("transport.ts", std::string(kBars) + kTone + "-t 0.5 -c:v mpeg2video -c:a mp2 -f mpegts"),
         Ffmpeg("adts.aac", std::string(kTone) + "-t 0.5 -c:a aac -f adts"),
         Ffmpeg("mpeg4.m4v", std::string(kBars) + "-t 0.5 -c:v mpeg4 -f m4v"),
@@ -176,8 +177,12 @@ TEST_F(InspectRefusal, DamagedStreamsAreAnsweredSanely)
                 const size_t nLimit = (random() & 1) ? std::min<size_t>(damaged.size(), 512) : damaged.size();
                 const size_t at = random() % nLimit;
                 switch (random() % 3) {
-                case 0: damaged[at] = static_cast<uint8_t>(random()); break;
-                case 1: damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+                case 0:
+                    damaged[at] = static_cast<uint8_t>(random());
+                    break;
+                case 1:
+                    damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+                    break;
                 default: {
                     const size_t len = std::min<size_t>(damaged.size() - at, random() % 300);
                     damaged.erase(damaged.begin() + static_cast<long>(at),
@@ -229,8 +234,8 @@ TEST_F(InspectRefusal, ReadsOnlyHeadersOfAHugeProgramStream)
 {
     // A 2 GB program stream: a real stream at the start and at the end, a
     // hole between (sparse, so it costs no disk).
-    const Bytes stream = Read(Ffmpeg("part.m2p", std::string(kBars) + kTone +
-                                                      "-t 1 -c:v mpeg2video -b:v 6M -c:a mp2 -f vob"));
+    const Bytes stream =
+        Read(Ffmpeg("part.m2p", std::string(kBars) + kTone + "-t 1 -c:v mpeg2video -b:v 6M -c:a mp2 -f vob"));
     const fs::path huge = s_dir / "huge.m2p";
     const uint64_t nSize = uint64_t{2} << 30;
     {

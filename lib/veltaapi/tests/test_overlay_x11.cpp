@@ -37,12 +37,13 @@ public:
     ScreenReader& operator=(const ScreenReader&) = delete;
 
     // The pixel at (x, y) of the window as 0xRRGGBB; -1 when it cannot be read.
-    long Pixel(uint32_t window, int x, int y) const {
-        std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> reply(xcb_get_image_reply(
-            m_pConnection,
-            xcb_get_image(m_pConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
-                          static_cast<int16_t>(y), 1, 1, ~0u),
-            nullptr));
+    long Pixel(uint32_t window, int x, int y) const
+    {
+        std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> reply(
+            xcb_get_image_reply(m_pConnection,
+                                xcb_get_image(m_pConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                                              static_cast<int16_t>(y), 1, 1, ~0u),
+                                nullptr));
         if (!reply || xcb_get_image_data_length(reply.get()) < 4)
             return -1;
         const uint8_t* p = xcb_get_image_data(reply.get());
@@ -62,7 +63,8 @@ public:
     std::atomic<int> count{0};
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::Paint)
             ++count;
         return QObject::eventFilter(watched, event);
@@ -71,23 +73,27 @@ protected:
 
 class OverlayX11 : public BoardTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (runs under xvfb-run)";
         BoardTest::SetUp();
     }
 
-    void MakeClip(const std::string& name) {
+    void MakeClip(const std::string& name)
+    {
         // One second of red, then one of blue.
         const std::string cmd =
             "ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:s=352x288:r=25:d=1 "
             "-f lavfi -i color=c=blue:s=352x288:r=25:d=1 -filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] "
-            "-map [v] -c:v mpeg2video -g 12 -bf 2 -b:v 2M -f vob " + Path(name);
+            "-map [v] -c:v mpeg2video -g 12 -bf 2 -b:v 2M -f vob "
+            + Path(name);
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 };
 
-TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow) {
+TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow)
+{
     MakeClip("colours.m2p");
     ASSERT_EQ(OpenDecoder(2), VELTA_SUCCESS);
 
@@ -133,7 +139,8 @@ TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow) {
     overlay->removeEventFilter(&paints);
 }
 
-TEST_F(OverlayX11, LiveMonitorGoesStraightIntoTheOverlaysOwnWindow) {
+TEST_F(OverlayX11, LiveMonitorGoesStraightIntoTheOverlaysOwnWindow)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     QWidget top;
     top.resize(400, 300);
@@ -151,4 +158,4 @@ TEST_F(OverlayX11, LiveMonitorGoesStraightIntoTheOverlaysOwnWindow) {
     }));
 }
 
-}  // namespace
+} // namespace

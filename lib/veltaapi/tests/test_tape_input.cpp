@@ -15,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int32_t Pack(int64_t timecode, int fps) {
+int32_t Pack(int64_t timecode, int fps)
+{
     const int64_t s = timecode / fps;
     return Packed(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
                   static_cast<int>(timecode % fps));
@@ -23,9 +24,10 @@ int32_t Pack(int64_t timecode, int fps) {
 
 // The tape frame of every picture of a file, as the documented command line
 // of the reader gives them.
-std::vector<int64_t> TapeFrames(const std::string& file, const char* size) {
-    const std::string command = "ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt gray - | '" +
-                                std::getenv("TAPEFRAMES") + "' " + size;
+std::vector<int64_t> TapeFrames(const std::string& file, const char* size)
+{
+    const std::string command =
+        "ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt gray - | '" + std::getenv("TAPEFRAMES") + "' " + size;
     std::vector<int64_t> frames;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -37,7 +39,8 @@ std::vector<int64_t> TapeFrames(const std::string& file, const char* size) {
     return frames;
 }
 
-std::string Describe(const std::vector<int64_t>& frames) {
+std::string Describe(const std::vector<int64_t>& frames)
+{
     std::string text;
     for (int64_t f : frames)
         text += std::to_string(f) + " ";
@@ -49,9 +52,10 @@ std::string Describe(const std::vector<int64_t>& frames) {
 class Deck {
 public:
     enum class Kind { Virtual, VtrSim };
-    static constexpr int64_t kStart = 58 * 30;  // time code of the tape's first frame
+    static constexpr int64_t kStart = 58 * 30; // time code of the tape's first frame
 
-    explicit Deck(Kind kind) : m_kind(kind) {
+    explicit Deck(Kind kind) : m_kind(kind)
+    {
         if (kind == Kind::VtrSim) {
             m_sim = std::make_unique<CVtrSim>(std::vector<std::string>{"--start", "00:00:58:00"});
             return;
@@ -61,21 +65,24 @@ public:
         api.SetCallback(1, CDeckRecorder::OnStatus, CDeckRecorder::OnError);
         m_bOpen = api.Initialize(1, CPL_DECK_VIRTUAL) && api.OpenConnection(1, 1);
     }
-    ~Deck() {
+    ~Deck()
+    {
         if (m_kind == Kind::Virtual) {
             DeckApi::Get().CloseConnection(1);
             DeckApi::Get().Terminate(1);
         }
     }
     bool Ready() const { return m_kind == Kind::VtrSim ? m_sim->Running() : m_bOpen; }
-    void Play() {
+    void Play()
+    {
         if (m_kind == Kind::VtrSim)
             m_sim->Control("play");
         else
             DeckApi::Get().Play(1);
     }
     // The deck's time code in frames, as a controller reads it.
-    int64_t Timecode() {
+    int64_t Timecode()
+    {
         if (m_kind == Kind::VtrSim) {
             int h = 0, m = 0, s = 0, f = 0;
             std::sscanf(m_sim->Timecode().c_str(), "%d:%d:%d:%d", &h, &m, &s, &f);
@@ -86,7 +93,8 @@ public:
         return Frames(tc, 30);
     }
     // Waits until the tape has reached a time code (frames).
-    bool WaitFor(int64_t timecode) {
+    bool WaitFor(int64_t timecode)
+    {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (Timecode() < timecode) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -102,13 +110,12 @@ private:
     bool m_bOpen = false;
 };
 
-const char* Name(Deck::Kind kind) {
-    return kind == Deck::Kind::Virtual ? "virtual VTR" : "vtrsim";
-}
+const char* Name(Deck::Kind kind) { return kind == Deck::Kind::Virtual ? "virtual VTR" : "vtrsim"; }
 
 class TapeInputTest : public BoardTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BoardTest::SetUp();
         setenv("VELTA_TAPE", Path("tape").c_str(), 1);
         setenv("VELTA_INPUT0", "tape", 1);
@@ -117,7 +124,8 @@ protected:
     }
 
     // Opens the encoder with its files in the scratch folder.
-    void Open(int videoCd = 0, int coding = 2) {
+    void Open(int videoCd = 0, int coding = 2)
+    {
         ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
         VideoEncodeParameterEx ex{};
         ENC_Get_Video_Encode_Parameter_Ex(1, &ex);
@@ -129,24 +137,28 @@ protected:
         ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_AUDIO, Path("clip.mpa").c_str()), VELTA_SUCCESS);
     }
 
-    void Record(int mode, int seconds) {
+    void Record(int mode, int seconds)
+    {
         CallbackLog::Instance().Clear();
         RecordFor(1, mode, seconds);
     }
 };
 
-void ExpectConsecutive(const std::vector<int64_t>& frames, int64_t first, size_t count, const std::string& what) {
+void ExpectConsecutive(const std::vector<int64_t>& frames, int64_t first, size_t count, const std::string& what)
+{
     ASSERT_EQ(frames.size(), count) << what;
     for (size_t i = 0; i < frames.size(); ++i)
-        ASSERT_EQ(frames[i], first + static_cast<int64_t>(i)) << what << ": picture " << i << " of " << Describe(frames);
+        ASSERT_EQ(frames[i], first + static_cast<int64_t>(i))
+            << what << ": picture " << i << " of " << Describe(frames);
 }
 
-}  // namespace
+} // namespace
 
 // In play every picture holds the next tape frame, readable after MPEG-2 and
 // after Video CD coding; the first one is the frame the board says it began
 // with.
-TEST_F(TapeInputTest, RecordsConsecutiveTapeFramesInPlay) {
+TEST_F(TapeInputTest, RecordsConsecutiveTapeFramesInPlay)
+{
     REQUIRE_REAL_TIME();
     struct Case {
         Deck::Kind kind;
@@ -177,17 +189,18 @@ TEST_F(TapeInputTest, RecordsConsecutiveTapeFramesInPlay) {
 // when the deck reaches it (or a little before, or a little after): the file
 // begins with exactly that tape frame and its GOPs count on from that time
 // code, whichever deck moves the tape.
-TEST_F(TapeInputTest, BeginsWithTheTapeFrameOfTheStartTimecode) {
+TEST_F(TapeInputTest, BeginsWithTheTapeFrameOfTheStartTimecode)
+{
     REQUIRE_REAL_TIME();
-    const int64_t target = 60 * 30;  // 00:01:00:00, 60 frames into the tape
+    const int64_t target = 60 * 30; // 00:01:00:00, 60 frames into the tape
     struct Case {
         Deck::Kind kind;
-        int64_t recordAt;            // deck time code when recording starts
+        int64_t recordAt; // deck time code when recording starts
     };
     for (const Case c : {Case{Deck::Kind::Virtual, target - 20}, Case{Deck::Kind::Virtual, target + 15},
                          Case{Deck::Kind::VtrSim, target - 20}, Case{Deck::Kind::VtrSim, target}}) {
-        const std::string what = std::string(Name(c.kind)) + ", started at frame " + std::to_string(c.recordAt - target) +
-                                 " from the start time code";
+        const std::string what = std::string(Name(c.kind)) + ", started at frame " + std::to_string(c.recordAt - target)
+                                 + " from the start time code";
         Deck deck(c.kind);
         ASSERT_TRUE(deck.Ready()) << what;
         Open();
@@ -215,7 +228,8 @@ TEST_F(TapeInputTest, BeginsWithTheTapeFrameOfTheStartTimecode) {
 
 // Counted in deck time code, a second is 30 tape frames, not 29.97 pictures:
 // from 34 s on the two differ by a picture, which a batch clip must not lose.
-TEST_F(TapeInputTest, ARecordingCountedInTimecodeLastsWholeTimecodeSeconds) {
+TEST_F(TapeInputTest, ARecordingCountedInTimecodeLastsWholeTimecodeSeconds)
+{
     REQUIRE_REAL_TIME();
     Deck deck(Deck::Kind::Virtual);
     ASSERT_TRUE(deck.Ready());
@@ -230,7 +244,8 @@ TEST_F(TapeInputTest, ARecordingCountedInTimecodeLastsWholeTimecodeSeconds) {
 
 // Every kind of file carries the start time code in its first GOP and counts
 // on in the later ones.
-TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode) {
+TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode)
+{
     REQUIRE_REAL_TIME();
     struct Case {
         const char* name;
@@ -256,7 +271,7 @@ TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode) {
         ExpectConsecutive(TapeFrames(Path(c.file), c.size), target - Deck::kStart, 30, c.name);
         const auto gops = probe::GopHeaders(probe::ReadVideoStream(Path(c.file)));
         ASSERT_GE(gops.size(), 2u) << c.name;
-        const int64_t perGop = 15;  // N of a fresh board
+        const int64_t perGop = 15; // N of a fresh board
         for (size_t i = 0; i < gops.size(); ++i) {
             const auto& g = gops[i];
             EXPECT_FALSE(g.dropFrame) << c.name;
@@ -270,9 +285,10 @@ TEST_F(TapeInputTest, EveryFileKindCarriesTheStartTimecode) {
 
 // A tape that never brings the time code (stopped short of it) holds the
 // recording back only for a while; the board then says what it began with.
-TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith) {
+TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith)
+{
     REQUIRE_REAL_TIME();
-    Deck deck(Deck::Kind::Virtual);  // stopped at its first frame, 00:00:58:00
+    Deck deck(Deck::Kind::Virtual); // stopped at its first frame, 00:00:58:00
     ASSERT_TRUE(deck.Ready());
     Open();
     ASSERT_EQ(ENC_Set_Start_Timecode(1, Packed(0, 1, 0, 0)), VELTA_SUCCESS);
@@ -293,7 +309,8 @@ TEST_F(TapeInputTest, AStoppedTapeLetsTheRecordingBeginAndTellsWhatItBeganWith) 
 
 // A time code the tape passed longer ago than the board keeps pictures: the
 // recording begins at once, and the board and the GOPs say with which frame.
-TEST_F(TapeInputTest, ATimecodePassedLongAgoBeginsAtOnceAndSaysWhere) {
+TEST_F(TapeInputTest, ATimecodePassedLongAgoBeginsAtOnceAndSaysWhere)
+{
     REQUIRE_REAL_TIME();
     Deck deck(Deck::Kind::Virtual);
     ASSERT_TRUE(deck.Ready());
@@ -318,7 +335,8 @@ TEST_F(TapeInputTest, ATimecodePassedLongAgoBeginsAtOnceAndSaysWhere) {
 
 // Without a start time code a recording keeps the board's own GOP time code
 // (drop-frame from 00:00:00;00) and still tells which tape frame it began with.
-TEST_F(TapeInputTest, WithoutAStartTimecodeTheGopsKeepTheBoardsOwn) {
+TEST_F(TapeInputTest, WithoutAStartTimecodeTheGopsKeepTheBoardsOwn)
+{
     REQUIRE_REAL_TIME();
     Deck deck(Deck::Kind::Virtual);
     ASSERT_TRUE(deck.Ready());
@@ -342,7 +360,8 @@ TEST_F(TapeInputTest, WithoutAStartTimecodeTheGopsKeepTheBoardsOwn) {
 
 // Without a deck publishing, the input is a plain blue screen: no tape frame,
 // no input time code, even with a start time code set.
-TEST_F(TapeInputTest, WithoutATapeTheInputIsBlue) {
+TEST_F(TapeInputTest, WithoutATapeTheInputIsBlue)
+{
     REQUIRE_REAL_TIME();
     Open();
     ASSERT_EQ(ENC_Set_Start_Timecode(1, Packed(0, 1, 0, 0)), VELTA_SUCCESS);
@@ -356,11 +375,12 @@ TEST_F(TapeInputTest, WithoutATapeTheInputIsBlue) {
     EXPECT_EQ(gops[0].minutes, 1) << "the start time code is still written";
 }
 
-TEST_F(TapeInputTest, RefusesTimecodesOutsideTheDayOrTheTvSystem) {
+TEST_F(TapeInputTest, RefusesTimecodesOutsideTheDayOrTheTvSystem)
+{
     ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Set_Start_Timecode(1, Packed(1, 2, 3, 4)), VELTA_SUCCESS);
-    for (const int32_t bad : {Packed(24, 0, 0, 0), Packed(0, 60, 0, 0), Packed(0, 0, 60, 0), Packed(0, 0, 0, 30),
-                              int32_t{-2}}) {
+    for (const int32_t bad :
+         {Packed(24, 0, 0, 0), Packed(0, 60, 0, 0), Packed(0, 0, 60, 0), Packed(0, 0, 0, 30), int32_t{-2}}) {
         EXPECT_EQ(ENC_Set_Start_Timecode(1, bad), VELTA_ERROR_BAD_PARAM) << std::hex << bad;
         int32_t kept = 0;
         ENC_Get_Start_Timecode(1, &kept);

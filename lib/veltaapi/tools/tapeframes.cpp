@@ -20,18 +20,19 @@ extern "C" {
 
 namespace {
 
-const char* const kUsage =
-    "usage: tapeframes FILE | tapeframes WIDTHxHEIGHT < grey-pictures\n"
-    "Prints the tape frame number of each picture (-1 when unreadable).\n";
+const char* const kUsage = "usage: tapeframes FILE | tapeframes WIDTHxHEIGHT < grey-pictures\n"
+                           "Prints the tape frame number of each picture (-1 when unreadable).\n";
 
-int FromStdin(int width, int height) {
+int FromStdin(int width, int height)
+{
     std::vector<uint8_t> picture(static_cast<size_t>(width) * height);
     while (std::fread(picture.data(), 1, picture.size(), stdin) == picture.size())
         std::printf("%lld\n", static_cast<long long>(velta::tapecode::Read(picture.data(), width, width, height)));
     return 0;
 }
 
-int FromFile(const char* path) {
+int FromFile(const char* path)
+{
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, path, nullptr, nullptr) < 0) {
         std::fprintf(stderr, "tapeframes: cannot open %s\n", path);
@@ -76,9 +77,10 @@ int FromFile(const char* path) {
     return rc;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, argc == 2 ? stdout : stderr);
         return argc == 2 ? 0 : 2;

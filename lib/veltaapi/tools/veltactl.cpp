@@ -6,18 +6,19 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: veltactl capture --out BASE [options]   record with the board\n"
-                 "       veltactl info FILE                      print a file's information record\n"
-                 "       veltactl inputs                         list the inputs and their signal\n"
-                 "Run \"veltactl capture --help\" for the capture options.\n");
+int Usage()
+{
+    std::fprintf(stderr, "usage: veltactl capture --out BASE [options]   record with the board\n"
+                         "       veltactl info FILE                      print a file's information record\n"
+                         "       veltactl inputs                         list the inputs and their signal\n"
+                         "Run \"veltactl capture --help\" for the capture options.\n");
     return 64;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2)
         return Usage();
     const char* command = argv[1];

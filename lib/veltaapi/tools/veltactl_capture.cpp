@@ -29,7 +29,7 @@ struct Options {
     int size = 0;
     int profile = 72;
     int bitrate = 6000000;
-    int vbrPeak = 0;  // 0: CBR
+    int vbrPeak = 0; // 0: CBR
     int gop = 15;
     int m = 3;
     bool iframes = false;
@@ -41,7 +41,7 @@ struct Options {
     int sampling = 48000;
     int channel = 0;
     int input = 1;
-    int32_t startTimecode = -1;  // packed, as the deck library packs it
+    int32_t startTimecode = -1; // packed, as the deck library packs it
 };
 
 std::mutex g_mutex;
@@ -50,7 +50,8 @@ bool g_ended = false;
 int g_lastError = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnEvent(int32_t, int32_t code) {
+void OnEvent(int32_t, int32_t code)
+{
     if (code != VELTA_EVENT_END)
         return;
     std::lock_guard lock(g_mutex);
@@ -58,31 +59,31 @@ void OnEvent(int32_t, int32_t code) {
     g_wake.notify_all();
 }
 
-void OnError(int32_t, int32_t code) {
+void OnError(int32_t, int32_t code)
+{
     const char* name = Velta_Error_Name(code);
     std::fprintf(stderr, "veltactl: the board reports %d (%s)\n", code, name ? name : "unknown");
     std::lock_guard lock(g_mutex);
     g_lastError = code;
 }
 
-void OnSignal(int) {
-    g_interrupted = 1;
+void OnSignal(int) { g_interrupted = 1; }
+
+void PrintHelp()
+{
+    std::printf("veltactl capture --out BASE [--mode 1|2|3|16] [--coding 1|2] [--vcd]\n"
+                "    [--audio-format 0|1|2] [--seconds N] [--tv 0|1] [--size 0|1|2]\n"
+                "    [--profile 72|74|88] [--bitrate BPS] [--vbr PEAK_BPS] [--gop N] [--m M]\n"
+                "    [--iframes] [--closed-gop] [--streaming-gop] [--aspect 2|3] [--layer 1|2]\n"
+                "    [--audio-bitrate BPS] [--sampling HZ] [--channel 0|1|2|3] [--input 0|1]\n"
+                "    [--start-timecode HH:MM:SS:FF]\n"
+                "Records until --seconds have passed (or until interrupted) and prints\n"
+                "time=SECONDS frames=N. Files are named from BASE as the studio names them:\n"
+                "BASE.m2p/.m2v/.m2a for MPEG-2, .mpg/.mpv/.mpa for MPEG-1, .wav for PCM.\n");
 }
 
-void PrintHelp() {
-    std::printf(
-        "veltactl capture --out BASE [--mode 1|2|3|16] [--coding 1|2] [--vcd]\n"
-        "    [--audio-format 0|1|2] [--seconds N] [--tv 0|1] [--size 0|1|2]\n"
-        "    [--profile 72|74|88] [--bitrate BPS] [--vbr PEAK_BPS] [--gop N] [--m M]\n"
-        "    [--iframes] [--closed-gop] [--streaming-gop] [--aspect 2|3] [--layer 1|2]\n"
-        "    [--audio-bitrate BPS] [--sampling HZ] [--channel 0|1|2|3] [--input 0|1]\n"
-        "    [--start-timecode HH:MM:SS:FF]\n"
-        "Records until --seconds have passed (or until interrupted) and prints\n"
-        "time=SECONDS frames=N. Files are named from BASE as the studio names them:\n"
-        "BASE.m2p/.m2v/.m2a for MPEG-2, .mpg/.mpv/.mpa for MPEG-1, .wav for PCM.\n");
-}
-
-bool ParseInt(const char* text, int& out) {
+bool ParseInt(const char* text, int& out)
+{
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
     if (!text[0] || *end || v < INT32_MIN || v > INT32_MAX)
@@ -92,14 +93,26 @@ bool ParseInt(const char* text, int& out) {
 }
 
 // 0 ok, 1 help shown, -1 error.
-int Parse(int argc, char** argv, Options& o) {
+int Parse(int argc, char** argv, Options& o)
+{
     const std::map<std::string, int*> numbers = {
-        {"--mode", &o.mode},         {"--coding", &o.coding},     {"--audio-format", &o.audioFormat},
-        {"--seconds", &o.seconds},   {"--tv", &o.tv},             {"--size", &o.size},
-        {"--profile", &o.profile},   {"--bitrate", &o.bitrate},   {"--vbr", &o.vbrPeak},
-        {"--gop", &o.gop},           {"--m", &o.m},               {"--aspect", &o.aspect},
-        {"--layer", &o.layer},       {"--audio-bitrate", &o.audioBitrate},
-        {"--sampling", &o.sampling}, {"--channel", &o.channel},   {"--input", &o.input},
+        {"--mode", &o.mode},
+        {"--coding", &o.coding},
+        {"--audio-format", &o.audioFormat},
+        {"--seconds", &o.seconds},
+        {"--tv", &o.tv},
+        {"--size", &o.size},
+        {"--profile", &o.profile},
+        {"--bitrate", &o.bitrate},
+        {"--vbr", &o.vbrPeak},
+        {"--gop", &o.gop},
+        {"--m", &o.m},
+        {"--aspect", &o.aspect},
+        {"--layer", &o.layer},
+        {"--audio-bitrate", &o.audioBitrate},
+        {"--sampling", &o.sampling},
+        {"--channel", &o.channel},
+        {"--input", &o.input},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -107,10 +120,22 @@ int Parse(int argc, char** argv, Options& o) {
             PrintHelp();
             return 1;
         }
-        if (arg == "--vcd") { o.vcd = true; continue; }
-        if (arg == "--iframes") { o.iframes = true; continue; }
-        if (arg == "--closed-gop") { o.closedGop = true; continue; }
-        if (arg == "--streaming-gop") { o.streamingGop = true; continue; }
+        if (arg == "--vcd") {
+            o.vcd = true;
+            continue;
+        }
+        if (arg == "--iframes") {
+            o.iframes = true;
+            continue;
+        }
+        if (arg == "--closed-gop") {
+            o.closedGop = true;
+            continue;
+        }
+        if (arg == "--streaming-gop") {
+            o.streamingGop = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "veltactl: %s needs a value\n", arg.c_str());
             return -1;
@@ -122,8 +147,8 @@ int Parse(int argc, char** argv, Options& o) {
         if (arg == "--start-timecode") {
             unsigned h = 0, m = 0, sec = 0, f = 0;
             char end = 0;
-            if (std::sscanf(argv[++i], "%u:%u:%u:%u%c", &h, &m, &sec, &f, &end) != 4 || h > 255 || m > 255
-                || sec > 255 || f > 255) {
+            if (std::sscanf(argv[++i], "%u:%u:%u:%u%c", &h, &m, &sec, &f, &end) != 4 || h > 255 || m > 255 || sec > 255
+                || f > 255) {
                 std::fprintf(stderr, "veltactl: --start-timecode needs HH:MM:SS:FF\n");
                 return -1;
             }
@@ -147,13 +172,14 @@ int Parse(int argc, char** argv, Options& o) {
         return -1;
     }
     if (o.vcd && !o.codingGiven)
-        o.coding = 1;  // a Video CD is MPEG-1
+        o.coding = 1; // a Video CD is MPEG-1
     return 0;
 }
 
 // The studio's capture-file naming: BASE without its extension, with one by
 // coding mode and audio format.
-std::string FileName(const std::string& base, int streamType, int coding, int audioFormat) {
+std::string FileName(const std::string& base, int streamType, int coding, int audioFormat)
+{
     std::string stem = base;
     const auto slash = stem.find_last_of('/');
     const auto dot = stem.find_last_of('.');
@@ -170,13 +196,15 @@ std::string FileName(const std::string& base, int streamType, int coding, int au
     return stem + "." + ext;
 }
 
-int Fail(const char* what, int rc) {
+int Fail(const char* what, int rc)
+{
     const char* name = Velta_Error_Name(rc);
     std::fprintf(stderr, "veltactl: %s failed: %d (%s)\n", what, rc, name ? name : "unknown");
     return rc;
 }
 
-int Configure(int s, const Options& o) {
+int Configure(int s, const Options& o)
+{
     VideoParameter video{};
     if (int rc = ENC_Get_Video_Parameter(s, &video))
         return Fail("ENC_Get_Video_Parameter", rc);
@@ -238,9 +266,10 @@ int Configure(int s, const Options& o) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int RunCaptureCommand(int argc, char** argv) {
+int RunCaptureCommand(int argc, char** argv)
+{
     Options o;
     if (int rc = Parse(argc, argv, o))
         return rc > 0 ? 0 : 64;

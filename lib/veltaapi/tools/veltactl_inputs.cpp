@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-int RunInputsCommand(int, char**) {
+int RunInputsCommand(int, char**)
+{
     int session = 0;
     int rc = VELTA_ERROR_DEVICE_NOT_FOUND;
     for (int s = VELTA_SESSION_MIN; s <= VELTA_SESSION_MAX && session == 0; ++s) {

@@ -57,7 +57,7 @@ Window FindTarget(int x, int y, long* pnVersion)
     Window root = DefaultRootWindow(g_dpy), child = 0;
     int tx, ty;
     XTranslateCoordinates(g_dpy, root, root, x, y, &tx, &ty, &child);
-    for (Window w = child; w; ) {
+    for (Window w = child; w;) {
         Atom type;
         int format;
         unsigned long n, after;
@@ -154,7 +154,9 @@ int main(int argc, char** argv)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (!bFinished && std::chrono::steady_clock::now() < deadline) {
         if (!XPending(g_dpy)) {
-            struct timespec pause{0, 10 * 1000 * 1000};
+            struct timespec pause {
+                0, 10 * 1000 * 1000
+            };
             nanosleep(&pause, nullptr);
             continue;
         }

@@ -15,9 +15,9 @@
 
 namespace OstrelResources {
 
-inline constexpr const char *kBitmapPrefix = ":/bitmaps/";
-inline constexpr const char *kIconPrefix = ":/icons/";
-inline constexpr const char *kCursorPrefix = ":/cursors/";
+inline constexpr const char* kBitmapPrefix = ":/bitmaps/";
+inline constexpr const char* kIconPrefix = ":/icons/";
+inline constexpr const char* kCursorPrefix = ":/cursors/";
 
 // Cursor 144, the pointing hand shown over the skin's controls: the hot spot
 // is the tip of the index finger.

@@ -29,7 +29,7 @@ QFont BrandFont(int pixelSize, qreal spacing)
 
 // Text with its left edge of ink at x and its capitals centred on cy, as a
 // path so it can be lit, shadowed or cut.
-QPainterPath TextPath(const QString &text, const QFont &font, qreal x, qreal cy)
+QPainterPath TextPath(const QString& text, const QFont& font, qreal x, qreal cy)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
@@ -38,20 +38,20 @@ QPainterPath TextPath(const QString &text, const QFont &font, qreal x, qreal cy)
     return path;
 }
 
-qreal TextWidth(const QString &text, const QFont &font)
+qreal TextWidth(const QString& text, const QFont& font)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
     return path.boundingRect().width();
 }
 
-void Engraved(QPainter &p, const QPainterPath &path, QColor colour)
+void Engraved(QPainter& p, const QPainterPath& path, QColor colour)
 {
     p.fillPath(path.translated(0, 1), QColor(0, 0, 0, 150));
     p.fillPath(path, colour);
 }
 
-QImage Flatten(const QImage &argb, QColor key)
+QImage Flatten(const QImage& argb, QColor key)
 {
     // Hard cut against a transparent key colour: no pixel blends into it.
     QImage out(argb.size(), QImage::Format_RGB32);
@@ -307,11 +307,11 @@ QImage PointerCursor()
     auto finger = [&](qreal x, qreal top, qreal w, qreal bottom) {
         hand.addRoundedRect(QRectF(x, top, w, bottom - top), w / 2, w / 2);
     };
-    finger(tipX - 2, tipY, 4, 17);         // index
-    finger(tipX + 2, tipY + 9, 3.6, 18);   // middle
-    finger(tipX + 5.6, tipY + 10, 3.4, 19);  // ring
-    finger(tipX + 9, tipY + 11.5, 3.2, 19); // little
-    hand.addRoundedRect(QRectF(tipX - 2, tipY + 13, 14.2, 11), 3.5, 3.5);  // palm
+    finger(tipX - 2, tipY, 4, 17);                                        // index
+    finger(tipX + 2, tipY + 9, 3.6, 18);                                  // middle
+    finger(tipX + 5.6, tipY + 10, 3.4, 19);                               // ring
+    finger(tipX + 9, tipY + 11.5, 3.2, 19);                               // little
+    hand.addRoundedRect(QRectF(tipX - 2, tipY + 13, 14.2, 11), 3.5, 3.5); // palm
     QPainterPath thumbLine;
     thumbLine.moveTo(tipX - 0.5, tipY + 19.5);
     thumbLine.lineTo(tipX - 5.2, tipY + 13.2);

@@ -27,8 +27,8 @@ struct KeySpec {
     bool round;
     Kind symbol;
     qreal symbolSize;
-    const char *caption;  // printed beside the symbol, or nullptr
-    bool red;             // the record key
+    const char* caption; // printed beside the symbol, or nullptr
+    bool red;            // the record key
 };
 
 const KeySpec kKeys[] = {
@@ -51,15 +51,15 @@ const KeySpec kKeys[] = {
     {171, 41, 25, false, Kind::FastForward, 9, nullptr, false},
 };
 
-const KeySpec &KeyFor(int id)
+const KeySpec& KeyFor(int id)
 {
-    for (const KeySpec &k : kKeys)
+    for (const KeySpec& k : kKeys)
         if (k.id == id)
             return k;
     throw std::invalid_argument("no key bitmap with this id");
 }
 
-QPainterPath Outline(const KeySpec &k, qreal inset)
+QPainterPath Outline(const KeySpec& k, qreal inset)
 {
     QPainterPath path;
     const QRectF r = QRectF(0, 0, k.width, k.height).adjusted(inset, inset, -inset, -inset);
@@ -70,7 +70,7 @@ QPainterPath Outline(const KeySpec &k, qreal inset)
     return path;
 }
 
-void Body(QPainter &p, const KeySpec &k, Face face)
+void Body(QPainter& p, const KeySpec& k, Face face)
 {
     const QPainterPath rim = Outline(k, 0);
     p.fillPath(rim, Palette::kKeyRim);
@@ -110,15 +110,14 @@ void Body(QPainter &p, const KeySpec &k, Face face)
     } else if (face == Face::Pressed) {
         // Pushed in: the upper inner wall casts a shadow on the face.
         for (int i = 0; i < 3; ++i)
-            p.strokePath(Outline(k, 1.5 + i).translated(0, 0.6 * i),
-                         QPen(QColor(0, 0, 0, 110 - 35 * i), 1));
+            p.strokePath(Outline(k, 1.5 + i).translated(0, 0.6 * i), QPen(QColor(0, 0, 0, 110 - 35 * i), 1));
     } else {
         p.strokePath(Outline(k, 1.5), QPen(QColor(255, 255, 255, 22), 1));
     }
     p.restore();
 }
 
-QColor InkFor(const KeySpec &k, Face face)
+QColor InkFor(const KeySpec& k, Face face)
 {
     if (face == Face::Disabled)
         return k.red ? Palette::kRedDim : Palette::kKeySymbolDisabled;
@@ -128,7 +127,7 @@ QColor InkFor(const KeySpec &k, Face face)
 }
 
 // The symbol and caption of a key as one path, centred on the key.
-QPainterPath Legend(const KeySpec &k, QPointF centre)
+QPainterPath Legend(const KeySpec& k, QPointF centre)
 {
     if (!k.caption)
         return Symbols::Path(k.symbol, centre, k.symbolSize);
@@ -148,7 +147,7 @@ QPainterPath Legend(const KeySpec &k, QPointF centre)
 }
 
 // The small round keys carry an indicator lamp instead of a symbol.
-void Lamp(QImage &img, QPointF centre, Face face)
+void Lamp(QImage& img, QPointF centre, Face face)
 {
     QPainterPath lamp;
     lamp.addEllipse(centre, 2.3, 2.3);
@@ -167,7 +166,7 @@ void Lamp(QImage &img, QPointF centre, Face face)
     p.fillPath(lamp, face == Face::Disabled ? QColor(0x30, 0x31, 0x34) : Palette::kAmberOff);
 }
 
-QImage DrawFace(const KeySpec &k, Face face)
+QImage DrawFace(const KeySpec& k, Face face)
 {
     QImage img(k.width, k.height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -197,7 +196,7 @@ QImage DrawFace(const KeySpec &k, Face face)
 }
 
 // How much of each pixel the key's outline covers (0..255).
-QImage Coverage(const KeySpec &k)
+QImage Coverage(const KeySpec& k)
 {
     QImage img(k.width, k.height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -211,15 +210,15 @@ QImage Coverage(const KeySpec &k)
 // a pixel under half covered becomes the transparent colour, the rest is
 // flattened onto the key's dark rim colour, so nothing blends into magenta
 // (nor does a halo spill past the outline).
-QImage Cut(const QImage &face, const QImage &cover)
+QImage Cut(const QImage& face, const QImage& cover)
 {
     QImage out(face.size(), QImage::Format_RGB32);
     const QImage src = face.convertToFormat(QImage::Format_ARGB32);
     const QColor rim = Palette::kKeyRim;
     for (int y = 0; y < src.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        const auto *cv = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        const auto* cv = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < src.width(); ++x) {
             if (qAlpha(cv[x]) < 128) {
                 o[x] = Palette::kMagenta.rgb();
@@ -239,7 +238,7 @@ namespace Drawings {
 
 QImage KeyFaces(int bitmapId)
 {
-    const KeySpec &k = KeyFor(bitmapId);
+    const KeySpec& k = KeyFor(bitmapId);
     QImage sheet(k.width, 4 * k.height, QImage::Format_RGB32);
     QPainter p(&sheet);
     const QImage cover = Coverage(k);
@@ -248,7 +247,7 @@ QImage KeyFaces(int bitmapId)
     return sheet;
 }
 
-QImage PowerFaces(const QImage &strip)
+QImage PowerFaces(const QImage& strip)
 {
     using namespace StripLayout;
     const QImage ground = Surface::Crop(strip, kPower.x(), kPower.y(), kPower.width(), kPower.height());
@@ -264,10 +263,12 @@ QImage PowerFaces(const QImage &strip)
             p.drawEllipse(c, 13.2, 13.2);
             QLinearGradient g(0, 2, 0, 27);
             const bool down = f == Face::Pressed;
-            g.setColorAt(0, down ? Palette::kKeyPressedTop
-                                 : f == Face::Disabled ? Palette::kKeyDisabledTop : Palette::kKeyTop);
-            g.setColorAt(1, down ? Palette::kKeyPressedBottom
-                                 : f == Face::Disabled ? Palette::kKeyDisabledBottom : Palette::kKeyBottom);
+            g.setColorAt(0, down                  ? Palette::kKeyPressedTop
+                            : f == Face::Disabled ? Palette::kKeyDisabledTop
+                                                  : Palette::kKeyTop);
+            g.setColorAt(1, down                  ? Palette::kKeyPressedBottom
+                            : f == Face::Disabled ? Palette::kKeyDisabledBottom
+                                                  : Palette::kKeyBottom);
             p.setBrush(g);
             p.drawEllipse(c, 12.2, 12.2);
             if (f == Face::Normal || f == Face::Latched) {
@@ -294,7 +295,7 @@ QImage PowerFaces(const QImage &strip)
             p.setRenderHint(QPainter::Antialiasing);
             if (f != Face::Disabled)
                 p.fillPath(sym.translated(0, 1), QColor(0, 0, 0, 130));
-            p.fillPath(sym, f == Face::Disabled ? Palette::kKeySymbolDisabled
+            p.fillPath(sym, f == Face::Disabled  ? Palette::kKeySymbolDisabled
                             : f == Face::Pressed ? Surface::Mix(Palette::kKeySymbol, Qt::black, 0.18)
                                                  : Palette::kKeySymbol);
         }

@@ -14,11 +14,11 @@ struct AssetSpec {
     int id;
     int width;
     int height;
-    const char *grid;        // cell grid, as the drawing code reads it
-    const char *description;
-    int cellWidth = 0;       // regular grids only (0: none); drawn on the
-    int cellHeight = 0;      // contact sheet as guides
-    int variant = 0;         // icons: edge length of an extra size, 0 = base
+    const char* grid; // cell grid, as the drawing code reads it
+    const char* description;
+    int cellWidth = 0;  // regular grids only (0: none); drawn on the
+    int cellHeight = 0; // contact sheet as guides
+    int variant = 0;    // icons: edge length of an extra size, 0 = base
 
     QSize size() const { return {width, height}; }
     // Resource file name relative to the resource root, e.g. "bitmaps/115.png".
@@ -26,4 +26,4 @@ struct AssetSpec {
     QString label() const;
 };
 
-const std::vector<AssetSpec> &Catalogue();
+const std::vector<AssetSpec>& Catalogue();

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsButtonBitmap(const AssetSpec &s)
+bool IsButtonBitmap(const AssetSpec& s)
 {
     return s.kind == AssetKind::Bitmap && QByteArray(s.grid).startsWith("4 faces") && s.id != 116;
 }
@@ -18,14 +18,13 @@ bool NearlyKey(QRgb c, QRgb key)
 {
     if (c == key)
         return false;
-    const int d = std::abs(qRed(c) - qRed(key)) + std::abs(qGreen(c) - qGreen(key)) +
-                  std::abs(qBlue(c) - qBlue(key));
+    const int d = std::abs(qRed(c) - qRed(key)) + std::abs(qGreen(c) - qGreen(key)) + std::abs(qBlue(c) - qBlue(key));
     return d < 200;
 }
 
 // The deck strip is built by repeating rows 4..15 of the control strip: a
 // mark there would repeat down the deck strip. Only the grain may vary.
-void CheckPlainRows(const QImage &strip, QStringList &problems)
+void CheckPlainRows(const QImage& strip, QStringList& problems)
 {
     for (int y = StripLayout::kPlainRowsFirst; y <= StripLayout::kPlainRowsLast; ++y) {
         double sum = 0;
@@ -42,7 +41,7 @@ void CheckPlainRows(const QImage &strip, QStringList &problems)
 
 // The frame's side rows are tiled in steps of 6 or 5 rows, so all six must
 // be the same row.
-void CheckFrameSides(const QImage &frame, QStringList &problems)
+void CheckFrameSides(const QImage& frame, QStringList& problems)
 {
     for (int y = 13; y <= 17; ++y)
         for (int x = 0; x < frame.width(); ++x)
@@ -54,12 +53,15 @@ void CheckFrameSides(const QImage &frame, QStringList &problems)
 
 } // namespace
 
-QStringList CheckPicture(const AssetSpec &asset, const QImage &image)
+QStringList CheckPicture(const AssetSpec& asset, const QImage& image)
 {
     QStringList problems;
     if (image.size() != asset.size()) {
         problems << QStringLiteral("size %1 x %2, the table says %3 x %4")
-                        .arg(image.width()).arg(image.height()).arg(asset.width).arg(asset.height);
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(asset.width)
+                        .arg(asset.height);
         return problems;
     }
     if (asset.cellWidth > 0 && asset.width % asset.cellWidth != 0)
@@ -96,10 +98,12 @@ QStringList CheckPicture(const AssetSpec &asset, const QImage &image)
         for (int f = 1; f < 4; ++f)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < asset.width; ++x)
-                    if (((rgb.pixel(x, y) | 0xff000000u) == magenta) !=
-                        ((rgb.pixel(x, f * h + y) | 0xff000000u) == magenta)) {
+                    if (((rgb.pixel(x, y) | 0xff000000u) == magenta)
+                        != ((rgb.pixel(x, f * h + y) | 0xff000000u) == magenta)) {
                         problems << QStringLiteral("face %1 is cut differently from face 0 at (%2, %3)")
-                                        .arg(f).arg(x).arg(y);
+                                        .arg(f)
+                                        .arg(x)
+                                        .arg(y);
                         f = 4, y = h, x = asset.width;
                     }
     }

@@ -7,4 +7,4 @@
 #include <QStringList>
 
 // Problems found in one picture; empty when it is sound.
-QStringList CheckPicture(const AssetSpec &asset, const QImage &image);
+QStringList CheckPicture(const AssetSpec& asset, const QImage& image);

@@ -1,8 +1,8 @@
 // Glyphs of the glass displays: amber on black, with faint unlit segments
 // behind the seven-segment digits. Every cell's background is pure black,
 // the colour the panels clear to, so cells join their surroundings.
-#include "Drawings.h"
 #include "DotFont.h"
+#include "Drawings.h"
 #include "Glow.h"
 #include "Palette.h"
 #include "Segments.h"
@@ -22,7 +22,7 @@ QImage Black(int w, int h)
     return img;
 }
 
-void Ink(QImage &img, const QRect &cell, const QPainterPath &shape, Tone tone, bool antialias = false,
+void Ink(QImage& img, const QRect& cell, const QPainterPath& shape, Tone tone, bool antialias = false,
          QColor bright = Palette::kAmber, qreal halo = 0.6)
 {
     if (tone == Tone::Bright) {
@@ -35,7 +35,7 @@ void Ink(QImage &img, const QRect &cell, const QPainterPath &shape, Tone tone, b
     p.fillPath(shape, Palette::kAmberDim);
 }
 
-void Ghost(QImage &img, const QRect &cell, const QPainterPath &shape, bool antialias,
+void Ghost(QImage& img, const QRect& cell, const QPainterPath& shape, bool antialias,
            QColor colour = Palette::kAmberGhost)
 {
     QPainter p(&img);
@@ -50,8 +50,7 @@ const QColor kSmallGhost(0x0e, 0x09, 0x03);
 constexpr qreal kSmallHalo = 0.35;
 
 // Text centred in its cell, capitals starting `top` rows down.
-void Text(QImage &img, const QRect &cell, const QString &text, Tone tone, int top = 2,
-          QColor bright = Palette::kAmber)
+void Text(QImage& img, const QRect& cell, const QString& text, Tone tone, int top = 2, QColor bright = Palette::kAmber)
 {
     const int x = cell.x() + (cell.width() - DotFont::TextWidth(text)) / 2;
     Ink(img, cell, DotFont::TextPath(text, x, cell.y() + top), tone, false, bright);
@@ -60,7 +59,11 @@ void Text(QImage &img, const QRect &cell, const QString &text, Tone tone, int to
 QImage StateRows() // 131
 {
     QImage img = Black(40, 44);
-    struct Row { const char *icon[7]; const char *text; bool red; };
+    struct Row {
+        const char* icon[7];
+        const char* text;
+        bool red;
+    };
     const Row rows[4] = {
         {{".....", "#####", "#####", "#####", "#####", "#####", "....."}, "STOP", false},
         {{".....", ".###.", "#####", "#####", "#####", ".###.", "....."}, "REC", true},
@@ -109,7 +112,7 @@ QImage MpegKind() // 133
     return img;
 }
 
-QImage BrightDimGrid(int cellW, int cellH, const QStringList &rows)
+QImage BrightDimGrid(int cellW, int cellH, const QStringList& rows)
 {
     QImage img = Black(2 * cellW, cellH * int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
@@ -184,19 +187,28 @@ namespace Drawings {
 QImage DisplayGlyphs(int bitmapId)
 {
     switch (bitmapId) {
-    case 131: return StateRows();
-    case 132: return TimeDigits();
-    case 133: return MpegKind();
+    case 131:
+        return StateRows();
+    case 132:
+        return TimeDigits();
+    case 133:
+        return MpegKind();
     case 134:
         return BrightDimGrid(46, 10, {QStringLiteral("MP@ML"), QStringLiteral("MP@LL"), QStringLiteral("SP@ML")});
-    case 135: return BitRateGlyphs();
-    case 136: return BrightDimGrid(57, 11, {QStringLiteral("COMPOSITE"), QStringLiteral("S-VIDEO")});
+    case 135:
+        return BitRateGlyphs();
+    case 136:
+        return BrightDimGrid(57, 11, {QStringLiteral("COMPOSITE"), QStringLiteral("S-VIDEO")});
     case 137:
         return BrightDimGrid(47, 9, {QStringLiteral("32kHz"), QStringLiteral("44.1kHz"), QStringLiteral("48kHz")});
-    case 138: return Indicator(14, 15, Symbols::Kind::SpeakerMuted, 9);
-    case 139: return Indicator(13, 12, Symbols::Kind::Repeat, 5.5);
-    case 174: return DeckDigits();
-    case 175: return NoDeck();
+    case 138:
+        return Indicator(14, 15, Symbols::Kind::SpeakerMuted, 9);
+    case 139:
+        return Indicator(13, 12, Symbols::Kind::Repeat, 5.5);
+    case 174:
+        return DeckDigits();
+    case 175:
+        return NoDeck();
     }
     throw std::invalid_argument("no display glyph bitmap with this id");
 }

@@ -10,9 +10,9 @@ struct Glyph {
 
 QHash<QChar, Glyph> BuildGlyphs()
 {
-    auto g = [](std::initializer_list<const char *> rows) {
+    auto g = [](std::initializer_list<const char*> rows) {
         Glyph glyph;
-        for (const char *r : rows)
+        for (const char* r : rows)
             glyph.rows << QString::fromLatin1(r);
         return glyph;
     };
@@ -68,7 +68,7 @@ QHash<QChar, Glyph> BuildGlyphs()
     return m;
 }
 
-const QHash<QChar, Glyph> &Glyphs()
+const QHash<QChar, Glyph>& Glyphs()
 {
     static const QHash<QChar, Glyph> glyphs = BuildGlyphs();
     return glyphs;
@@ -86,7 +86,7 @@ int GlyphWidth(QChar c)
 
 namespace DotFont {
 
-int TextWidth(const QString &text, int spacing)
+int TextWidth(const QString& text, int spacing)
 {
     int w = 0;
     for (int i = 0; i < text.size(); ++i)
@@ -94,7 +94,7 @@ int TextWidth(const QString &text, int spacing)
     return w;
 }
 
-QPainterPath TextPath(const QString &text, int x, int y, int spacing)
+QPainterPath TextPath(const QString& text, int x, int y, int spacing)
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);

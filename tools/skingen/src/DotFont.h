@@ -10,10 +10,10 @@
 namespace DotFont {
 
 // Width in pixels of the text as TextPath sets it (no trailing spacing).
-int TextWidth(const QString &text, int spacing = 1);
+int TextWidth(const QString& text, int spacing = 1);
 
 // Filled squares for every pixel of the text, top-left of the capitals at
 // (x, y). Lower-case descenders reach two rows below the capitals.
-QPainterPath TextPath(const QString &text, int x, int y, int spacing = 1);
+QPainterPath TextPath(const QString& text, int x, int y, int spacing = 1);
 
 } // namespace DotFont

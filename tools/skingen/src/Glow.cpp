@@ -6,7 +6,7 @@
 
 namespace Glow {
 
-QImage Blur(const QImage &src, int radius, int passes)
+QImage Blur(const QImage& src, int radius, int passes)
 {
     QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = img.width(), h = img.height();
@@ -18,8 +18,8 @@ QImage Blur(const QImage &src, int radius, int passes)
         std::vector<QRgb> buf(n);
         for (int l = 0; l < lines; ++l) {
             for (int i = 0; i < n; ++i)
-                buf[i] = horizontal ? reinterpret_cast<QRgb *>(img.scanLine(l))[i]
-                                    : reinterpret_cast<QRgb *>(img.scanLine(i))[l];
+                buf[i] = horizontal ? reinterpret_cast<QRgb*>(img.scanLine(l))[i]
+                                    : reinterpret_cast<QRgb*>(img.scanLine(i))[l];
             for (int i = 0; i < n; ++i) {
                 int a = 0, r = 0, g = 0, b = 0;
                 for (int k = -radius; k <= radius; ++k) {
@@ -34,9 +34,9 @@ QImage Blur(const QImage &src, int radius, int passes)
                 const int d = 2 * radius + 1;
                 const QRgb v = qRgba(r / d, g / d, b / d, a / d);
                 if (horizontal)
-                    reinterpret_cast<QRgb *>(img.scanLine(l))[i] = v;
+                    reinterpret_cast<QRgb*>(img.scanLine(l))[i] = v;
                 else
-                    reinterpret_cast<QRgb *>(img.scanLine(i))[l] = v;
+                    reinterpret_cast<QRgb*>(img.scanLine(i))[l] = v;
             }
         }
     };
@@ -47,8 +47,7 @@ QImage Blur(const QImage &src, int radius, int passes)
     return img;
 }
 
-void Lit(QImage &img, const QRect &clip, const QPainterPath &shape, QColor core, qreal halo, int radius,
-         bool antialias)
+void Lit(QImage& img, const QRect& clip, const QPainterPath& shape, QColor core, qreal halo, int radius, bool antialias)
 {
     QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);

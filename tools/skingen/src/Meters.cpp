@@ -1,7 +1,7 @@
 // The level meters beside the power button and the recording-health glyphs
 // of the capture display: amber LED ladders on black glass, red at the top.
-#include "Drawings.h"
 #include "DotFont.h"
+#include "Drawings.h"
 #include "Glow.h"
 #include "Palette.h"
 
@@ -32,7 +32,7 @@ QColor SegmentColour(int segment)
     return Palette::kAmber;
 }
 
-void MeterFace(QImage &img, int top, Face face)
+void MeterFace(QImage& img, int top, Face face)
 {
     QPainter p(&img);
     const QRect well(0, top, kFaceW, kFaceH);
@@ -109,7 +109,7 @@ QImage HealthGlyphs() // 181
     img.fill(Qt::black);
     for (int row = 0; row < 2; ++row) {
         const int y = row * 11;
-        auto ink = [&](const QRect &cell, const QPainterPath &path) {
+        auto ink = [&](const QRect& cell, const QPainterPath& path) {
             if (row == 0) {
                 Glow::Lit(img, cell, path, Palette::kAmber, 0.35, 1, false);
             } else {
@@ -139,8 +139,10 @@ namespace Drawings {
 QImage MeterArt(int bitmapId)
 {
     switch (bitmapId) {
-    case 180: return MeterFaces();
-    case 181: return HealthGlyphs();
+    case 180:
+        return MeterFaces();
+    case 181:
+        return HealthGlyphs();
     }
     throw std::invalid_argument("no meter bitmap with this id");
 }

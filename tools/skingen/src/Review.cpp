@@ -7,12 +7,12 @@
 
 namespace {
 
-QImage Magnified(const QImage &img, int scale)
+QImage Magnified(const QImage& img, int scale)
 {
     return scale == 1 ? img : img.scaled(img.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-int ScaleFor(const AssetSpec &s)
+int ScaleFor(const AssetSpec& s)
 {
     const int m = std::max(s.width, s.height);
     return m <= 60 ? 4 : m <= 160 ? 2 : 1;
@@ -20,8 +20,8 @@ int ScaleFor(const AssetSpec &s)
 
 // Copies a cell of a bitmap, as the program's blitter does.
 struct Blitter {
-    SkinArt &art;
-    QPainter &p;
+    SkinArt& art;
+    QPainter& p;
     void Cell(int id, int x, int y, int w, int h, int sx, int sy)
     {
         p.drawImage(QPoint(x, y), art.Bitmap(id), QRect(sx, sy, w, h));
@@ -46,19 +46,19 @@ struct MockState {
     bool integrated = false;
     bool pal = false;
     bool mute = false, repeat = false, lock = false;
-    int adjust = 0x10;    // 0x10 input, 0x20 preview, 0x40 component
+    int adjust = 0x10; // 0x10 input, 0x20 preview, 0x40 component
     int left = 80, right = 62;
     bool recording = false;
 };
 
-void TimeCells(Blitter &b, int x0, int y0, int h, int m, int s)
+void TimeCells(Blitter& b, int x0, int y0, int h, int m, int s)
 {
     const int cells[8] = {h / 10, h % 10, -1, m / 10, m % 10, -1, s / 10, s % 10};
     for (int i = 0; i < 8; ++i)
         b.Cell(132, x0 + 84 + 16 * i, y0 + 5, 16, 20, cells[i] < 0 ? 160 : 16 * cells[i], 0);
 }
 
-void BitRate(Blitter &b, int x0, int y0, long rate, bool mpeg2, bool dim)
+void BitRate(Blitter& b, int x0, int y0, long rate, bool mpeg2, bool dim)
 {
     int x = x0 + 85;
     const int row = dim ? 11 : 0;
@@ -84,7 +84,7 @@ void BitRate(Blitter &b, int x0, int y0, long rate, bool mpeg2, bool dim)
     b.Cell(135, x, y0 + 34, 29, 11, 77, row);
 }
 
-void Panel(Blitter &b, const MockState &st, int L)
+void Panel(Blitter& b, const MockState& st, int L)
 {
     const int x0 = 237, y0 = L + 27;
     b.p.fillRect(x0, y0, 298, 48, Qt::black);
@@ -111,17 +111,18 @@ void Panel(Blitter &b, const MockState &st, int L)
         b.Cell(139, x0 + 217, y0 + 9, 13, 12, 0, 0);
 }
 
-void AdjustPanel(Blitter &b, int bg, int knob, int knobH, std::vector<std::pair<int, int>> rows, int L, int h)
+void AdjustPanel(Blitter& b, int bg, int knob, int knobH, std::vector<std::pair<int, int>> rows, int L, int h)
 {
     QImage panel = b.art.Bitmap(bg).copy();
     QPainter pp(&panel);
     for (auto [y, value] : rows)
-        pp.drawImage(QPoint(std::clamp(Round(value * 141.0 / 99), 0, 141), y), b.art.Bitmap(knob), QRect(0, 0, 11, knobH));
+        pp.drawImage(QPoint(std::clamp(Round(value * 141.0 / 99), 0, 141), y), b.art.Bitmap(knob),
+                     QRect(0, 0, 11, knobH));
     pp.end();
     b.p.drawImage(QPoint(577, L + 13), panel, QRect(0, 0, 152, h));
 }
 
-void Deck(Blitter &b, int top, bool connected)
+void Deck(Blitter& b, int top, bool connected)
 {
     const int bb = top;
     b.Cell(115, 0, bb, 744, 3, 0, 0);
@@ -142,7 +143,7 @@ void Deck(Blitter &b, int top, bool connected)
         b.Cell(174, 611 + 8 * k, bb + 15, 8, 11, tc[k] < 0 ? 80 : 8 * tc[k], 0);
 }
 
-QImage Compose(SkinArt &art, const MockState &st)
+QImage Compose(SkinArt& art, const MockState& st)
 {
     const int D = st.capture && st.deck ? 40 : 0;
     const int H = (st.integrated ? (st.pal ? 712 : 616) : 130) + D;
@@ -161,7 +162,7 @@ QImage Compose(SkinArt &art, const MockState &st)
         // Stand-in for the overlay: colour bars with a border of 2.
         const QRect video(14, 14, 720, st.pal ? 576 : 480);
         const QColor bars[7] = {QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
-                                QColor(191, 0, 191), QColor(191, 0, 0), QColor(0, 0, 191)};
+                                QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
         for (int i = 0; i < 7; ++i)
             p.fillRect(video.x() + i * video.width() / 7, video.y(), video.width() / 7 + 1, video.height() * 2 / 3,
                        bars[i]);
@@ -197,11 +198,16 @@ QImage Compose(SkinArt &art, const MockState &st)
     const int transport[7] = {124, 125, 126, 127, 128, 129, 130};
     for (int k = 0; k < 7; ++k) {
         int face = 0;
-        if (k == 0 && st.repeat) face = 2;
-        if (k == 1 || k == 5) face = 3;
-        if (k == 3 && st.capture) face = 3;
-        if (k == 6 && !st.capture) face = 3;
-        if (k == 6 && st.recording) face = 1;
+        if (k == 0 && st.repeat)
+            face = 2;
+        if (k == 1 || k == 5)
+            face = 3;
+        if (k == 3 && st.capture)
+            face = 3;
+        if (k == 6 && !st.capture)
+            face = 3;
+        if (k == 6 && st.recording)
+            face = 1;
         b.Key(transport[k], 235 + 44 * k, L + 89, 41, 25, face);
     }
     b.Key(120, 557, L + 91, 13, 13, 0);
@@ -210,7 +216,10 @@ QImage Compose(SkinArt &art, const MockState &st)
     QImage vol = art.Bitmap(118).copy();
     {
         QPainter vp(&vol);
-        auto k = [](int level) { int v = Round(level * 89.0 / 99); return std::clamp(v, 0, 89); };
+        auto k = [](int level) {
+            int v = Round(level * 89.0 / 99);
+            return std::clamp(v, 0, 89);
+        };
         vp.drawImage(2, 89 - k(st.left), art.Bitmap(119));
         vp.drawImage(33, 89 - k(st.right), art.Bitmap(119));
     }
@@ -218,7 +227,7 @@ QImage Compose(SkinArt &art, const MockState &st)
     return img;
 }
 
-void Caption(QPainter &p, int x, int y, const QString &text)
+void Caption(QPainter& p, int x, int y, const QString& text)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(12);
@@ -229,13 +238,18 @@ void Caption(QPainter &p, int x, int y, const QString &text)
 
 } // namespace
 
-QImage ContactSheet(SkinArt &art)
+QImage ContactSheet(SkinArt& art)
 {
     const int maxWidth = 1560, pad = 14, labelH = 30;
-    struct Placed { const AssetSpec *asset; QImage img; QPoint at; int scale; };
+    struct Placed {
+        const AssetSpec* asset;
+        QImage img;
+        QPoint at;
+        int scale;
+    };
     std::vector<Placed> placed;
     int x = pad, y = pad, rowH = 0;
-    for (const AssetSpec &s : Catalogue()) {
+    for (const AssetSpec& s : Catalogue()) {
         const int scale = ScaleFor(s);
         QImage img = art.Render(s);
         const int w = std::max(s.width * scale, 150), h = s.height * scale + labelH;
@@ -251,9 +265,12 @@ QImage ContactSheet(SkinArt &art)
     QImage sheet(maxWidth, y + rowH + pad, QImage::Format_RGB32);
     sheet.fill(QColor(0x5e, 0x62, 0x68));
     QPainter p(&sheet);
-    for (const Placed &pl : placed) {
+    for (const Placed& pl : placed) {
         Caption(p, pl.at.x(), pl.at.y() + 12,
-                QStringLiteral("%1  %2\u00d7%3%4").arg(pl.asset->label()).arg(pl.asset->width).arg(pl.asset->height)
+                QStringLiteral("%1  %2\u00d7%3%4")
+                    .arg(pl.asset->label())
+                    .arg(pl.asset->width)
+                    .arg(pl.asset->height)
                     .arg(pl.scale > 1 ? QStringLiteral("  (\u00d7%1)").arg(pl.scale) : QString()));
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(10);
@@ -267,8 +284,7 @@ QImage ContactSheet(SkinArt &art)
             // Checks behind pictures with alpha.
             for (int cy = 0; cy < pl.img.height() * pl.scale; cy += 8)
                 for (int cx = 0; cx < pl.img.width() * pl.scale; cx += 8)
-                    p.fillRect(QRect(at + QPoint(cx, cy), QSize(8, 8)).intersected(
-                                   QRect(at, pl.img.size() * pl.scale)),
+                    p.fillRect(QRect(at + QPoint(cx, cy), QSize(8, 8)).intersected(QRect(at, pl.img.size() * pl.scale)),
                                ((cx + cy) / 8) % 2 ? QColor(0xd0, 0xd0, 0xd0) : QColor(0xf0, 0xf0, 0xf0));
         }
         p.drawImage(at, Magnified(pl.img, pl.scale));
@@ -287,7 +303,7 @@ QImage ContactSheet(SkinArt &art)
     return sheet;
 }
 
-QImage MainWindowMock(SkinArt &art)
+QImage MainWindowMock(SkinArt& art)
 {
     MockState capture;
     capture.deck = true;
@@ -305,11 +321,11 @@ QImage MainWindowMock(SkinArt &art)
     integrated.deck = true;
     const QImage shots[4] = {Compose(art, capture), Compose(art, playback), Compose(art, component),
                              Compose(art, integrated)};
-    const char *titles[4] = {"capture, recording, deck strip, mute and lock latched, input panel",
-                             "playback, repeat latched, preview panel and position slider",
-                             "capture, component panel", "integrated video (NTSC) with deck strip"};
+    const char* titles[4] = {"capture, recording, deck strip, mute and lock latched, input panel",
+                             "playback, repeat latched, preview panel and position slider", "capture, component panel",
+                             "integrated video (NTSC) with deck strip"};
     int h = 0;
-    for (const QImage &s : shots)
+    for (const QImage& s : shots)
         h += s.height() + 40;
     QImage out(744 + 40, h + 20, QImage::Format_RGB32);
     out.fill(QColor(0x5e, 0x62, 0x68));

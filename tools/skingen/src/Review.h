@@ -6,5 +6,5 @@
 
 #include <QImage>
 
-QImage ContactSheet(SkinArt &art);
-QImage MainWindowMock(SkinArt &art);
+QImage ContactSheet(SkinArt& art);
+QImage MainWindowMock(SkinArt& art);

@@ -10,7 +10,7 @@ namespace Segments {
 int Mask(int digit);
 
 // Bevelled segments in box, leaning right by slant pixels at the top.
-QPainterPath Digit(int mask, const QRectF &box, qreal thickness, qreal slant, qreal gap);
+QPainterPath Digit(int mask, const QRectF& box, qreal thickness, qreal slant, qreal gap);
 
 // One-pixel segments on the pixel grid, for glyphs a few pixels high:
 // w x h pixels with the middle bar on row h / 2.

@@ -10,12 +10,12 @@
 
 class SkinArt {
 public:
-    QImage Render(const AssetSpec &asset);
+    QImage Render(const AssetSpec& asset);
     // The rendered bitmap of an id (drawn on first use).
-    const QImage &Bitmap(int id);
+    const QImage& Bitmap(int id);
 
 private:
-    const QImage &Strip();
+    const QImage& Strip();
 
     QImage m_strip;
     std::map<int, QImage> m_bitmaps;

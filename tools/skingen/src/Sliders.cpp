@@ -2,8 +2,8 @@
 // their label columns. Panels and tracks are cut from the strip at the
 // place they cover, so they are indistinguishable from it but for their
 // grooves.
-#include "Drawings.h"
 #include "DotFont.h"
+#include "Drawings.h"
 #include "Palette.h"
 #include "StripLayout.h"
 #include "Surface.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr qreal kTravelLeft = 5.5;
 constexpr qreal kTravel = 141;
 
-void Groove(QPainter &p, int top, int rowHeight)
+void Groove(QPainter& p, int top, int rowHeight)
 {
     const qreal cy = top + rowHeight / 2.0;
     Surface::Well(p, QRectF(2.5, cy - 2, 147, 4), 2);
@@ -58,7 +58,7 @@ enum class Mark { Brightness, Contrast, Saturation, Hue, Cr, Cb };
 
 struct LabelSpec {
     int id;
-    int top;      // strip row of the label's first row
+    int top; // strip row of the label's first row
     int height;
     std::vector<std::pair<qreal, Mark>> marks; // centre row, mark
 };
@@ -67,16 +67,18 @@ struct LabelSpec {
 const LabelSpec kLabels[] = {
     {141, 18, 67, {{5.5, Mark::Brightness}, {24.5, Mark::Contrast}, {43.5, Mark::Saturation}, {62.5, Mark::Hue}}},
     {143, 18, 67, {{5.5, Mark::Brightness}, {24.5, Mark::Contrast}, {43.5, Mark::Saturation}}},
-    {167, 15, 72,
+    {167,
+     15,
+     72,
      {{6.5, Mark::Brightness}, {21.5, Mark::Contrast}, {36.5, Mark::Cr}, {51.5, Mark::Cb}, {66.5, Mark::Hue}}},
 };
 
-void DrawMark(QPainter &p, QPointF c, Mark m)
+void DrawMark(QPainter& p, QPointF c, Mark m)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = Palette::kPrint;
-    auto shadowed = [&](const QPainterPath &path, QColor colour) {
+    auto shadowed = [&](const QPainterPath& path, QColor colour) {
         p.fillPath(path.translated(0, 1), QColor(0, 0, 0, 110));
         p.fillPath(path, colour);
     };
@@ -188,7 +190,7 @@ QImage Knob(int width, int height)
     return img;
 }
 
-QImage PositionTrack(const QImage &strip)
+QImage PositionTrack(const QImage& strip)
 {
     QImage img = Surface::Crop(strip, StripLayout::kAdjustPanel.x(), 71, 152, 19);
     QPainter p(&img);
@@ -196,13 +198,12 @@ QImage PositionTrack(const QImage &strip)
     return img;
 }
 
-QImage AdjustPanel(int bitmapId, const QImage &strip)
+QImage AdjustPanel(int bitmapId, const QImage& strip)
 {
-    for (const PanelSpec &s : kPanels) {
+    for (const PanelSpec& s : kPanels) {
         if (s.id != bitmapId)
             continue;
-        QImage img = Surface::Crop(strip, StripLayout::kAdjustPanel.x(), StripLayout::kAdjustPanel.y(), 152,
-                                   s.height);
+        QImage img = Surface::Crop(strip, StripLayout::kAdjustPanel.x(), StripLayout::kAdjustPanel.y(), 152, s.height);
         QPainter p(&img);
         for (int row : s.rows)
             Groove(p, row, s.rowHeight);
@@ -211,14 +212,14 @@ QImage AdjustPanel(int bitmapId, const QImage &strip)
     throw std::invalid_argument("no adjust panel with this id");
 }
 
-QImage AdjustLabel(int bitmapId, const QImage &strip)
+QImage AdjustLabel(int bitmapId, const QImage& strip)
 {
-    for (const LabelSpec &s : kLabels) {
+    for (const LabelSpec& s : kLabels) {
         if (s.id != bitmapId)
             continue;
         QImage img = Surface::Crop(strip, StripLayout::kAdjustLabelX, s.top, 14, s.height);
         QPainter p(&img);
-        for (const auto &[row, mark] : s.marks)
+        for (const auto& [row, mark] : s.marks)
             DrawMark(p, QPointF(7, row), mark);
         return img;
     }

@@ -1,7 +1,7 @@
 // The casing: control strip 115, video frame 114, volume plate 118 and the
 // deck strip's label 172.
-#include "Drawings.h"
 #include "DotFont.h"
+#include "Drawings.h"
 #include "Palette.h"
 #include "StripLayout.h"
 #include "Surface.h"
@@ -24,7 +24,7 @@ struct Profile {
     std::vector<QColor> top, left, bottom, right;
 };
 
-void DrawProfile(QImage &img, const QRect &outer, const Profile &pr)
+void DrawProfile(QImage& img, const QRect& outer, const Profile& pr)
 {
     auto set = [&](int x, int y, QColor c) {
         if (img.rect().contains(x, y))
@@ -35,10 +35,13 @@ void DrawProfile(QImage &img, const QRect &outer, const Profile &pr)
         for (int x = L; x <= R; ++x) {
             const int dt = y - T, db = B - y, dl = x - L, dr = R - x;
             // Which side owns this pixel: the nearest one, measured in rings.
-            struct Cand { int d; const std::vector<QColor> *side; };
+            struct Cand {
+                int d;
+                const std::vector<QColor>* side;
+            };
             const Cand cands[4] = {{dt, &pr.top}, {dl, &pr.left}, {db, &pr.bottom}, {dr, &pr.right}};
-            const Cand *best = nullptr;
-            for (const Cand &c : cands)
+            const Cand* best = nullptr;
+            for (const Cand& c : cands)
                 if (c.d < int(c.side->size()) && (!best || c.d < best->d))
                     best = &c;
             if (best)
@@ -49,7 +52,7 @@ void DrawProfile(QImage &img, const QRect &outer, const Profile &pr)
 
 QColor Hex(unsigned v) { return QColor::fromRgb(QRgb(v)); }
 
-void TopAndBottomEdges(QImage &img)
+void TopAndBottomEdges(QImage& img)
 {
     QPainter p(&img);
     const int w = img.width(), h = img.height();
@@ -72,44 +75,44 @@ void TopAndBottomEdges(QImage &img)
     p.drawLine(w - 1, 0, w - 1, h - 1);
 }
 
-void DisplayFrame(QImage &img)
+void DisplayFrame(QImage& img)
 {
     // A smoked-glass window sunk into the casing: its upper wall in shadow,
     // its lower wall catching the light, a thin reflection on the glass edge.
     Profile pr;
     pr.top = {Hex(0x141517), Hex(0x0e0f11), Hex(0x121316), Hex(0x16171a), Hex(0x040405), Hex(0x24272c)};
     pr.left = {Hex(0x1a1b1e), Hex(0x131416), Hex(0x17181b), Hex(0x1b1c1f), Hex(0x040405), Hex(0x15171a)};
-    pr.bottom = {Hex(0x6f737a), Hex(0x4c4f55), Hex(0x3a3d42), Hex(0x2f3236), Hex(0x26282c), Hex(0x040405),
-                 Hex(0x0b0c0e)};
-    pr.right = {Hex(0x55585e), Hex(0x3a3d41), Hex(0x2e3034), Hex(0x26282b), Hex(0x202226), Hex(0x040405),
-                Hex(0x0c0d0f)};
+    pr.bottom = {Hex(0x6f737a), Hex(0x4c4f55), Hex(0x3a3d42), Hex(0x2f3236),
+                 Hex(0x26282c), Hex(0x040405), Hex(0x0b0c0e)};
+    pr.right = {Hex(0x55585e), Hex(0x3a3d41), Hex(0x2e3034), Hex(0x26282b),
+                Hex(0x202226), Hex(0x040405), Hex(0x0c0d0f)};
     DrawProfile(img, kDisplayFrame, pr);
     QPainter p(&img);
     p.fillRect(kDisplay, Palette::kGlass);
 }
 
-void Wells(QImage &img)
+void Wells(QImage& img)
 {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const QRect &r : {kFile, kOptions, kMute})
+    for (const QRect& r : {kFile, kOptions, kMute})
         Surface::Well(p, QRectF(r).adjusted(-1.5, -1.5, 1.5, 1.5), 4.5);
     // One channel for the transport keys.
     const QRectF channel(kTransportX - 3.5, kTransportY - 3.5, 6 * kTransportStep + 41 + 7, 25 + 7);
     Surface::Well(p, channel, 6);
-    for (const QRect &r : {kLock, kDefaultPicture, kInputMode})
+    for (const QRect& r : {kLock, kDefaultPicture, kInputMode})
         Surface::Well(p, QRectF(r).adjusted(-1.5, -1.5, 1.5, 1.5), 8);
     Surface::Well(p, QRectF(kPower).adjusted(-1.0, -1.0, 1.0, 1.0), 15.5);
 }
 
-void Engravings(QImage &img)
+void Engravings(QImage& img)
 {
     QPainter p(&img);
     for (int x : {58, 152, 223, 548})
         Surface::EngraveV(p, x, 20, 120);
 }
 
-void Screws(QImage &img)
+void Screws(QImage& img)
 {
     QPainter p(&img);
     Surface::Screw(p, {7.5, 22.5}, 3.1, 35);
@@ -118,7 +121,7 @@ void Screws(QImage &img)
     Surface::Screw(p, {736.5, 114.5}, 3.1, 10);
 }
 
-void Nameplate(QImage &img)
+void Nameplate(QImage& img)
 {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -142,7 +145,7 @@ void Nameplate(QImage &img)
     p.drawEllipse(QPointF(x - 7, plate.center().y()), 2.2, 2.2);
 }
 
-void Labels(QImage &img)
+void Labels(QImage& img)
 {
     QPainter p(&img);
     const int s = 7;
@@ -150,7 +153,7 @@ void Labels(QImage &img)
     Surface::PrintLabel(p, QStringLiteral("LOCK"), kLock.center().x() + 0.5, 107, s, Palette::kPrint);
     p.setFont(Surface::LabelFont(s, 1.0));
     const QFontMetricsF fm(p.font());
-    auto left = [&](const QString &text, int x, const QRect &button) {
+    auto left = [&](const QString& text, int x, const QRect& button) {
         const qreal base = button.center().y() + 0.5 + fm.capHeight() / 2;
         p.setPen(QColor(0, 0, 0, 120));
         p.drawText(QPointF(x, base + 1), text);
@@ -207,7 +210,7 @@ QImage VideoFrame()
     return img;
 }
 
-QImage VolumeBackground(const QImage &strip)
+QImage VolumeBackground(const QImage& strip)
 {
     QImage img = Surface::Crop(strip, kVolume.x(), kVolume.y(), kVolume.width(), kVolume.height());
     QPainter p(&img);
@@ -233,7 +236,7 @@ QImage VolumeBackground(const QImage &strip)
     return img;
 }
 
-QImage DeckLabel(const QImage &strip)
+QImage DeckLabel(const QImage& strip)
 {
     // Sits at (10, 16) of the deck strip, whose rows 16..23 repeat the
     // control strip's rows 5..12.

@@ -24,7 +24,7 @@ struct Rng {
     }
 };
 
-void BoxBlur1D(std::vector<float> &v, int radius)
+void BoxBlur1D(std::vector<float>& v, int radius)
 {
     const int n = int(v.size());
     std::vector<float> out(n);
@@ -58,12 +58,12 @@ QImage BrushedCase(QSize size, QColor top, QColor bottom, quint32 seed)
         const QColor base = Mix(top, bottom, t);
         // Long streaks along the brushing, a faint per-row tone, fine grain.
         std::vector<float> streak(w);
-        for (float &s : streak)
+        for (float& s : streak)
             s = rng.next();
         BoxBlur1D(streak, 9);
         BoxBlur1D(streak, 9);
         const float rowTone = rng.next() * 0.9f;
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float d = streak[x] * 9.0f + rowTone + rng.next() * 0.9f;
             line[x] = qRgb(std::clamp(int(std::lround(base.red() + d)), 0, 255),
@@ -74,7 +74,7 @@ QImage BrushedCase(QSize size, QColor top, QColor bottom, quint32 seed)
     return img;
 }
 
-void Well(QPainter &p, const QRectF &r, qreal radius)
+void Well(QPainter& p, const QRectF& r, qreal radius)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -96,7 +96,7 @@ void Well(QPainter &p, const QRectF &r, qreal radius)
     p.restore();
 }
 
-void EngraveH(QPainter &p, int x0, int x1, int y)
+void EngraveH(QPainter& p, int x0, int x1, int y)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -107,7 +107,7 @@ void EngraveH(QPainter &p, int x0, int x1, int y)
     p.restore();
 }
 
-void EngraveV(QPainter &p, int x, int y0, int y1)
+void EngraveV(QPainter& p, int x, int y0, int y1)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -118,7 +118,7 @@ void EngraveV(QPainter &p, int x, int y0, int y1)
     p.restore();
 }
 
-void Screw(QPainter &p, QPointF c, qreal r, qreal slotAngleDeg)
+void Screw(QPainter& p, QPointF c, qreal r, qreal slotAngleDeg)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -151,7 +151,7 @@ QFont LabelFont(int pixelSize, qreal letterSpacing, bool bold)
     return f;
 }
 
-void PrintLabel(QPainter &p, const QString &text, qreal cx, qreal top, int pixelSize, QColor colour,
+void PrintLabel(QPainter& p, const QString& text, qreal cx, qreal top, int pixelSize, QColor colour,
                 qreal letterSpacing)
 {
     p.save();
@@ -168,9 +168,6 @@ void PrintLabel(QPainter &p, const QString &text, qreal cx, qreal top, int pixel
     p.restore();
 }
 
-QImage Crop(const QImage &from, int x, int y, int w, int h)
-{
-    return from.copy(x, y, w, h);
-}
+QImage Crop(const QImage& from, int x, int y, int w, int h) { return from.copy(x, y, w, h); }
 
 } // namespace Surface

@@ -17,20 +17,20 @@ QImage BrushedCase(QSize size, QColor top, QColor bottom, quint32 seed);
 
 // A recessed opening around a control: dark inside, its lower lip catching
 // the light.
-void Well(QPainter &p, const QRectF &r, qreal radius);
+void Well(QPainter& p, const QRectF& r, qreal radius);
 
 // An engraved hairline: a dark cut with a light edge below / to the right.
-void EngraveH(QPainter &p, int x0, int x1, int y);
-void EngraveV(QPainter &p, int x, int y0, int y1);
+void EngraveH(QPainter& p, int x0, int x1, int y);
+void EngraveV(QPainter& p, int x, int y0, int y1);
 
-void Screw(QPainter &p, QPointF centre, qreal radius, qreal slotAngleDeg);
+void Screw(QPainter& p, QPointF centre, qreal radius, qreal slotAngleDeg);
 
 // Silkscreen print in small capitals, centred on (cx, top).
-void PrintLabel(QPainter &p, const QString &text, qreal cx, qreal top, int pixelSize,
-                QColor colour, qreal letterSpacing = 1.0);
+void PrintLabel(QPainter& p, const QString& text, qreal cx, qreal top, int pixelSize, QColor colour,
+                qreal letterSpacing = 1.0);
 QFont LabelFont(int pixelSize, qreal letterSpacing = 1.0, bool bold = true);
 
-QImage Crop(const QImage &from, int x, int y, int w, int h);
+QImage Crop(const QImage& from, int x, int y, int w, int h);
 
 QColor Mix(QColor a, QColor b, qreal t);
 

@@ -10,7 +10,7 @@ namespace Symbols {
 
 namespace {
 
-QPainterPath Stroke(const QPainterPath &centreLine, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
+QPainterPath Stroke(const QPainterPath& centreLine, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
 {
     QPainterPathStroker s;
     s.setWidth(width);
@@ -122,8 +122,12 @@ QPainterPath Unit(Kind kind, qreal s)
     case Kind::Speaker:
     case Kind::SpeakerMuted: {
         QPainterPath cone;
-        cone.addPolygon(QPolygonF({{-h * 0.95, -h * 0.35}, {-h * 0.45, -h * 0.35}, {h * 0.05, -h * 0.9},
-                                   {h * 0.05, h * 0.9}, {-h * 0.45, h * 0.35}, {-h * 0.95, h * 0.35}}));
+        cone.addPolygon(QPolygonF({{-h * 0.95, -h * 0.35},
+                                   {-h * 0.45, -h * 0.35},
+                                   {h * 0.05, -h * 0.9},
+                                   {h * 0.05, h * 0.9},
+                                   {-h * 0.45, h * 0.35},
+                                   {-h * 0.95, h * 0.35}}));
         cone.closeSubpath();
         p.addPath(cone);
         if (kind == Kind::SpeakerMuted) {
@@ -171,36 +175,18 @@ QPainterPath Path(Kind kind, QPointF c, qreal size)
 
 namespace {
 
-const char *const kFolderPixels[] = {
-    "####......",
-    "#..#######",
-    "#........#",
-    "#........#",
-    "#........#",
-    "#........#",
-    "##########",
+const char* const kFolderPixels[] = {
+    "####......", "#..#######", "#........#", "#........#", "#........#", "#........#", "##########",
 };
-const char *const kSlidersPixels[] = {
-    "..##.....",
-    "#########",
-    "..##.....",
-    ".........",
-    ".....##..",
-    "#########",
-    ".....##..",
+const char* const kSlidersPixels[] = {
+    "..##.....", "#########", "..##.....", ".........", ".....##..", "#########", ".....##..",
 };
-const char *const kMutedPixels[] = {
-    "...#.......",
-    "..##..#...#",
-    "####...#.#.",
-    "####....#..",
-    "####...#.#.",
-    "..##..#...#",
-    "...#.......",
+const char* const kMutedPixels[] = {
+    "...#.......", "..##..#...#", "####...#.#.", "####....#..", "####...#.#.", "..##..#...#", "...#.......",
 };
 
 template <size_t N>
-QPainterPath FromRows(const char *const (&rows)[N], int x, int y)
+QPainterPath FromRows(const char* const (&rows)[N], int x, int y)
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -212,7 +198,7 @@ QPainterPath FromRows(const char *const (&rows)[N], int x, int y)
 }
 
 template <size_t N>
-QSize RowsSize(const char *const (&rows)[N])
+QSize RowsSize(const char* const (&rows)[N])
 {
     return QSize(int(std::strlen(rows[0])), int(N));
 }
@@ -222,20 +208,28 @@ QSize RowsSize(const char *const (&rows)[N])
 QPainterPath Pixels(Kind kind, int x, int y)
 {
     switch (kind) {
-    case Kind::Folder: return FromRows(kFolderPixels, x, y);
-    case Kind::Sliders: return FromRows(kSlidersPixels, x, y);
-    case Kind::SpeakerMuted: return FromRows(kMutedPixels, x, y);
-    default: return {};
+    case Kind::Folder:
+        return FromRows(kFolderPixels, x, y);
+    case Kind::Sliders:
+        return FromRows(kSlidersPixels, x, y);
+    case Kind::SpeakerMuted:
+        return FromRows(kMutedPixels, x, y);
+    default:
+        return {};
     }
 }
 
 QSize PixelsSize(Kind kind)
 {
     switch (kind) {
-    case Kind::Folder: return RowsSize(kFolderPixels);
-    case Kind::Sliders: return RowsSize(kSlidersPixels);
-    case Kind::SpeakerMuted: return RowsSize(kMutedPixels);
-    default: return {};
+    case Kind::Folder:
+        return RowsSize(kFolderPixels);
+    case Kind::Sliders:
+        return RowsSize(kSlidersPixels);
+    case Kind::SpeakerMuted:
+        return RowsSize(kMutedPixels);
+    default:
+        return {};
     }
 }
 

@@ -9,8 +9,22 @@
 namespace Symbols {
 
 enum class Kind {
-    Play, Pause, Stop, Record, Rewind, FastForward, Repeat, Reverse, Shuttle,
-    FrameBack, FrameForward, Folder, Sliders, SpeakerMuted, Speaker, Power
+    Play,
+    Pause,
+    Stop,
+    Record,
+    Rewind,
+    FastForward,
+    Repeat,
+    Reverse,
+    Shuttle,
+    FrameBack,
+    FrameForward,
+    Folder,
+    Sliders,
+    SpeakerMuted,
+    Speaker,
+    Power
 };
 
 // The symbol centred on c, about `size` pixels high. The ink's box starts

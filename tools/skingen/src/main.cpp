@@ -26,7 +26,7 @@ namespace {
 
 // Writes only when the bytes differ, so an unchanged picture keeps its
 // time stamp.
-bool WriteIfChanged(const QString &path, const QByteArray &bytes)
+bool WriteIfChanged(const QString& path, const QByteArray& bytes)
 {
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
@@ -35,7 +35,7 @@ bool WriteIfChanged(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
-QByteArray Png(const QImage &img)
+QByteArray Png(const QImage& img)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -47,14 +47,14 @@ QByteArray Png(const QImage &img)
 QByteArray Qrc()
 {
     QByteArray out = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n";
-    for (const char *folder : {"bitmaps", "icons", "cursors"}) {
+    for (const char* folder : {"bitmaps", "icons", "cursors"}) {
         out += QByteArray("  <qresource prefix=\"/") + folder + "\">\n";
-        for (const AssetSpec &s : Catalogue()) {
+        for (const AssetSpec& s : Catalogue()) {
             const QString rel = s.relativePath();
             if (!rel.startsWith(QLatin1String(folder) + QLatin1Char('/')))
                 continue;
-            out += "    <file alias=\"" + rel.section(QLatin1Char('/'), 1).toUtf8() + "\">" + rel.toUtf8() +
-                   "</file>\n";
+            out +=
+                "    <file alias=\"" + rel.section(QLatin1Char('/'), 1).toUtf8() + "\">" + rel.toUtf8() + "</file>\n";
         }
         out += "  </qresource>\n";
     }
@@ -64,7 +64,7 @@ QByteArray Qrc()
 
 // The offscreen platform complains about a missing runtime directory, which
 // a build tool that only draws into images never needs.
-void QuietHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
     if (msg.startsWith(QLatin1String("QStandardPaths:")))
         return;
@@ -73,7 +73,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext &, const QString &msg
         std::abort();
 }
 
-int Fail(const QString &message)
+int Fail(const QString& message)
 {
     std::fprintf(stderr, "skingen: %s\n", qPrintable(message));
     return 1;
@@ -81,7 +81,7 @@ int Fail(const QString &message)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -110,11 +110,11 @@ int main(int argc, char **argv)
         cli.showHelp(2);
 
     SkinArt art;
-    std::vector<std::pair<const AssetSpec *, QImage>> pictures;
+    std::vector<std::pair<const AssetSpec*, QImage>> pictures;
     int problems = 0;
-    for (const AssetSpec &asset : Catalogue()) {
+    for (const AssetSpec& asset : Catalogue()) {
         QImage img = art.Render(asset);
-        for (const QString &p : CheckPicture(asset, img)) {
+        for (const QString& p : CheckPicture(asset, img)) {
             std::fprintf(stderr, "skingen: %s (%s): %s\n", qPrintable(asset.relativePath()), asset.description,
                          qPrintable(p));
             ++problems;
@@ -126,10 +126,10 @@ int main(int argc, char **argv)
 
     if (cli.isSet(outOpt)) {
         const QDir dir(cli.value(outOpt));
-        for (const char *sub : {"bitmaps", "icons", "cursors"})
+        for (const char* sub : {"bitmaps", "icons", "cursors"})
             if (!dir.mkpath(QString::fromLatin1(sub)))
                 return Fail(QStringLiteral("cannot create %1").arg(dir.filePath(QString::fromLatin1(sub))));
-        for (const auto &[asset, img] : pictures)
+        for (const auto& [asset, img] : pictures)
             if (!WriteIfChanged(dir.filePath(asset->relativePath()), Png(img)))
                 return Fail(QStringLiteral("cannot write %1").arg(dir.filePath(asset->relativePath())));
         // The .qrc is rewritten every run: it is the build's mark that this

@@ -3,7 +3,4 @@
 // if they survive being linked through an archive.
 #include "LinkProbe.h"
 
-int LinkProbeAnswer()
-{
-    return 42;
-}
+int LinkProbeAnswer() { return 42; }

@@ -12,15 +12,12 @@
 
 namespace {
 
-QString ResourcePath(const AssetSpec &s)
-{
-    return QStringLiteral(":/") + s.relativePath();
-}
+QString ResourcePath(const AssetSpec& s) { return QStringLiteral(":/") + s.relativePath(); }
 
 TEST(EmbeddedSkin, EveryPictureLoadsFromItsResourcePathAtItsSize)
 {
     ASSERT_EQ(LinkProbeAnswer(), 42);
-    for (const AssetSpec &s : Catalogue()) {
+    for (const AssetSpec& s : Catalogue()) {
         SCOPED_TRACE(ResourcePath(s).toStdString());
         QImage img(ResourcePath(s));
         ASSERT_FALSE(img.isNull());
@@ -53,7 +50,7 @@ TEST(EmbeddedSkin, CursorHotSpotIsOnTheFingertip)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

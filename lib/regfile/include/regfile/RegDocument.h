@@ -60,7 +60,7 @@ public:
 
 private:
     struct Key {
-        QString path;  // stored spelling
+        QString path; // stored spelling
         QList<std::pair<QString, RegValue>> values;
     };
 
@@ -75,4 +75,4 @@ private:
     bool m_bDamaged = false;
 };
 
-}  // namespace regfile
+} // namespace regfile

@@ -46,13 +46,10 @@ inline constexpr char16_t kLocalMachine[] = u"HKEY_LOCAL_MACHINE";
 // ---- Reading --------------------------------------------------------------
 
 // The value, or nothing when the file, the key or the value is missing.
-std::optional<RegValue> readValue(const QString& filePath, const QString& keyPath,
-                                  const QString& valueName);
+std::optional<RegValue> readValue(const QString& filePath, const QString& keyPath, const QString& valueName);
 // Typed shortcuts: nothing also when the value is of another kind.
-std::optional<QString> readString(const QString& filePath, const QString& keyPath,
-                                  const QString& valueName);
-std::optional<qint32> readDword(const QString& filePath, const QString& keyPath,
-                                const QString& valueName);
+std::optional<QString> readString(const QString& filePath, const QString& keyPath, const QString& valueName);
+std::optional<qint32> readDword(const QString& filePath, const QString& keyPath, const QString& valueName);
 bool keyExists(const QString& filePath, const QString& keyPath);
 
 // The whole file as it reads now (empty when missing or unreadable).
@@ -76,13 +73,10 @@ struct RegChange {
 // the tree as it is does not rewrite a healthy file.
 int applyChanges(const QString& filePath, const QList<RegChange>& changes);
 
-int writeValue(const QString& filePath, const QString& keyPath, const QString& valueName,
-               const RegValue& value);
-int writeDword(const QString& filePath, const QString& keyPath, const QString& valueName,
-               qint32 value);
-int writeString(const QString& filePath, const QString& keyPath, const QString& valueName,
-                const QString& text);
+int writeValue(const QString& filePath, const QString& keyPath, const QString& valueName, const RegValue& value);
+int writeDword(const QString& filePath, const QString& keyPath, const QString& valueName, qint32 value);
+int writeString(const QString& filePath, const QString& keyPath, const QString& valueName, const QString& text);
 int createKey(const QString& filePath, const QString& keyPath);
 int deleteValue(const QString& filePath, const QString& keyPath, const QString& valueName);
 
-}  // namespace regfile
+} // namespace regfile

@@ -12,14 +12,14 @@ namespace regfile {
 // Type codes as the .reg form numbers them in "hex(N):".
 enum class RegType : quint32 {
     None = 0,
-    String = 1,        // "text"
-    ExpandString = 2,  // hex(2):
-    Binary = 3,        // hex:
-    Dword = 4,         // dword:
+    String = 1,       // "text"
+    ExpandString = 2, // hex(2):
+    Binary = 3,       // hex:
+    Dword = 4,        // dword:
     DwordBigEndian = 5,
     Link = 6,
-    MultiString = 7,   // hex(7):
-    Qword = 11,        // hex(b):
+    MultiString = 7, // hex(7):
+    Qword = 11,      // hex(b):
 };
 
 class RegValue {
@@ -55,4 +55,4 @@ private:
     QByteArray m_data;
 };
 
-}  // namespace regfile
+} // namespace regfile

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -78,7 +78,7 @@ std::optional<std::string> ReadConfigValue(const std::string& strKey)
         if (eq == std::string::npos)
             continue;
         if (Lower(Trim(line.substr(0, eq))) == wanted)
-            found = Trim(line.substr(eq + 1));  // the last one wins
+            found = Trim(line.substr(eq + 1)); // the last one wins
     }
     return found;
 }

@@ -14,16 +14,12 @@ namespace {
 // Latch keys beside the error codes themselves.
 constexpr int kKeyHardware = 1000;
 
-bool IsAck(const Block& b)
-{
-    return b.Is(kSystemReturn, cmd::kAck);
-}
+bool IsAck(const Block& b) { return b.Is(kSystemReturn, cmd::kAck); }
 
 bool IsStatusData(const Block& b, int nCount)
 {
     return b.group == kSenseReturn && b.cmd2 == cmd::kStatusData && b.count == nCount;
 }
-
 
 struct NakMeaning {
     uint8_t nBit;
@@ -75,13 +71,9 @@ int32_t StatusOfBytes(const std::array<uint8_t, kStatusCapacity>& b, bool bSeekA
 
 CDeckLink::CDeckLink(std::unique_ptr<ITransport> pTransport, std::string strDeck, IDeckReporter& reporter)
     : m_pTransport(std::move(pTransport)), m_strDeck(std::move(strDeck)), m_reporter(reporter)
-{
-}
+{}
 
-CDeckLink::~CDeckLink()
-{
-    Shutdown();
-}
+CDeckLink::~CDeckLink() { Shutdown(); }
 
 std::string CDeckLink::Sentence(const std::string& strRest) const
 {
@@ -228,7 +220,7 @@ bool CDeckLink::Refused(bool bStop)
     {
         std::lock_guard<std::mutex> lock(m_cacheMutex);
         if (!m_bStatusValid || m_bSilent)
-            return false;  // let the deck answer for itself
+            return false; // let the deck answer for itself
         if (m_status[0] & status::kLocal)
             reason = "is in local mode.";
         else if (m_status[0] & status::kCassetteOut)
@@ -271,7 +263,7 @@ bool CDeckLink::Command(DeckMotion motion, uint8_t nSpeedData)
         break;
     case DeckMotion::StepForward:
         request->block = Block::Make(kTransport, cmd::kFrameStepForward);
-        request->bRetry = false;  // a step sent twice would move two frames
+        request->bRetry = false; // a step sent twice would move two frames
         break;
     case DeckMotion::StepReverse:
         request->block = Block::Make(kTransport, cmd::kFrameStepReverse);
@@ -461,9 +453,8 @@ bool CDeckLink::PollStatus()
 
 bool CDeckLink::PollTime()
 {
-    const Exchanged result =
-        Exchange(Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {m_nTimeSource}),
-                 [](const Block& b) { return ninepin::IsTimeData(b); });
+    const Exchanged result = Exchange(Block::Make(kSenseRequest, cmd::kCurrentTimeSense, {m_nTimeSource}),
+                                      [](const Block& b) { return ninepin::IsTimeData(b); });
     if (result.outcome == Outcome::Nak && result.nNak == kNakUndefined && m_nTimeSource == kTimeLtc) {
         // No LTC reader: the deck's timer counts the tape instead.
         Answered();
@@ -484,8 +475,8 @@ bool CDeckLink::PollTime()
     Answered();
     ClearLineFaults(kTimeSense);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    m_timecode = CplTimecode{static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s),
-                             static_cast<uint8_t>(f)};
+    m_timecode =
+        CplTimecode{static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s), static_cast<uint8_t>(f)};
     m_timeTime = Clock::now();
     m_bTimeValid = true;
     return true;
@@ -527,9 +518,10 @@ void CDeckLink::BeginSeek(int64_t nTargetKey)
         m_bSeekActive = true;
         m_seekStart = now;
         m_nSeekTarget = nTargetKey;
-        m_nSeekBest = m_bTimeValid ? std::llabs(TimeKey(m_timecode.hours, m_timecode.minutes, m_timecode.seconds,
-                                                         m_timecode.frames) - nTargetKey)
-                                   : INT64_MAX;
+        m_nSeekBest =
+            m_bTimeValid ? std::llabs(
+                TimeKey(m_timecode.hours, m_timecode.minutes, m_timecode.seconds, m_timecode.frames) - nTargetKey)
+                         : INT64_MAX;
         m_seekBits = {m_status[1], static_cast<uint8_t>(m_status[2] & ~status::kCueUpComplete)};
     }
     m_seekProgress = now;
@@ -673,9 +665,6 @@ void CDeckLink::ReportLine(Channel channel, int32_t nCode, int32_t nDetail, cons
         m_reporter.ReportError(nCode, nDetail, strText);
 }
 
-void CDeckLink::ClearLineFaults(Channel channel)
-{
-    m_lineFaults[channel].clear();
-}
+void CDeckLink::ClearLineFaults(Channel channel) { m_lineFaults[channel].clear(); }
 
 } // namespace serdeck

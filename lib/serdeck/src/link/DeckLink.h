@@ -43,7 +43,17 @@ protected:
     ~IDeckReporter() = default;
 };
 
-enum class DeckMotion { Stop, Play, Still, FastForward, Rewind, ShuttleForward, ShuttleReverse, StepForward, StepReverse };
+enum class DeckMotion {
+    Stop,
+    Play,
+    Still,
+    FastForward,
+    Rewind,
+    ShuttleForward,
+    ShuttleReverse,
+    StepForward,
+    StepReverse
+};
 
 class CDeckLink {
 public:
@@ -100,9 +110,9 @@ private:
     struct Request {
         ninepin::Block block;
         bool bSeek = false;
-        int64_t nSeekKey = 0;    // the cue-up's target, TimeKey
-        bool bRetry = false;     // safe to send again when the deck stayed silent
-        bool bTaken = false;     // the I/O thread has it
+        int64_t nSeekKey = 0; // the cue-up's target, TimeKey
+        bool bRetry = false;  // safe to send again when the deck stayed silent
+        bool bTaken = false;  // the I/O thread has it
         bool bDone = false;
         bool bOk = false;
     };
@@ -145,8 +155,8 @@ private:
     uint8_t m_nTimeSource = ninepin::kTimeLtc;
     int m_nMisses = 0;
     uint8_t m_nFaultBits = 0;
-    std::set<int> m_reported;   // latches of the deck's faults and its silence
-    std::array<std::set<int32_t>, kChannels> m_lineFaults;  // latches of line faults by kind
+    std::set<int> m_reported;                              // latches of the deck's faults and its silence
+    std::array<std::set<int32_t>, kChannels> m_lineFaults; // latches of line faults by kind
     // What the cue-up under way has achieved: the nearest the time code came
     // to the target, the transport bits last seen, and when either last
     // changed for the better.

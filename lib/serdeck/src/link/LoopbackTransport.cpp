@@ -21,8 +21,8 @@ bool CLoopbackTransport::Write(const uint8_t* bytes, size_t count, Clock::time_p
         const auto step = m_parser.Next(block);
         if (step == CBlockParser::Step::NeedMore)
             break;
-        const Block reply = step == CBlockParser::Step::Block ? m_deck.Respond(block, Clock::now())
-                                                               : CDeckResponder::Nak(kNakChecksum);
+        const Block reply =
+            step == CBlockParser::Step::Block ? m_deck.Respond(block, Clock::now()) : CDeckResponder::Nak(kNakChecksum);
         const auto encoded = reply.Encode();
         m_replies.insert(m_replies.end(), encoded.begin(), encoded.end());
     }
@@ -42,9 +42,6 @@ int CLoopbackTransport::Read(uint8_t* buffer, size_t capacity, Clock::time_point
     return static_cast<int>(n);
 }
 
-void CLoopbackTransport::DiscardInput()
-{
-    m_replies.clear();
-}
+void CLoopbackTransport::DiscardInput() { m_replies.clear(); }
 
 } // namespace serdeck

@@ -39,7 +39,7 @@ private:
     std::condition_variable m_cv;
     std::deque<Report> m_reports;
     bool m_bStopping = false;
-    std::thread m_thread;  // started with the first report
+    std::thread m_thread; // started with the first report
 };
 
 } // namespace serdeck

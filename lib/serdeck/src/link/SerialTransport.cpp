@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/serial.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,8 +78,8 @@ std::string OpenErrorText(const std::string& strPath, int nError)
     if (strGroup.empty() || strGroup == "root")
         return "permission denied. You may not use this device; ask the administrator for access to it.";
     return "permission denied. Only members of the group \"" + strGroup
-        + "\" may use this device: add your user to it (sudo usermod -aG " + strGroup
-        + " $USER), then log out and in again.";
+           + "\" may use this device: add your user to it (sudo usermod -aG " + strGroup
+           + " $USER), then log out and in again.";
 }
 
 namespace {
@@ -160,7 +160,7 @@ int CSerialTransport::Read(uint8_t* buffer, size_t capacity, Clock::time_point d
         if (n > 0)
             return static_cast<int>(n);
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            return -1;  // hang-up (EOF, EIO)
+            return -1; // hang-up (EOF, EIO)
         pollfd pfd{m_fd, POLLIN, 0};
         const timespec left = Remaining(deadline);
         if (left.tv_sec == 0 && left.tv_nsec == 0)
@@ -175,9 +175,6 @@ int CSerialTransport::Read(uint8_t* buffer, size_t capacity, Clock::time_point d
     }
 }
 
-void CSerialTransport::DiscardInput()
-{
-    tcflush(m_fd, TCIFLUSH);
-}
+void CSerialTransport::DiscardInput() { tcflush(m_fd, TCIFLUSH); }
 
 } // namespace serdeck

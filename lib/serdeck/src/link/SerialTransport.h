@@ -32,7 +32,7 @@ private:
     explicit CSerialTransport(int fd) : m_fd(fd) {}
 
     int m_fd;
-    bool m_bExclusive = false;  // this open set TIOCEXCL, so it clears it
+    bool m_bExclusive = false; // this open set TIOCEXCL, so it clears it
 };
 
 } // namespace serdeck

@@ -73,10 +73,7 @@ bool CBlockParser::CanStart(uint8_t byte) const
     return group == kSystemReturn || group == kSenseReturn;
 }
 
-void CBlockParser::Feed(const uint8_t* bytes, size_t count)
-{
-    m_buffer.insert(m_buffer.end(), bytes, bytes + count);
-}
+void CBlockParser::Feed(const uint8_t* bytes, size_t count) { m_buffer.insert(m_buffer.end(), bytes, bytes + count); }
 
 CBlockParser::Step CBlockParser::Next(Block& out)
 {
@@ -139,7 +136,7 @@ bool HasFaultByte(const DeviceType& type)
 namespace {
 
 struct KnownModel {
-    uint8_t nHigh;  // the line-standard bit (0x01) masked off
+    uint8_t nHigh; // the line-standard bit (0x01) masked off
     uint8_t nLow;
     const char* pszName;
 };
@@ -147,10 +144,10 @@ struct KnownModel {
 // Public facts: the device types Sony's broadcast decks answer with. The low
 // bit of the first byte tells 625-line (PAL) from 525-line (NTSC) machines.
 constexpr KnownModel kKnownModels[] = {
-    {0x10, 0x00, "Sony BVU-800"},   {0x20, 0x10, "Sony BVW-35"},    {0x20, 0x21, "Sony BVW-65"},
-    {0x20, 0x22, "Sony BVW-95"},    {0x20, 0x23, "Sony BVW-96"},    {0x20, 0x24, "Sony BVW-70"},
-    {0x20, 0x25, "Sony BVW-75"},    {0x20, 0x46, "Sony BVW-D75"},   {0x20, 0x47, "Sony BVW-9000"},
-    {0x20, 0x40, "Sony PVW-2600"},  {0x20, 0x41, "Sony PVW-2800"},  {0x30, 0x10, "Sony DVR-2000"},
+    {0x10, 0x00, "Sony BVU-800"},  {0x20, 0x10, "Sony BVW-35"},   {0x20, 0x21, "Sony BVW-65"},
+    {0x20, 0x22, "Sony BVW-95"},   {0x20, 0x23, "Sony BVW-96"},   {0x20, 0x24, "Sony BVW-70"},
+    {0x20, 0x25, "Sony BVW-75"},   {0x20, 0x46, "Sony BVW-D75"},  {0x20, 0x47, "Sony BVW-9000"},
+    {0x20, 0x40, "Sony PVW-2600"}, {0x20, 0x41, "Sony PVW-2800"}, {0x30, 0x10, "Sony DVR-2000"},
     {0x30, 0x11, "Sony DVR-2100"},
 };
 

@@ -14,12 +14,12 @@ namespace serdeck::ninepin {
 
 // CMD-1: the upper nibble of a block's first byte.
 enum Group : uint8_t {
-    kSystemControl = 0x0,  // controller -> deck
-    kSystemReturn = 0x1,   // deck -> controller: ACK, NAK, device type
-    kTransport = 0x2,      // controller -> deck
-    kPresetSelect = 0x4,   // controller -> deck
-    kSenseRequest = 0x6,   // controller -> deck
-    kSenseReturn = 0x7,    // deck -> controller
+    kSystemControl = 0x0, // controller -> deck
+    kSystemReturn = 0x1,  // deck -> controller: ACK, NAK, device type
+    kTransport = 0x2,     // controller -> deck
+    kPresetSelect = 0x4,  // controller -> deck
+    kSenseRequest = 0x6,  // controller -> deck
+    kSenseReturn = 0x7,   // deck -> controller
 };
 
 constexpr size_t kMaxData = 15;
@@ -78,8 +78,8 @@ constexpr uint8_t kNakTimeout = 0x80;
 
 // STATUS SENSE data: start byte in the upper nibble, byte count in the lower.
 constexpr uint8_t StatusRequest(int start, int count) { return static_cast<uint8_t>((start << 4) | count); }
-constexpr int kStatusBytes = 10;   // bytes 0..9, what every deck has
-constexpr int kFaultByte = 10;     // this library's extension, read only on HARD ERROR
+constexpr int kStatusBytes = 10; // bytes 0..9, what every deck has
+constexpr int kFaultByte = 10;   // this library's extension, read only on HARD ERROR
 constexpr int kStatusCapacity = 16;
 
 namespace status {
@@ -115,9 +115,9 @@ constexpr uint8_t kFaultDew = 0x40;
 } // namespace status
 
 struct Block {
-    uint8_t group = 0;  // CMD-1
+    uint8_t group = 0; // CMD-1
     uint8_t cmd2 = 0;
-    uint8_t count = 0;  // data bytes, 0..15
+    uint8_t count = 0; // data bytes, 0..15
     std::array<uint8_t, kMaxData> data{};
 
     static Block Make(uint8_t group, uint8_t cmd2, std::initializer_list<uint8_t> bytes = {});
@@ -165,8 +165,8 @@ std::string FamilyName(const DeviceType& type);
 class CBlockParser {
 public:
     enum class Side {
-        Deck,        // parses what a controller sends (groups 0, 2, 4, 6)
-        Controller,  // parses what a deck sends (groups 1, 7)
+        Deck,       // parses what a controller sends (groups 0, 2, 4, 6)
+        Controller, // parses what a deck sends (groups 1, 7)
     };
     enum class Step { NeedMore, Block, BadChecksum };
 

@@ -18,7 +18,7 @@ namespace serdeck::tapeshare {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x50415054;  // "TPAP" read as bytes: 'T' 'P' 'A' 'P'
+constexpr uint32_t kMagic = 0x50415054; // "TPAP" read as bytes: 'T' 'P' 'A' 'P'
 constexpr uint32_t kVersion = 1;
 constexpr size_t kFileSize = 4096;
 
@@ -30,7 +30,7 @@ struct Record {
     std::atomic<uint32_t> version;
     std::atomic<uint32_t> sequence;
     std::atomic<uint32_t> present;
-    std::atomic<uint64_t> token;         // publisher: process id << 32 | serial
+    std::atomic<uint64_t> token; // publisher: process id << 32 | serial
     std::atomic<int64_t> mode;
     std::atomic<int64_t> fps;
     std::atomic<int64_t> startTimecode;

@@ -26,16 +26,16 @@ inline constexpr const char* kPathVariable = "VELTA_TAPE";
 enum class Mode : int32_t { Stop, Play, Still, FastForward, Rewind, Shuttle, Cue };
 
 struct TapeMotion {
-    bool bPresent = false;        // a tape is in a deck that publishes
+    bool bPresent = false; // a tape is in a deck that publishes
     Mode mode = Mode::Stop;
-    int32_t nFps = 30;            // time code rate: 30 (played at 30000/1001 a second) or 25
-    int64_t nStartTimecode = 0;   // time code of the tape's first frame, frames at nFps
+    int32_t nFps = 30;          // time code rate: 30 (played at 30000/1001 a second) or 25
+    int64_t nStartTimecode = 0; // time code of the tape's first frame, frames at nFps
     int64_t nLengthFrames = 0;
-    int64_t nAnchorNs = 0;        // steady_clock time of the anchor, nanoseconds
-    double dAnchorFrame = 0.0;    // tape position then, frames from the tape's start
-    double dSpeed = 0.0;          // signed multiple of play speed from the anchor on
-    double dLowFrame = 0.0;       // the motion holds at these limits (an end of
-    double dHighFrame = 0.0;      // the tape, the frame a cue-up winds to)
+    int64_t nAnchorNs = 0;     // steady_clock time of the anchor, nanoseconds
+    double dAnchorFrame = 0.0; // tape position then, frames from the tape's start
+    double dSpeed = 0.0;       // signed multiple of play speed from the anchor on
+    double dLowFrame = 0.0;    // the motion holds at these limits (an end of
+    double dHighFrame = 0.0;   // the tape, the frame a cue-up winds to)
 
     bool operator==(const TapeMotion&) const = default;
 
@@ -60,7 +60,7 @@ std::string DefaultPath();
 class CTapePublisher {
 public:
     explicit CTapePublisher(std::string strPath = DefaultPath());
-    ~CTapePublisher();  // marks the tape as gone when still the last publisher
+    ~CTapePublisher(); // marks the tape as gone when still the last publisher
     CTapePublisher(const CTapePublisher&) = delete;
     CTapePublisher& operator=(const CTapePublisher&) = delete;
 
@@ -74,7 +74,7 @@ private:
     std::string m_strPath;
     int m_fd = -1;
     void* m_pMap = nullptr;
-    uint64_t m_nToken = 0;        // who wrote: process id and a serial
+    uint64_t m_nToken = 0; // who wrote: process id and a serial
     bool m_bFailed = false;
     bool m_bWritten = false;
     TapeMotion m_last;

@@ -19,15 +19,9 @@ std::array<uint8_t, 4> TimeOfFrames(int64_t nFrames, int nFps)
 
 CDeckResponder::CDeckResponder(const TapeConfig& config, Clock::time_point now) : m_tape(config, now) {}
 
-Block CDeckResponder::Ack()
-{
-    return Block::Make(kSystemReturn, cmd::kAck);
-}
+Block CDeckResponder::Ack() { return Block::Make(kSystemReturn, cmd::kAck); }
 
-Block CDeckResponder::Nak(uint8_t nBits)
-{
-    return Block::Make(kSystemReturn, cmd::kNak, {nBits});
-}
+Block CDeckResponder::Nak(uint8_t nBits) { return Block::Make(kSystemReturn, cmd::kNak, {nBits}); }
 
 double CDeckResponder::SpeedOfData(uint8_t nData)
 {
@@ -144,18 +138,20 @@ Block CDeckResponder::Transport(const Block& command, Clock::time_point now)
 {
     // A deck in local mode, without tape or with a fault acknowledges what it
     // is sent but does not move (it still stops).
-    const bool bIgnore = m_faults.bLocal || m_faults.bNoTape || (m_faults.nFaultBits != 0 && command.cmd2 != cmd::kStop);
+    const bool bIgnore =
+        m_faults.bLocal || m_faults.bNoTape || (m_faults.nFaultBits != 0 && command.cmd2 != cmd::kStop);
     // A stopped deck threads its tape before a motion: it goes on showing
     // STOP meanwhile. Any command given in that time replaces the waiting one.
-    const bool bThread = m_faults.dThreadingSeconds > 0.0 && command.cmd2 != cmd::kStop
-        && m_tape.GetMode() == CTapeModel::Mode::Stop;
+    const bool bThread =
+        m_faults.dThreadingSeconds > 0.0 && command.cmd2 != cmd::kStop && m_tape.GetMode() == CTapeModel::Mode::Stop;
     m_pendingMotion = nullptr;
     auto apply = [&](auto&& action) {
         if (bIgnore)
             return Ack();
         if (bThread) {
-            m_threaded = now + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(m_faults.dThreadingSeconds));
+            m_threaded = now
+                         + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(m_faults.dThreadingSeconds));
             m_pendingMotion = [this, action](Clock::time_point at) mutable { action(at); };
         } else {
             action(now);
@@ -185,7 +181,8 @@ Block CDeckResponder::Transport(const Block& command, Clock::time_point now)
             break;
         const bool bReverse = command.cmd2 >= cmd::kJogReverse;
         const double dSpeed = SpeedOfData(command.data[0]);
-        return apply([this, dSigned = bReverse ? -dSpeed : dSpeed](Clock::time_point t) { m_tape.Shuttle(t, dSigned); });
+        return apply(
+            [this, dSigned = bReverse ? -dSpeed : dSpeed](Clock::time_point t) { m_tape.Shuttle(t, dSigned); });
     }
     case cmd::kCueUpWithData: {
         int h = 0, m = 0, s = 0, f = 0;

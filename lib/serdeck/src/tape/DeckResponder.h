@@ -11,18 +11,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace serdeck {
 
 struct DeckFaults {
-    bool bLocal = false;        // the deck's REMOTE/LOCAL switch is at LOCAL
-    bool bNoTape = false;       // no cassette
-    bool bNotFound = false;     // cue-ups cannot find their time code
-    bool bNoLtc = false;        // no LTC reader: LTC requests are NAKed "undefined"
-    uint8_t nFaultBits = 0;     // ninepin::status::kFault* bits
+    bool bLocal = false;    // the deck's REMOTE/LOCAL switch is at LOCAL
+    bool bNoTape = false;   // no cassette
+    bool bNotFound = false; // cue-ups cannot find their time code
+    bool bNoLtc = false;    // no LTC reader: LTC requests are NAKed "undefined"
+    uint8_t nFaultBits = 0; // ninepin::status::kFault* bits
     // A deck of another make: answers DEVICE TYPE REQUEST with these two
     // bytes ((high << 8) | low; -1: this library's own family and rate).
     int nDeviceType = -1;

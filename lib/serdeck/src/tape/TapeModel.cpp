@@ -7,10 +7,7 @@ namespace serdeck {
 
 namespace {
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 Clock::duration FromSeconds(double seconds)
 {
@@ -212,10 +209,7 @@ int64_t CTapeModel::Frame() const
     return std::clamp<int64_t>(nFrame, 0, m_config.nLengthFrames - 1);
 }
 
-int64_t CTapeModel::Timecode() const
-{
-    return (m_config.nStartTimecode + Frame()) % FramesPerDay(m_config.nFps);
-}
+int64_t CTapeModel::Timecode() const { return (m_config.nStartTimecode + Frame()) % FramesPerDay(m_config.nFps); }
 
 int64_t CTapeModel::FrameOfTimecode(int64_t nTimecode) const
 {

@@ -14,9 +14,9 @@ namespace serdeck {
 using Clock = std::chrono::steady_clock;
 
 struct TapeConfig {
-    int nFps = 30;                // time code rate: 30 (played at 30000/1001 a second) or 25
-    int64_t nLengthFrames = 0;    // 0: two hours at nFps
-    int64_t nStartTimecode = 0;   // time code of the first frame, in frames at nFps
+    int nFps = 30;              // time code rate: 30 (played at 30000/1001 a second) or 25
+    int64_t nLengthFrames = 0;  // 0: two hours at nFps
+    int64_t nStartTimecode = 0; // time code of the first frame, in frames at nFps
 };
 
 class CTapeModel {
@@ -24,7 +24,7 @@ public:
     enum class Mode { Stop, Play, Still, FastForward, Rewind, Shuttle, Cue };
 
     // Speeds in multiples of play speed.
-    static constexpr double kWindSpeed = 40.0;        // fast forward, rewind and cue-up
+    static constexpr double kWindSpeed = 40.0; // fast forward, rewind and cue-up
     static constexpr double kMaxShuttleSpeed = 24.0;
     // Play locks (the play bit rises) this many frames after the tape starts moving.
     static constexpr int kPlayLockFrames = 5;
@@ -85,18 +85,18 @@ private:
     void SetAnchor(Clock::time_point t);
 
     TapeConfig m_config;
-    double m_dRate;               // frames a second at play speed
-    Clock::time_point m_t;        // the time the state below holds for
-    double m_dPosition = 0.0;     // frames from the start of the tape
-    double m_dAnchor = 0.0;       // the position when the motion last changed ...
-    Clock::time_point m_anchorT;  // ... and that moment
+    double m_dRate;              // frames a second at play speed
+    Clock::time_point m_t;       // the time the state below holds for
+    double m_dPosition = 0.0;    // frames from the start of the tape
+    double m_dAnchor = 0.0;      // the position when the motion last changed ...
+    Clock::time_point m_anchorT; // ... and that moment
     Mode m_mode = Mode::Stop;
-    double m_dSpeed = 0.0;        // multiples of play speed, signed
+    double m_dSpeed = 0.0; // multiples of play speed, signed
     Clock::time_point m_playStart;
     bool m_bCueComplete = false;
     CuePhase m_cuePhase = CuePhase::Wind;
-    int64_t m_nCueFrame = 0;      // where a cue-up lands
-    int64_t m_nWindFrame = 0;     // where it winds to
+    int64_t m_nCueFrame = 0;  // where a cue-up lands
+    int64_t m_nWindFrame = 0; // where it winds to
     bool m_bCueFindable = true;
     Clock::time_point m_phaseEnd;
 };

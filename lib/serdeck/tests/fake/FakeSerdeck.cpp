@@ -23,8 +23,8 @@ struct Timecode {
 std::mutex g_mutex;
 std::string g_calls;
 std::string g_callsCopy;
-int g_refusedMask = 0;      // bit n-1: instance n refuses CPL_Initialize
-int32_t g_openResult = 7;   // what CPL_OpenConnection returns
+int g_refusedMask = 0;    // bit n-1: instance n refuses CPL_Initialize
+int32_t g_openResult = 7; // what CPL_OpenConnection returns
 StatusFn g_status[5] = {};
 ErrorFn g_error[5] = {};
 
@@ -34,15 +34,9 @@ void Note(const std::string& call)
     g_calls += call + "\n";
 }
 
-std::string Args(int32_t a)
-{
-    return " " + std::to_string(a);
-}
+std::string Args(int32_t a) { return " " + std::to_string(a); }
 
-std::string Args(int32_t a, int32_t b)
-{
-    return " " + std::to_string(a) + " " + std::to_string(b);
-}
+std::string Args(int32_t a, int32_t b) { return " " + std::to_string(a) + " " + std::to_string(b); }
 
 } // namespace
 
@@ -162,11 +156,11 @@ FAKE_API int32_t CPL_GetConfig(int32_t instance, int32_t* index, int32_t* type, 
     return 1;
 }
 
-#define FAKE_COMMAND(NAME)                       \
-    FAKE_API int32_t CPL_##NAME(int32_t instance) \
-    {                                            \
-        Note(#NAME + Args(instance));            \
-        return 1;                                \
+#define FAKE_COMMAND(NAME)                                                                                             \
+    FAKE_API int32_t CPL_##NAME(int32_t instance)                                                                      \
+    {                                                                                                                  \
+        Note(#NAME + Args(instance));                                                                                  \
+        return 1;                                                                                                      \
     }
 
 FAKE_COMMAND(Play)

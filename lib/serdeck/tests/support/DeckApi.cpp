@@ -162,7 +162,4 @@ std::string Text(const CplTimecode& tc)
     return text;
 }
 
-int32_t Packed(int h, int m, int s, int f)
-{
-    return CPL_PACK_TIMECODE(h, m, s, f);
-}
+int32_t Packed(int h, int m, int s, int f) { return CPL_PACK_TIMECODE(h, m, s, f); }

@@ -13,7 +13,8 @@ void DeckTest::TearDown()
 {
     TIMED(api.CloseConnection(1));
     TIMED(api.Terminate(1));
-    EXPECT_LT(m_clock.Longest(), kCallerBound) << "held its caller too long: " << m_clock.LongestCall() << " (" << m_clock.Longest().count() << " ms)";
+    EXPECT_LT(m_clock.Longest(), kCallerBound)
+        << "held its caller too long: " << m_clock.LongestCall() << " (" << m_clock.Longest().count() << " ms)";
     m_sim.reset();
     unsetenv("SERDECK_COM1");
 }
@@ -71,6 +72,8 @@ void DeckTest::ExpectSpeed(double minSpeed, double maxSpeed, std::chrono::millis
     const int64_t to = Frame();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double moved = static_cast<double>(bReverse ? from - to : to - from);
-    EXPECT_GE(moved, (seconds - kStale) * minSpeed * kPlayRate) << "from " << from << " to " << to << " in " << seconds << " s";
-    EXPECT_LE(moved, (seconds + kStale) * maxSpeed * kPlayRate) << "from " << from << " to " << to << " in " << seconds << " s";
+    EXPECT_GE(moved, (seconds - kStale) * minSpeed * kPlayRate)
+        << "from " << from << " to " << to << " in " << seconds << " s";
+    EXPECT_LE(moved, (seconds + kStale) * maxSpeed * kPlayRate)
+        << "from " << from << " to " << to << " in " << seconds << " s";
 }

@@ -93,7 +93,8 @@ std::string CVtrSim::ReadLine(int timeoutMs)
             m_buffer.erase(0, eol + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return {};
         pollfd pfd{m_fromSim, POLLIN, 0};

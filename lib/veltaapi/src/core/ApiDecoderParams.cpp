@@ -7,7 +7,8 @@ using namespace velta;
 namespace {
 
 template <class T, class Edit>
-int SetDecoder(int session, const T* value, Edit&& edit) {
+int SetDecoder(int session, const T* value, Edit&& edit)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, Half::Decoder, slot))
         return rc;
@@ -23,7 +24,8 @@ int SetDecoder(int session, const T* value, Edit&& edit) {
 }
 
 template <class T, class Read>
-int GetDecoder(int session, T* out, Read&& read) {
+int GetDecoder(int session, T* out, Read&& read)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, Half::Decoder, slot))
         return rc;
@@ -33,11 +35,12 @@ int GetDecoder(int session, T* out, Read&& read) {
     return VELTA_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int DEC_Set_Video_Parameter(int nSession, const DecVideoParameter* pParam) {
+int DEC_Set_Video_Parameter(int nSession, const DecVideoParameter* pParam)
+{
     return SetDecoder(nSession, pParam, [&](DecoderParams& p) {
         if (int rc = ValidateDecVideoParameter(*pParam))
             return rc;
@@ -46,11 +49,13 @@ int DEC_Set_Video_Parameter(int nSession, const DecVideoParameter* pParam) {
     });
 }
 
-int DEC_Get_Video_Parameter(int nSession, DecVideoParameter* pParam) {
+int DEC_Get_Video_Parameter(int nSession, DecVideoParameter* pParam)
+{
     return GetDecoder(nSession, pParam, [&](const DecoderParams& p) { *pParam = p.video; });
 }
 
-int DEC_Set_Audio_Parameter(int nSession, const DecAudioParameter* pParam) {
+int DEC_Set_Audio_Parameter(int nSession, const DecAudioParameter* pParam)
+{
     return SetDecoder(nSession, pParam, [&](DecoderParams& p) {
         if (int rc = ValidateDecAudioParameter(*pParam))
             return rc;
@@ -59,8 +64,9 @@ int DEC_Set_Audio_Parameter(int nSession, const DecAudioParameter* pParam) {
     });
 }
 
-int DEC_Get_Audio_Parameter(int nSession, DecAudioParameter* pParam) {
+int DEC_Get_Audio_Parameter(int nSession, DecAudioParameter* pParam)
+{
     return GetDecoder(nSession, pParam, [&](const DecoderParams& p) { *pParam = p.audio; });
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,7 +14,8 @@ enum class While { Any, Idle };
 // Opens the session, checks the pointer and the state, lets edit change the
 // records under the slot's lock and tells the media object.
 template <class T, class Edit>
-int SetEncoder(int session, const T* value, While when, Edit&& edit) {
+int SetEncoder(int session, const T* value, While when, Edit&& edit)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, Half::Encoder, slot))
         return rc;
@@ -33,7 +34,8 @@ int SetEncoder(int session, const T* value, While when, Edit&& edit) {
 }
 
 template <class T, class Read>
-int GetEncoder(int session, T* out, Read&& read) {
+int GetEncoder(int session, T* out, Read&& read)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, Half::Encoder, slot))
         return rc;
@@ -43,16 +45,22 @@ int GetEncoder(int session, T* out, Read&& read) {
     return VELTA_SUCCESS;
 }
 
-char* MovieFileField(EncoderParams& p, int streamType) {
+char* MovieFileField(EncoderParams& p, int streamType)
+{
     switch (streamType) {
-    case VELTA_CAPTURE_AUDIO: return p.audioFile;
-    case VELTA_CAPTURE_VIDEO: return p.videoFile;
-    case VELTA_CAPTURE_SYSTEM: return p.systemFile;
-    default: return nullptr;
+    case VELTA_CAPTURE_AUDIO:
+        return p.audioFile;
+    case VELTA_CAPTURE_VIDEO:
+        return p.videoFile;
+    case VELTA_CAPTURE_SYSTEM:
+        return p.systemFile;
+    default:
+        return nullptr;
     }
 }
 
-int CopyPathIn(char* to, const char* from) {
+int CopyPathIn(char* to, const char* from)
+{
     const size_t length = std::strlen(from);
     if (length >= VELTA_MAX_PATH)
         return VELTA_ERROR_LIMIT_EXCEEDED;
@@ -60,28 +68,30 @@ int CopyPathIn(char* to, const char* from) {
     return VELTA_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int ENC_Set_Video_Parameter(int nSession, const VideoParameter* pParam) {
+int ENC_Set_Video_Parameter(int nSession, const VideoParameter* pParam)
+{
     return SetEncoder(nSession, pParam, While::Any, [&](EncoderParams& p, bool recording) {
         if (int rc = ValidateVideoParameter(*pParam))
             return rc;
         // The picture may be adjusted during a recording; its format may not.
-        if (recording && (pParam->nTvSystem != p.video.nTvSystem ||
-                          pParam->nInputSource != p.video.nInputSource))
+        if (recording && (pParam->nTvSystem != p.video.nTvSystem || pParam->nInputSource != p.video.nInputSource))
             return static_cast<int>(VELTA_ERROR_INVALID_STATE);
         p.video = *pParam;
         return static_cast<int>(VELTA_SUCCESS);
     });
 }
 
-int ENC_Get_Video_Parameter(int nSession, VideoParameter* pParam) {
+int ENC_Get_Video_Parameter(int nSession, VideoParameter* pParam)
+{
     return GetEncoder(nSession, pParam, [&](const EncoderParams& p) { *pParam = p.video; });
 }
 
-int ENC_Set_Audio_Parameter(int nSession, const AudioParameter* pParam) {
+int ENC_Set_Audio_Parameter(int nSession, const AudioParameter* pParam)
+{
     return SetEncoder(nSession, pParam, While::Any, [&](EncoderParams& p, bool recording) {
         if (int rc = ValidateAudioParameter(*pParam))
             return rc;
@@ -92,11 +102,13 @@ int ENC_Set_Audio_Parameter(int nSession, const AudioParameter* pParam) {
     });
 }
 
-int ENC_Get_Audio_Parameter(int nSession, AudioParameter* pParam) {
+int ENC_Get_Audio_Parameter(int nSession, AudioParameter* pParam)
+{
     return GetEncoder(nSession, pParam, [&](const EncoderParams& p) { *pParam = p.audio; });
 }
 
-int ENC_Set_Video_Encode_Parameter_Ex(int nSession, const VideoEncodeParameterEx* pParam) {
+int ENC_Set_Video_Encode_Parameter_Ex(int nSession, const VideoEncodeParameterEx* pParam)
+{
     return SetEncoder(nSession, pParam, While::Idle, [&](EncoderParams& p, bool) {
         if (int rc = ValidateVideoEncode(*pParam))
             return rc;
@@ -105,21 +117,23 @@ int ENC_Set_Video_Encode_Parameter_Ex(int nSession, const VideoEncodeParameterEx
     });
 }
 
-int ENC_Get_Video_Encode_Parameter_Ex(int nSession, VideoEncodeParameterEx* pParam) {
+int ENC_Get_Video_Encode_Parameter_Ex(int nSession, VideoEncodeParameterEx* pParam)
+{
     return GetEncoder(nSession, pParam, [&](const EncoderParams& p) { *pParam = p.videoEncode; });
 }
 
-int ENC_Get_Video_Encode_Parameter(int nSession, VideoEncodeParameter* pParam) {
+int ENC_Get_Video_Encode_Parameter(int nSession, VideoEncodeParameter* pParam)
+{
     return GetEncoder(nSession, pParam, [&](const EncoderParams& p) {
         const VideoEncodeParameterEx& ex = p.videoEncode;
-        *pParam = VideoEncodeParameter{ex.nCodingMode, ex.nProfileAndLevel, ex.nConvertType,
-                                       ex.nImageLeft,  ex.nImageTop,        ex.nImageWidth,
-                                       ex.nImageHeight, ex.nBitrate,        ex.nEncodeType,
-                                       ex.nGopPattern};
+        *pParam =
+            VideoEncodeParameter{ex.nCodingMode, ex.nProfileAndLevel, ex.nConvertType, ex.nImageLeft,  ex.nImageTop,
+                                 ex.nImageWidth, ex.nImageHeight,     ex.nBitrate,     ex.nEncodeType, ex.nGopPattern};
     });
 }
 
-int ENC_Set_VideoCD_Mode(int nSession, int nMode) {
+int ENC_Set_VideoCD_Mode(int nSession, int nMode)
+{
     return SetEncoder(nSession, &nMode, While::Idle, [&](EncoderParams& p, bool) {
         if (nMode != 0 && nMode != 1)
             return static_cast<int>(VELTA_ERROR_BAD_PARAM);
@@ -128,11 +142,13 @@ int ENC_Set_VideoCD_Mode(int nSession, int nMode) {
     });
 }
 
-int ENC_Get_VideoCD_Mode(int nSession, int* pnMode) {
+int ENC_Get_VideoCD_Mode(int nSession, int* pnMode)
+{
     return GetEncoder(nSession, pnMode, [&](const EncoderParams& p) { *pnMode = p.videoCdMode; });
 }
 
-int ENC_Set_Audio_Format(int nSession, int nFormat) {
+int ENC_Set_Audio_Format(int nSession, int nFormat)
+{
     return SetEncoder(nSession, &nFormat, While::Idle, [&](EncoderParams& p, bool) {
         if (nFormat < 0 || nFormat > 2)
             return static_cast<int>(VELTA_ERROR_BAD_PARAM);
@@ -141,11 +157,13 @@ int ENC_Set_Audio_Format(int nSession, int nFormat) {
     });
 }
 
-int ENC_Get_Audio_Format(int nSession, int* pnFormat) {
+int ENC_Get_Audio_Format(int nSession, int* pnFormat)
+{
     return GetEncoder(nSession, pnFormat, [&](const EncoderParams& p) { *pnFormat = p.audioFormat; });
 }
 
-int ENC_Set_Audio_Encode_Parameter(int nSession, const AudioEncodeParameter* pParam) {
+int ENC_Set_Audio_Encode_Parameter(int nSession, const AudioEncodeParameter* pParam)
+{
     return SetEncoder(nSession, pParam, While::Idle, [&](EncoderParams& p, bool) {
         if (int rc = ValidateAudioEncode(*pParam))
             return rc;
@@ -154,11 +172,13 @@ int ENC_Set_Audio_Encode_Parameter(int nSession, const AudioEncodeParameter* pPa
     });
 }
 
-int ENC_Get_Audio_Encode_Parameter(int nSession, AudioEncodeParameter* pParam) {
+int ENC_Get_Audio_Encode_Parameter(int nSession, AudioEncodeParameter* pParam)
+{
     return GetEncoder(nSession, pParam, [&](const EncoderParams& p) { *pParam = p.audioEncode; });
 }
 
-int ENC_Set_Movie_File(int nSession, int nStreamType, const char* pszPath) {
+int ENC_Set_Movie_File(int nSession, int nStreamType, const char* pszPath)
+{
     return SetEncoder(nSession, pszPath, While::Idle, [&](EncoderParams& p, bool) {
         char* field = MovieFileField(p, nStreamType);
         if (!field)
@@ -167,7 +187,8 @@ int ENC_Set_Movie_File(int nSession, int nStreamType, const char* pszPath) {
     });
 }
 
-int ENC_Get_Movie_File(int nSession, int nStreamType, char* pszPath, int nSize) {
+int ENC_Get_Movie_File(int nSession, int nStreamType, char* pszPath, int nSize)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(nSession, Half::Encoder, slot))
         return rc;
@@ -184,7 +205,8 @@ int ENC_Get_Movie_File(int nSession, int nStreamType, char* pszPath, int nSize) 
     return VELTA_SUCCESS;
 }
 
-int ENC_Set_Record_Time(int nSession, int nSeconds, int bEnabled) {
+int ENC_Set_Record_Time(int nSession, int nSeconds, int bEnabled)
+{
     // Applies to the next recording; the running one keeps its limit.
     return SetEncoder(nSession, &nSeconds, While::Any, [&](EncoderParams& p, bool) {
         if (nSeconds < 0 || (bEnabled && nSeconds == 0))
@@ -195,7 +217,8 @@ int ENC_Set_Record_Time(int nSession, int nSeconds, int bEnabled) {
     });
 }
 
-int ENC_Get_Record_Time(int nSession, int* pnSeconds, int* pbEnabled) {
+int ENC_Get_Record_Time(int nSession, int* pnSeconds, int* pbEnabled)
+{
     int* both = pbEnabled ? pnSeconds : nullptr;
     return GetEncoder(nSession, both, [&](const EncoderParams& p) {
         *pnSeconds = p.recordSeconds;
@@ -203,7 +226,8 @@ int ENC_Get_Record_Time(int nSession, int* pnSeconds, int* pbEnabled) {
     });
 }
 
-int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode) {
+int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode)
+{
     // Applies to the next recording; the running one keeps its own.
     return SetEncoder(nSession, &nPackedTimecode, While::Any, [&](EncoderParams& p, bool) {
         if (nPackedTimecode != -1 && !IsPackedTimecode(nPackedTimecode, p.video.nTvSystem))
@@ -213,11 +237,13 @@ int ENC_Set_Start_Timecode(int nSession, int32_t nPackedTimecode) {
     });
 }
 
-int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode) {
+int ENC_Get_Start_Timecode(int nSession, int32_t* pnPackedTimecode)
+{
     return GetEncoder(nSession, pnPackedTimecode, [&](const EncoderParams& p) { *pnPackedTimecode = p.startTimecode; });
 }
 
-int ENC_Set_Video_Encode_File(int nSession, const char* pszPath) {
+int ENC_Set_Video_Encode_File(int nSession, const char* pszPath)
+{
     return SetEncoder(nSession, pszPath, While::Idle, [&](EncoderParams& p, bool) {
         if (*pszPath == '\0') {
             p.encodeFile[0] = '\0';
@@ -234,4 +260,4 @@ int ENC_Set_Video_Encode_File(int nSession, const char* pszPath) {
     });
 }
 
-}  // extern "C"
+} // extern "C"

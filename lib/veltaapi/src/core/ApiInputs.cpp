@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-extern "C" int Velta_Get_Input_Binding(int nInput, char* pszSource, int nSize) {
+extern "C" int Velta_Get_Input_Binding(int nInput, char* pszSource, int nSize)
+{
     if (nInput != 0 && nInput != 1)
         return VELTA_ERROR_BAD_PARAM;
     if (!pszSource)

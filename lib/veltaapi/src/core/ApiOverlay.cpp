@@ -18,7 +18,8 @@ constexpr int kMaxOverlayWidth = 720;
 constexpr int kMaxOverlayHeightNtsc = 480;
 constexpr int kMaxOverlayHeightPal = 576;
 
-int StartMonitor(int session, Half half, bool run) {
+int StartMonitor(int session, Half half, bool run)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -30,7 +31,8 @@ int StartMonitor(int session, Half half, bool run) {
     return VELTA_SUCCESS;
 }
 
-int MonitorStatus(int session, Half half, int* running) {
+int MonitorStatus(int session, Half half, int* running)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -40,12 +42,13 @@ int MonitorStatus(int session, Half half, int* running) {
     return VELTA_SUCCESS;
 }
 
-int TvSystem(SessionSlot& slot) {
-    return slot.GetHalf() == Half::Encoder ? slot.Encoder().video.nTvSystem
-                                           : slot.Decoder().video.nTvSystem;
+int TvSystem(SessionSlot& slot)
+{
+    return slot.GetHalf() == Half::Encoder ? slot.Encoder().video.nTvSystem : slot.Decoder().video.nTvSystem;
 }
 
-int CanOverlay(int session, Half half, VeltaMonitor monitor, int width, int height) {
+int CanOverlay(int session, Half half, VeltaMonitor monitor, int width, int height)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -68,8 +71,8 @@ int CanOverlay(int session, Half half, VeltaMonitor monitor, int width, int heig
     });
 }
 
-int CreateOverlay(int session, Half half, VeltaWindow parent, VeltaWindow* window, int x, int y,
-                  int width, int height) {
+int CreateOverlay(int session, Half half, VeltaWindow parent, VeltaWindow* window, int x, int y, int width, int height)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -87,14 +90,16 @@ int CreateOverlay(int session, Half half, VeltaWindow parent, VeltaWindow* windo
 }
 
 template <class Fn>
-int WithOverlay(int session, Half half, Fn&& fn) {
+int WithOverlay(int session, Half half, Fn&& fn)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
     return RunOnGuiThread([&] { return fn(slot->Overlay()); });
 }
 
-int DestroyOverlay(int session, Half half) {
+int DestroyOverlay(int session, Half half)
+{
     return WithOverlay(session, half, [](OverlayHost& overlay) {
         if (!overlay.Window())
             return static_cast<int>(VELTA_ERROR_INVALID_HANDLE);
@@ -103,7 +108,8 @@ int DestroyOverlay(int session, Half half) {
     });
 }
 
-int GetOverlay(int session, Half half, VeltaWindow* window) {
+int GetOverlay(int session, Half half, VeltaWindow* window)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -115,7 +121,8 @@ int GetOverlay(int session, Half half, VeltaWindow* window) {
     });
 }
 
-int SetOverlayRect(int session, Half half, const OverlayRect* rect) {
+int SetOverlayRect(int session, Half half, const OverlayRect* rect)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -131,7 +138,8 @@ int SetOverlayRect(int session, Half half, const OverlayRect* rect) {
     return VELTA_SUCCESS;
 }
 
-int SetOverlayParameter(int session, Half half, const OverlayParameter* param) {
+int SetOverlayParameter(int session, Half half, const OverlayParameter* param)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -148,7 +156,8 @@ int SetOverlayParameter(int session, Half half, const OverlayParameter* param) {
     return VELTA_SUCCESS;
 }
 
-int GetOverlayParameter(int session, Half half, OverlayParameter* param) {
+int GetOverlayParameter(int session, Half half, OverlayParameter* param)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, half, slot))
         return rc;
@@ -158,7 +167,7 @@ int GetOverlayParameter(int session, Half half, OverlayParameter* param) {
     return VELTA_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -167,78 +176,92 @@ int ENC_Stop_Monitor(int nSession) { return StartMonitor(nSession, Half::Encoder
 int DEC_Start_Monitor(int nSession) { return StartMonitor(nSession, Half::Decoder, true); }
 int DEC_Stop_Monitor(int nSession) { return StartMonitor(nSession, Half::Decoder, false); }
 
-int ENC_Get_Monitor_Status(int nSession, int* pbRunning) {
-    return MonitorStatus(nSession, Half::Encoder, pbRunning);
-}
-int DEC_Get_Monitor_Status(int nSession, int* pbRunning) {
-    return MonitorStatus(nSession, Half::Decoder, pbRunning);
-}
+int ENC_Get_Monitor_Status(int nSession, int* pbRunning) { return MonitorStatus(nSession, Half::Encoder, pbRunning); }
+int DEC_Get_Monitor_Status(int nSession, int* pbRunning) { return MonitorStatus(nSession, Half::Decoder, pbRunning); }
 
-int ENC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight) {
+int ENC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight)
+{
     return CanOverlay(nSession, Half::Encoder, hMonitor, nWidth, nHeight);
 }
-int DEC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight) {
+int DEC_Can_Overlay_Window(int nSession, VeltaMonitor hMonitor, int nWidth, int nHeight)
+{
     return CanOverlay(nSession, Half::Decoder, hMonitor, nWidth, nHeight);
 }
 
-int ENC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y,
-                              int nWidth, int nHeight) {
+int ENC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y, int nWidth,
+                              int nHeight)
+{
     return CreateOverlay(nSession, Half::Encoder, hParent, phWindow, x, y, nWidth, nHeight);
 }
-int DEC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y,
-                              int nWidth, int nHeight) {
+int DEC_Create_Overlay_Window(int nSession, VeltaWindow hParent, VeltaWindow* phWindow, int x, int y, int nWidth,
+                              int nHeight)
+{
     return CreateOverlay(nSession, Half::Decoder, hParent, phWindow, x, y, nWidth, nHeight);
 }
 
 int ENC_Destroy_Overlay_Window(int nSession) { return DestroyOverlay(nSession, Half::Encoder); }
 int DEC_Destroy_Overlay_Window(int nSession) { return DestroyOverlay(nSession, Half::Decoder); }
 
-int ENC_Show_Overlay_Window(int nSession, int bShow) {
+int ENC_Show_Overlay_Window(int nSession, int bShow)
+{
     return WithOverlay(nSession, Half::Encoder, [&](OverlayHost& o) { return o.Show(bShow != 0); });
 }
-int DEC_Show_Overlay_Window(int nSession, int bShow) {
+int DEC_Show_Overlay_Window(int nSession, int bShow)
+{
     return WithOverlay(nSession, Half::Decoder, [&](OverlayHost& o) { return o.Show(bShow != 0); });
 }
 
-int ENC_Move_Overlay_Window(int nSession, int x, int y) {
+int ENC_Move_Overlay_Window(int nSession, int x, int y)
+{
     return WithOverlay(nSession, Half::Encoder, [&](OverlayHost& o) { return o.Move(x, y); });
 }
-int DEC_Move_Overlay_Window(int nSession, int x, int y) {
+int DEC_Move_Overlay_Window(int nSession, int x, int y)
+{
     return WithOverlay(nSession, Half::Decoder, [&](OverlayHost& o) { return o.Move(x, y); });
 }
 
-int ENC_Resize_Overlay_Window(int nSession, int nWidth, int nHeight) {
+int ENC_Resize_Overlay_Window(int nSession, int nWidth, int nHeight)
+{
     return WithOverlay(nSession, Half::Encoder, [&](OverlayHost& o) { return o.Resize(nWidth, nHeight); });
 }
-int DEC_Resize_Overlay_Window(int nSession, int nWidth, int nHeight) {
+int DEC_Resize_Overlay_Window(int nSession, int nWidth, int nHeight)
+{
     return WithOverlay(nSession, Half::Decoder, [&](OverlayHost& o) { return o.Resize(nWidth, nHeight); });
 }
 
-int ENC_Get_Overlay_Window(int nSession, VeltaWindow* phWindow) {
+int ENC_Get_Overlay_Window(int nSession, VeltaWindow* phWindow)
+{
     return GetOverlay(nSession, Half::Encoder, phWindow);
 }
-int DEC_Get_Overlay_Window(int nSession, VeltaWindow* phWindow) {
+int DEC_Get_Overlay_Window(int nSession, VeltaWindow* phWindow)
+{
     return GetOverlay(nSession, Half::Decoder, phWindow);
 }
 
-int ENC_Set_Overlay_Rect(int nSession, const OverlayRect* pRect) {
+int ENC_Set_Overlay_Rect(int nSession, const OverlayRect* pRect)
+{
     return SetOverlayRect(nSession, Half::Encoder, pRect);
 }
-int DEC_Set_Overlay_Rect(int nSession, const OverlayRect* pRect) {
+int DEC_Set_Overlay_Rect(int nSession, const OverlayRect* pRect)
+{
     return SetOverlayRect(nSession, Half::Decoder, pRect);
 }
 
-int ENC_Set_Overlay_Parameter(int nSession, const OverlayParameter* pParam) {
+int ENC_Set_Overlay_Parameter(int nSession, const OverlayParameter* pParam)
+{
     return SetOverlayParameter(nSession, Half::Encoder, pParam);
 }
-int ENC_Get_Overlay_Parameter(int nSession, OverlayParameter* pParam) {
+int ENC_Get_Overlay_Parameter(int nSession, OverlayParameter* pParam)
+{
     return GetOverlayParameter(nSession, Half::Encoder, pParam);
 }
-int DEC_Set_Overlay_Parameter(int nSession, const OverlayParameter* pParam) {
+int DEC_Set_Overlay_Parameter(int nSession, const OverlayParameter* pParam)
+{
     return SetOverlayParameter(nSession, Half::Decoder, pParam);
 }
-int DEC_Get_Overlay_Parameter(int nSession, OverlayParameter* pParam) {
+int DEC_Get_Overlay_Parameter(int nSession, OverlayParameter* pParam)
+{
     return GetOverlayParameter(nSession, Half::Decoder, pParam);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -10,21 +10,16 @@ namespace {
 std::mutex g_factoryMutex;
 MediaFactory g_factories[2] = {nullptr, nullptr};
 
-int HalfIndex(Half half) {
-    return half == Half::Encoder ? 0 : 1;
-}
+int HalfIndex(Half half) { return half == Half::Encoder ? 0 : 1; }
 
-int OpenCode(Half half) {
-    return half == Half::Encoder ? 1 : 2;
-}
+int OpenCode(Half half) { return half == Half::Encoder ? 1 : 2; }
 
-bool ValidSession(int session) {
-    return session >= VELTA_SESSION_MIN && session <= VELTA_SESSION_MAX;
-}
+bool ValidSession(int session) { return session >= VELTA_SESSION_MIN && session <= VELTA_SESSION_MAX; }
 
-}  // namespace
+} // namespace
 
-bool RegisterMediaFactory(Half half, MediaFactory factory) {
+bool RegisterMediaFactory(Half half, MediaFactory factory)
+{
     std::lock_guard lock(g_factoryMutex);
     g_factories[HalfIndex(half)] = factory;
     return true;
@@ -32,44 +27,46 @@ bool RegisterMediaFactory(Half half, MediaFactory factory) {
 
 // ---------------------------------------------------------------- SessionSlot
 
-void SessionSlot::PostEvent(int32_t code) {
-    m_callbacks.PostEvent(code);
-}
+void SessionSlot::PostEvent(int32_t code) { m_callbacks.PostEvent(code); }
 
-void SessionSlot::PostError(int32_t code) {
-    m_callbacks.PostError(code);
-}
+void SessionSlot::PostError(int32_t code) { m_callbacks.PostError(code); }
 
-EncoderParams SessionSlot::Encoder() const {
+EncoderParams SessionSlot::Encoder() const
+{
     std::lock_guard lock(m_paramsMutex);
     return m_encoder;
 }
 
-DecoderParams SessionSlot::Decoder() const {
+DecoderParams SessionSlot::Decoder() const
+{
     std::lock_guard lock(m_paramsMutex);
     return m_decoder;
 }
 
-std::shared_ptr<SessionMedia> SessionSlot::Media() const {
+std::shared_ptr<SessionMedia> SessionSlot::Media() const
+{
     std::lock_guard lock(m_mediaMutex);
     return m_media;
 }
 
 // ---------------------------------------------------------------------- Board
 
-Board& Board::Instance() {
+Board& Board::Instance()
+{
     static Board board;
     return board;
 }
 
-Board::Board() {
+Board::Board()
+{
     for (int i = 0; i < VELTA_SESSION_MAX; ++i) {
         m_slots[i].m_nNumber = i + 1;
         m_open[i].store(0);
     }
 }
 
-int Board::Open(int session, Half half, SessionSlot*& slot) {
+int Board::Open(int session, Half half, SessionSlot*& slot)
+{
     if (!ValidSession(session))
         return VELTA_ERROR_INVALID_TYPE;
     if (m_open[session - 1].load() != OpenCode(half))
@@ -78,7 +75,8 @@ int Board::Open(int session, Half half, SessionSlot*& slot) {
     return VELTA_SUCCESS;
 }
 
-int Board::CanInitializeLocked(int session, Half half) const {
+int Board::CanInitializeLocked(int session, Half half) const
+{
     if (!ValidSession(session))
         return VELTA_ERROR_INVALID_TYPE;
     const int codec = m_pending[session - 1][HalfIndex(half)].codec;
@@ -94,12 +92,14 @@ int Board::CanInitializeLocked(int session, Half half) const {
     return VELTA_SUCCESS;
 }
 
-int Board::CanInitialize(int session, Half half) {
+int Board::CanInitialize(int session, Half half)
+{
     std::lock_guard lock(m_mutex);
     return CanInitializeLocked(session, half);
 }
 
-int Board::SetCodecNumber(int session, Half half, int codec) {
+int Board::SetCodecNumber(int session, Half half, int codec)
+{
     if (!ValidSession(session))
         return VELTA_ERROR_INVALID_TYPE;
     if (codec < 0)
@@ -109,7 +109,8 @@ int Board::SetCodecNumber(int session, Half half, int codec) {
     return VELTA_SUCCESS;
 }
 
-int Board::SetCallbacks(int session, Half half, VeltaCallback event, VeltaCallback error) {
+int Board::SetCallbacks(int session, Half half, VeltaCallback event, VeltaCallback error)
+{
     if (!ValidSession(session))
         return VELTA_ERROR_INVALID_TYPE;
     std::lock_guard lock(m_mutex);
@@ -119,7 +120,8 @@ int Board::SetCallbacks(int session, Half half, VeltaCallback event, VeltaCallba
     return VELTA_SUCCESS;
 }
 
-int Board::Initialize(int session, Half half) {
+int Board::Initialize(int session, Half half)
+{
     std::lock_guard lock(m_mutex);
     if (int rc = CanInitializeLocked(session, half))
         return rc;
@@ -137,8 +139,7 @@ int Board::Initialize(int session, Half half) {
         slot.m_encoder = FreshEncoderParams();
         slot.m_decoder = FreshDecoderParams();
     }
-    slot.m_overlay.SetSourceRect(half == Half::Encoder ? slot.m_encoder.overlayRect
-                                                       : slot.m_decoder.overlayRect);
+    slot.m_overlay.SetSourceRect(half == Half::Encoder ? slot.m_encoder.overlayRect : slot.m_decoder.overlayRect);
     MediaFactory factory = nullptr;
     {
         std::lock_guard factoryLock(g_factoryMutex);
@@ -158,7 +159,8 @@ int Board::Initialize(int session, Half half) {
     return VELTA_SUCCESS;
 }
 
-int Board::Terminate(int session, Half half) {
+int Board::Terminate(int session, Half half)
+{
     SessionSlot* slot = nullptr;
     std::shared_ptr<SessionMedia> media;
     {
@@ -187,4 +189,4 @@ int Board::Terminate(int session, Half half) {
     return VELTA_SUCCESS;
 }
 
-}  // namespace velta
+} // namespace velta

@@ -72,11 +72,11 @@ struct EncoderParams {
     int audioFormat;
     int recordSeconds;
     int recordEnabled;
-    int32_t startTimecode;            // packed deck time code of the first picture, -1 none
+    int32_t startTimecode; // packed deck time code of the first picture, -1 none
     char audioFile[VELTA_MAX_PATH];
     char videoFile[VELTA_MAX_PATH];
     char systemFile[VELTA_MAX_PATH];
-    char encodeFile[VELTA_MAX_PATH];  // ENC_Set_Video_Encode_File, "" when none
+    char encodeFile[VELTA_MAX_PATH]; // ENC_Set_Video_Encode_File, "" when none
 };
 
 struct DecoderParams {
@@ -104,11 +104,15 @@ public:
     EncoderParams Encoder() const;
     DecoderParams Decoder() const;
     // Changes the records under the slot's lock (used by the API functions).
-    template <class F> void EditEncoder(F&& edit) {
+    template <class F>
+    void EditEncoder(F&& edit)
+    {
         std::lock_guard lock(m_paramsMutex);
         edit(m_encoder);
     }
-    template <class F> void EditDecoder(F&& edit) {
+    template <class F>
+    void EditDecoder(F&& edit)
+    {
         std::lock_guard lock(m_paramsMutex);
         edit(m_decoder);
     }
@@ -168,11 +172,11 @@ private:
     };
     int CanInitializeLocked(int session, Half half) const;
 
-    std::mutex m_mutex;  // opening and closing of slots
+    std::mutex m_mutex; // opening and closing of slots
     std::array<SessionSlot, VELTA_SESSION_MAX> m_slots;
     static constexpr int kClosing = 3;
-    std::array<std::atomic<int>, VELTA_SESSION_MAX> m_open;  // 0 closed, 1 encoder, 2 decoder, 3 closing
+    std::array<std::atomic<int>, VELTA_SESSION_MAX> m_open; // 0 closed, 1 encoder, 2 decoder, 3 closing
     std::array<std::array<Pending, 2>, VELTA_SESSION_MAX> m_pending;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -2,7 +2,8 @@
 
 namespace velta {
 
-CallbackQueue::~CallbackQueue() {
+CallbackQueue::~CallbackQueue()
+{
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -24,7 +25,8 @@ CallbackQueue::~CallbackQueue() {
         m_thread.join();
 }
 
-void CallbackQueue::Open(int session, VeltaCallback event, VeltaCallback error) {
+void CallbackQueue::Open(int session, VeltaCallback event, VeltaCallback error)
+{
     std::lock_guard lock(m_mutex);
     m_session = session;
     m_event = event;
@@ -35,22 +37,20 @@ void CallbackQueue::Open(int session, VeltaCallback event, VeltaCallback error) 
         m_thread = std::thread([this] { Run(); });
 }
 
-void CallbackQueue::Close() {
+void CallbackQueue::Close()
+{
     std::lock_guard lock(m_mutex);
     ++m_generation;
     m_open = false;
     m_items.clear();
 }
 
-void CallbackQueue::PostEvent(int32_t code) {
-    Post(true, code);
-}
+void CallbackQueue::PostEvent(int32_t code) { Post(true, code); }
 
-void CallbackQueue::PostError(int32_t code) {
-    Post(false, code);
-}
+void CallbackQueue::PostError(int32_t code) { Post(false, code); }
 
-void CallbackQueue::Post(bool event, int32_t code) {
+void CallbackQueue::Post(bool event, int32_t code)
+{
     {
         std::lock_guard lock(m_mutex);
         VeltaCallback fn = event ? m_event : m_error;
@@ -61,7 +61,8 @@ void CallbackQueue::Post(bool event, int32_t code) {
     m_wake.notify_one();
 }
 
-void CallbackQueue::Run() {
+void CallbackQueue::Run()
+{
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || !m_items.empty(); });
@@ -80,4 +81,4 @@ void CallbackQueue::Run() {
     }
 }
 
-}  // namespace velta
+} // namespace velta

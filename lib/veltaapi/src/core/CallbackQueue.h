@@ -56,4 +56,4 @@ private:
     bool m_delivering = false;
 };
 
-}  // namespace velta
+} // namespace velta

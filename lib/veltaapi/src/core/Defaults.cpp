@@ -10,14 +10,16 @@ namespace {
 // The device field of the video encode record: the board's firmware revision.
 constexpr int32_t kDeviceField = 0x00010000;
 
-void CopyPath(char (&to)[VELTA_MAX_PATH], const char* from) {
+void CopyPath(char (&to)[VELTA_MAX_PATH], const char* from)
+{
     std::strncpy(to, from, VELTA_MAX_PATH - 1);
     to[VELTA_MAX_PATH - 1] = '\0';
 }
 
-}  // namespace
+} // namespace
 
-EncoderParams FreshEncoderParams() {
+EncoderParams FreshEncoderParams()
+{
     EncoderParams p{};
     // NTSC, S-video input, neutral picture, video output off.
     p.video = VideoParameter{0, 1, 128, 0, 0, 0, 0};
@@ -53,7 +55,8 @@ EncoderParams FreshEncoderParams() {
     return p;
 }
 
-DecoderParams FreshDecoderParams() {
+DecoderParams FreshDecoderParams()
+{
     DecoderParams p{};
     p.video = DecVideoParameter{0};
     p.audio = DecAudioParameter{0, 255, 255};
@@ -63,4 +66,4 @@ DecoderParams FreshDecoderParams() {
     return p;
 }
 
-}  // namespace velta
+} // namespace velta

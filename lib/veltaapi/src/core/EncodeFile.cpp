@@ -16,19 +16,22 @@ namespace {
 
 constexpr std::streamsize kMaxFileBytes = 64 * 1024;
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos)
         return {};
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::string Lower(std::string s) {
+std::string Lower(std::string s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
 
-bool Assign(VideoEncodeParameterEx& r, const std::string& name, long value) {
+bool Assign(VideoEncodeParameterEx& r, const std::string& name, long value)
+{
     auto to16 = [&](int16_t& field) {
         if (value < INT16_MIN || value > INT16_MAX)
             return false;
@@ -41,28 +44,45 @@ bool Assign(VideoEncodeParameterEx& r, const std::string& name, long value) {
         field = static_cast<int32_t>(value);
         return true;
     };
-    if (name == "codingmode") return to32(r.nCodingMode);
-    if (name == "profileandlevel") return to32(r.nProfileAndLevel);
-    if (name == "converttype") return to32(r.nConvertType);
-    if (name == "imageleft") return to16(r.nImageLeft);
-    if (name == "imagetop") return to16(r.nImageTop);
-    if (name == "imagewidth") return to16(r.nImageWidth);
-    if (name == "imageheight") return to16(r.nImageHeight);
-    if (name == "bitrate") return to32(r.nBitrate);
-    if (name == "encodetype") return to32(r.nEncodeType);
-    if (name == "goppattern") return to32(r.nGopPattern);
-    if (name == "pictureinterval") return to16(r.nPictureInterval);
-    if (name == "picturepergop") return to16(r.nPicturePerGop);
-    if (name == "vbrpeak") return to32(r.nVbrPeak);
-    if (name == "closedgop") return to32(r.nClosedGop);
-    if (name == "gopcomplete") return to32(r.nGopComplete);
-    if (name == "aspectratio") return to16(r.nAspectRatio);
+    if (name == "codingmode")
+        return to32(r.nCodingMode);
+    if (name == "profileandlevel")
+        return to32(r.nProfileAndLevel);
+    if (name == "converttype")
+        return to32(r.nConvertType);
+    if (name == "imageleft")
+        return to16(r.nImageLeft);
+    if (name == "imagetop")
+        return to16(r.nImageTop);
+    if (name == "imagewidth")
+        return to16(r.nImageWidth);
+    if (name == "imageheight")
+        return to16(r.nImageHeight);
+    if (name == "bitrate")
+        return to32(r.nBitrate);
+    if (name == "encodetype")
+        return to32(r.nEncodeType);
+    if (name == "goppattern")
+        return to32(r.nGopPattern);
+    if (name == "pictureinterval")
+        return to16(r.nPictureInterval);
+    if (name == "picturepergop")
+        return to16(r.nPicturePerGop);
+    if (name == "vbrpeak")
+        return to32(r.nVbrPeak);
+    if (name == "closedgop")
+        return to32(r.nClosedGop);
+    if (name == "gopcomplete")
+        return to32(r.nGopComplete);
+    if (name == "aspectratio")
+        return to16(r.nAspectRatio);
     return false;
 }
 
-}  // namespace
+} // namespace
 
-int ApplyVideoEncodeFile(const char* path, VideoEncodeParameterEx& record) {
+int ApplyVideoEncodeFile(const char* path, VideoEncodeParameterEx& record)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return VELTA_ERROR_SYSTEM_ERROR;
@@ -101,4 +121,4 @@ int ApplyVideoEncodeFile(const char* path, VideoEncodeParameterEx& record) {
     return VELTA_SUCCESS;
 }
 
-}  // namespace velta
+} // namespace velta

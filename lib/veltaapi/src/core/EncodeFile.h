@@ -14,4 +14,4 @@ namespace velta {
 // range; record is unchanged on failure.
 int ApplyVideoEncodeFile(const char* path, VideoEncodeParameterEx& record);
 
-}  // namespace velta
+} // namespace velta

@@ -59,9 +59,10 @@ constexpr std::array<const char*, VELTA_ERROR_LAST + 1> kNames = {
     "VELTA_ERROR_EVENT_VIDEO_ENCODER_OVERRUN_STATE",
 };
 
-}  // namespace
+} // namespace
 
-extern "C" const char* Velta_Error_Name(int code) {
+extern "C" const char* Velta_Error_Name(int code)
+{
     if (code < 0 || code > VELTA_ERROR_LAST)
         return nullptr;
     return kNames[static_cast<size_t>(code)];

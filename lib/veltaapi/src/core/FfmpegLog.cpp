@@ -12,4 +12,4 @@ const bool g_quiet = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -15,15 +15,13 @@ namespace velta {
 
 FramePresenter::FramePresenter() = default;
 
-FramePresenter::~FramePresenter() {
-    sws_freeContext(m_sws);
-}
+FramePresenter::~FramePresenter() { sws_freeContext(m_sws); }
 
 bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayRect& sourceRect,
-                            const OverlayParameter& adjust) {
+                            const OverlayParameter& adjust)
+{
     const QSize size = target.size();
-    if (!frame || size.isEmpty() || frame->width <= 0 || frame->height <= 0 ||
-        target.format() != QImage::Format_RGB32)
+    if (!frame || size.isEmpty() || frame->width <= 0 || frame->height <= 0 || target.format() != QImage::Format_RGB32)
         return false;
     const auto* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     if (!desc)
@@ -62,9 +60,8 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
     // A new geometry or format may give a new context (possibly at the old
     // address), so the key, not the pointer, says whether it is set up.
     const ConversionKey key{width, height, frame->format, size.width(), size.height()};
-    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(frame->format),
-                                 size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr);
+    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(frame->format), size.width(),
+                                 size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws) {
         m_adjustedKey.reset();
         return false;
@@ -74,8 +71,8 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
     // 0..127 around 64; swscale takes 16.16 fixed point, brightness in
     // 1/256 of a luma step. Setting them rebuilds the conversion tables, so
     // only when they or the context changed.
-    const bool sameAdjust = m_adjustedKey == key && adjust.nBrightness == m_adjust.nBrightness &&
-                            adjust.nContrast == m_adjust.nContrast && adjust.nSaturation == m_adjust.nSaturation;
+    const bool sameAdjust = m_adjustedKey == key && adjust.nBrightness == m_adjust.nBrightness
+                            && adjust.nContrast == m_adjust.nContrast && adjust.nSaturation == m_adjust.nSaturation;
     if (!sameAdjust) {
         ApplyAdjust(adjust);
         m_adjustedKey = key;
@@ -88,7 +85,8 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
     return true;
 }
 
-QImage* FramePresenter::TakeImage(QSize size) {
+QImage* FramePresenter::TakeImage(QSize size)
+{
     for (QImage& image : m_images) {
         // Only this pool holds it: nobody reads it any more.
         if (image.size() == size && image.isDetached())
@@ -100,7 +98,8 @@ QImage* FramePresenter::TakeImage(QSize size) {
     return slot.isNull() ? nullptr : &slot;
 }
 
-X11ShmOutput* FramePresenter::DirectOutput(const std::string& strDisplay) {
+X11ShmOutput* FramePresenter::DirectOutput(const std::string& strDisplay)
+{
     if (!m_direct || strDisplay != m_strDirectDisplay) {
         m_direct = std::make_unique<X11ShmOutput>(strDisplay);
         m_strDirectDisplay = strDisplay;
@@ -108,20 +107,20 @@ X11ShmOutput* FramePresenter::DirectOutput(const std::string& strDisplay) {
     return m_direct->Usable() ? m_direct.get() : nullptr;
 }
 
-void FramePresenter::ApplyAdjust(const OverlayParameter& adjust) {
+void FramePresenter::ApplyAdjust(const OverlayParameter& adjust)
+{
     int* invTable = nullptr;
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    sws_getColorspaceDetails(m_sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
-                             &saturation);
+    sws_getColorspaceDetails(m_sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation);
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(m_sws, coefficients, srcRange, coefficients, dstRange,
-                             (adjust.nBrightness - 128) * 256, (adjust.nContrast << 16) / 64,
-                             (adjust.nSaturation << 16) / 64);
+    sws_setColorspaceDetails(m_sws, coefficients, srcRange, coefficients, dstRange, (adjust.nBrightness - 128) * 256,
+                             (adjust.nContrast << 16) / 64, (adjust.nSaturation << 16) / 64);
     m_adjust = adjust;
 }
 
-void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust) {
+void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const OverlayParameter& adjust)
+{
     const OverlayHost::Target target = host.CurrentTarget();
     if (target.size.isEmpty())
         return;
@@ -129,8 +128,7 @@ void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const Over
         X11ShmOutput* direct = DirectOutput(target.strDisplay);
         if (direct && direct->CanShowIn(target.nWindow)) {
             QImage* canvas = direct->Acquire(target.size);
-            if (canvas && Render(frame, *canvas, target.sourceRect, adjust) &&
-                direct->Put(target.nWindow, *canvas)) {
+            if (canvas && Render(frame, *canvas, target.sourceRect, adjust) && direct->Put(target.nWindow, *canvas)) {
                 // Kept for repainting only: the window already shows it.
                 host.Present(*canvas, false);
                 return;
@@ -142,4 +140,4 @@ void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const Over
         host.Present(*canvas, true);
 }
 
-}  // namespace velta
+} // namespace velta

@@ -35,8 +35,7 @@ public:
 
     // Converts the frame into target, whose size is the overlay's; false
     // when the frame cannot be converted.
-    bool Render(const AVFrame* frame, QImage& target, const OverlayRect& sourceRect,
-                const OverlayParameter& adjust);
+    bool Render(const AVFrame* frame, QImage& target, const OverlayRect& sourceRect, const OverlayParameter& adjust);
 
     // Render for the host's current size and source rectangle and show it;
     // does nothing when the host has no window.
@@ -67,4 +66,4 @@ private:
     std::string m_strDirectDisplay;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -10,4 +10,4 @@ namespace velta {
 // the process has no QApplication (widgets need one).
 int RunOnGuiThread(const std::function<int()>& fn);
 
-}  // namespace velta
+} // namespace velta

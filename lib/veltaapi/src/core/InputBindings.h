@@ -15,4 +15,4 @@ std::string InputBinding(int input);
 // "default").
 std::string InputBindingOrigin(int input);
 
-}  // namespace velta
+} // namespace velta

@@ -13,23 +13,25 @@ constexpr int kBlocksPerSecond = 20;
 // the player decodes ahead).
 constexpr size_t kMaxPending = 60;
 
-uint64_t Pack(int32_t left, int32_t right, bool active, uint32_t count) {
+uint64_t Pack(int32_t left, int32_t right, bool active, uint32_t count)
+{
     return (uint64_t{static_cast<uint16_t>(static_cast<int16_t>(left))})
-           | (uint64_t{static_cast<uint16_t>(static_cast<int16_t>(right))} << 16)
-           | (uint64_t{active ? 1u : 0u} << 32) | (uint64_t{count & 0x7FFFFFFFu} << 33);
+           | (uint64_t{static_cast<uint16_t>(static_cast<int16_t>(right))} << 16) | (uint64_t{active ? 1u : 0u} << 32)
+           | (uint64_t{count & 0x7FFFFFFFu} << 33);
 }
 
-}  // namespace
+} // namespace
 
-int32_t LevelMeter::CentiDb(int peak) {
+int32_t LevelMeter::CentiDb(int peak)
+{
     if (peak <= 0)
         return VELTA_LEVEL_SILENCE;
     const double db = 20.0 * std::log10(std::min(peak, 32768) / 32768.0);
     return std::max(VELTA_LEVEL_SILENCE + 1, static_cast<int32_t>(std::lround(db * 100.0)));
 }
 
-void LevelMeter::Analyse(const int16_t* pSamples, int nFrames, int nChannels, int nRate, double dPts,
-                         bool bPublishNow) {
+void LevelMeter::Analyse(const int16_t* pSamples, int nFrames, int nChannels, int nRate, double dPts, bool bPublishNow)
+{
     if (nChannels < 1 || nRate <= 0)
         return;
     const int blockFrames = std::max(1, nRate / kBlocksPerSecond);
@@ -54,7 +56,8 @@ void LevelMeter::Analyse(const int16_t* pSamples, int nFrames, int nChannels, in
     }
 }
 
-void LevelMeter::PublishUpTo(double dClock) {
+void LevelMeter::PublishUpTo(double dClock)
+{
     const Block* newest = nullptr;
     size_t heard = 0;
     for (const Block& block : m_pending) {
@@ -70,23 +73,27 @@ void LevelMeter::PublishUpTo(double dClock) {
     Publish(block, true);
 }
 
-void LevelMeter::Discard() {
+void LevelMeter::Discard()
+{
     m_pending.clear();
     m_nPeakLeft = m_nPeakRight = m_nFramesInBlock = 0;
 }
 
-void LevelMeter::Reset(bool bKeepPending) {
+void LevelMeter::Reset(bool bKeepPending)
+{
     if (!bKeepPending)
         Discard();
     Publish(Block{0, 0, 0}, false);
 }
 
-void LevelMeter::Publish(const Block& block, bool bActive) {
+void LevelMeter::Publish(const Block& block, bool bActive)
+{
     const uint32_t count = static_cast<uint32_t>(m_published.load() >> 33) + 1;
     m_published.store(Pack(CentiDb(block.nPeakLeft), CentiDb(block.nPeakRight), bActive, count));
 }
 
-void LevelMeter::Read(VeltaAudioLevels& levels) const {
+void LevelMeter::Read(VeltaAudioLevels& levels) const
+{
     const uint64_t v = m_published.load();
     levels.nPeakLeft = static_cast<int16_t>(v & 0xFFFF);
     levels.nPeakRight = static_cast<int16_t>((v >> 16) & 0xFFFF);
@@ -96,4 +103,4 @@ void LevelMeter::Read(VeltaAudioLevels& levels) const {
         levels.nPeakLeft = levels.nPeakRight = VELTA_LEVEL_SILENCE;
 }
 
-}  // namespace velta
+} // namespace velta

@@ -57,4 +57,4 @@ private:
     std::atomic<bool> m_bMuted{false};
 };
 
-}  // namespace velta
+} // namespace velta

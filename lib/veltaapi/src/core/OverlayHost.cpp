@@ -10,14 +10,15 @@ OverlayHost::OverlayHost() : m_mailbox(std::make_shared<FrameMailbox>()) {}
 
 OverlayHost::~OverlayHost() = default;
 
-int OverlayHost::Create(QWidget* parent, int x, int y, int width, int height, QWidget** window) {
+int OverlayHost::Create(QWidget* parent, int x, int y, int width, int height, QWidget** window)
+{
     if (!parent || !window)
         return VELTA_ERROR_INVALID_ADDRESS;
     if (width <= 0 || height <= 0)
         return VELTA_ERROR_BAD_PARAM;
     if (m_widget)
         return VELTA_ERROR_CURRENT_STATE;
-    auto* widget = new OverlayWidget(m_mailbox, parent);  // owned by its parent
+    auto* widget = new OverlayWidget(m_mailbox, parent); // owned by its parent
     widget->setGeometry(x, y, width, height);
     {
         std::lock_guard lock(m_mailbox->mutex);
@@ -30,19 +31,22 @@ int OverlayHost::Create(QWidget* parent, int x, int y, int width, int height, QW
     return VELTA_SUCCESS;
 }
 
-void OverlayHost::Destroy() {
+void OverlayHost::Destroy()
+{
     delete m_widget.data();
     m_widget.clear();
 }
 
-int OverlayHost::Show(bool show) {
+int OverlayHost::Show(bool show)
+{
     if (!m_widget)
         return VELTA_ERROR_INVALID_HANDLE;
     m_widget->setVisible(show);
     return VELTA_SUCCESS;
 }
 
-int OverlayHost::Move(int screenX, int screenY) {
+int OverlayHost::Move(int screenX, int screenY)
+{
     if (!m_widget)
         return VELTA_ERROR_INVALID_HANDLE;
     QWidget* parent = m_widget->parentWidget();
@@ -51,7 +55,8 @@ int OverlayHost::Move(int screenX, int screenY) {
     return VELTA_SUCCESS;
 }
 
-int OverlayHost::Resize(int width, int height) {
+int OverlayHost::Resize(int width, int height)
+{
     if (!m_widget)
         return VELTA_ERROR_INVALID_HANDLE;
     if (width <= 0 || height <= 0)
@@ -60,21 +65,22 @@ int OverlayHost::Resize(int width, int height) {
     return VELTA_SUCCESS;
 }
 
-QWidget* OverlayHost::Window() const {
-    return m_widget.data();
-}
+QWidget* OverlayHost::Window() const { return m_widget.data(); }
 
-void OverlayHost::SetSourceRect(const OverlayRect& rect) {
+void OverlayHost::SetSourceRect(const OverlayRect& rect)
+{
     std::lock_guard lock(m_mailbox->mutex);
     m_mailbox->sourceRect = rect;
 }
 
-OverlayRect OverlayHost::SourceRect() const {
+OverlayRect OverlayHost::SourceRect() const
+{
     std::lock_guard lock(m_mailbox->mutex);
     return m_mailbox->sourceRect;
 }
 
-void OverlayHost::Present(QImage image, bool bRepaint) {
+void OverlayHost::Present(QImage image, bool bRepaint)
+{
     std::lock_guard lock(m_mailbox->mutex);
     if (!m_mailbox->target)
         return;
@@ -87,16 +93,18 @@ void OverlayHost::Present(QImage image, bool bRepaint) {
     }
 }
 
-OverlayHost::Target OverlayHost::CurrentTarget() const {
+OverlayHost::Target OverlayHost::CurrentTarget() const
+{
     std::lock_guard lock(m_mailbox->mutex);
     if (!m_mailbox->target)
         return {};
     return {m_mailbox->size, m_mailbox->sourceRect, m_mailbox->window, m_mailbox->display};
 }
 
-QSize OverlayHost::Size() const {
+QSize OverlayHost::Size() const
+{
     std::lock_guard lock(m_mailbox->mutex);
     return m_mailbox->target ? m_mailbox->size : QSize();
 }
 
-}  // namespace velta
+} // namespace velta

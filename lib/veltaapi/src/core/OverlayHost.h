@@ -63,9 +63,9 @@ public:
 
     // Any thread: where pictures go now, read in one go.
     struct Target {
-        QSize size;                 // empty when there is no overlay window
+        QSize size; // empty when there is no overlay window
         OverlayRect sourceRect{0, 0, 0, 0};
-        uint32_t nWindow = 0;       // X window to put pictures into, or 0
+        uint32_t nWindow = 0; // X window to put pictures into, or 0
         std::string strDisplay;
     };
     Target CurrentTarget() const;
@@ -78,4 +78,4 @@ private:
     QPointer<OverlayWidget> m_widget;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -8,7 +8,8 @@ namespace velta {
 const QEvent::Type OverlayWidget::kFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 OverlayWidget::OverlayWidget(std::shared_ptr<FrameMailbox> mailbox, QWidget* parent)
-    : QWidget(parent), m_mailbox(std::move(mailbox)) {
+    : QWidget(parent), m_mailbox(std::move(mailbox))
+{
     setObjectName(QStringLiteral("VeltaOverlay"));
     // Every pixel is painted from the picture; no background fill needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -17,7 +18,8 @@ OverlayWidget::OverlayWidget(std::shared_ptr<FrameMailbox> mailbox, QWidget* par
     m_mailbox->posted = false;
 }
 
-OverlayWidget::~OverlayWidget() {
+OverlayWidget::~OverlayWidget()
+{
     std::lock_guard lock(m_mailbox->mutex);
     if (m_mailbox->target == this) {
         m_mailbox->target = nullptr;
@@ -27,7 +29,8 @@ OverlayWidget::~OverlayWidget() {
     }
 }
 
-void OverlayWidget::UseOwnWindow(bool bUse) {
+void OverlayWidget::UseOwnWindow(bool bUse)
+{
     m_bOwnWindow = bUse;
     if (bUse) {
         // Only this widget: a native window for the host or the skin around
@@ -38,7 +41,8 @@ void OverlayWidget::UseOwnWindow(bool bUse) {
     PublishWindow();
 }
 
-void OverlayWidget::PublishWindow() {
+void OverlayWidget::PublishWindow()
+{
     const uint32_t window = m_bOwnWindow ? static_cast<uint32_t>(internalWinId()) : 0;
     const std::string display = m_bOwnWindow ? qEnvironmentVariable("DISPLAY").toStdString() : std::string();
     std::lock_guard lock(m_mailbox->mutex);
@@ -46,7 +50,8 @@ void OverlayWidget::PublishWindow() {
     m_mailbox->display = display;
 }
 
-bool OverlayWidget::event(QEvent* e) {
+bool OverlayWidget::event(QEvent* e)
+{
     bool frame = false;
     {
         // A frame event is made and posted under this lock on another
@@ -67,7 +72,8 @@ bool OverlayWidget::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void OverlayWidget::paintEvent(QPaintEvent*) {
+void OverlayWidget::paintEvent(QPaintEvent*)
+{
     QImage image;
     {
         std::lock_guard lock(m_mailbox->mutex);
@@ -84,9 +90,10 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
         painter.drawImage(rect(), image);
 }
 
-void OverlayWidget::resizeEvent(QResizeEvent* e) {
+void OverlayWidget::resizeEvent(QResizeEvent* e)
+{
     std::lock_guard lock(m_mailbox->mutex);
     m_mailbox->size = e->size();
 }
 
-}  // namespace velta
+} // namespace velta

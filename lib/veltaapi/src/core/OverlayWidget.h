@@ -33,4 +33,4 @@ private:
     bool m_bOwnWindow = false;
 };
 
-}  // namespace velta
+} // namespace velta

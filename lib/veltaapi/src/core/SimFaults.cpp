@@ -7,7 +7,8 @@ namespace velta {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
@@ -15,9 +16,10 @@ std::string Trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-}  // namespace
+} // namespace
 
-SimFaults SimFaults::Parse(const std::string& text) {
+SimFaults SimFaults::Parse(const std::string& text)
+{
     SimFaults faults;
     std::stringstream stream(text);
     std::string item;
@@ -51,9 +53,10 @@ SimFaults SimFaults::Parse(const std::string& text) {
     return faults;
 }
 
-SimFaults SimFaults::Current() {
+SimFaults SimFaults::Current()
+{
     const char* text = std::getenv("VELTA_SIM");
     return text ? Parse(text) : SimFaults{};
 }
 
-}  // namespace velta
+} // namespace velta

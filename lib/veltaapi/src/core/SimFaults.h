@@ -14,16 +14,16 @@
 namespace velta {
 
 struct SimFaults {
-    bool noDevice = false;    // no session can be initialised
-    bool noOverlay = false;   // overlay windows are refused
-    bool noVideo = false;     // no input has a signal
-    bool hangStop = false;    // a stopped encoder reports "recording" for 15 s more
-    std::optional<int64_t> diskFullBytes;  // a recording's files fill the disk after this many bytes
-    int slowEncodeMs = 0;     // least time the encoder takes per picture
-    int sourceGapFrames = 0;  // pictures a recording's source leaves out once
+    bool noDevice = false;                // no session can be initialised
+    bool noOverlay = false;               // overlay windows are refused
+    bool noVideo = false;                 // no input has a signal
+    bool hangStop = false;                // a stopped encoder reports "recording" for 15 s more
+    std::optional<int64_t> diskFullBytes; // a recording's files fill the disk after this many bytes
+    int slowEncodeMs = 0;                 // least time the encoder takes per picture
+    int sourceGapFrames = 0;              // pictures a recording's source leaves out once
 
     static SimFaults Parse(const std::string& text);
-    static SimFaults Current();  // from VELTA_SIM
+    static SimFaults Current(); // from VELTA_SIM
 };
 
-}  // namespace velta
+} // namespace velta

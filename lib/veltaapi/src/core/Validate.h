@@ -25,4 +25,4 @@ int64_t FramesOfPackedTimecode(int32_t packed, int tvSystem);
 // The layer II bit rates (bits per second) of MPEG-1 audio.
 bool IsLayer2Bitrate(int bitsPerSecond);
 
-}  // namespace velta
+} // namespace velta

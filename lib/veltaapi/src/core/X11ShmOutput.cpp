@@ -20,15 +20,15 @@ constexpr size_t kMaxBuffers = 4;
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-void DetachMemory(void* pAddress) {
-    shmdt(pAddress);
-}
+void DetachMemory(void* pAddress) { shmdt(pAddress); }
 
-}  // namespace
+} // namespace
 
-X11ShmOutput::X11ShmOutput(const std::string& strDisplay) {
+X11ShmOutput::X11ShmOutput(const std::string& strDisplay)
+{
     m_pConnection = xcb_connect(strDisplay.empty() ? nullptr : strDisplay.c_str(), nullptr);
     if (xcb_connection_has_error(m_pConnection))
         return;
@@ -40,7 +40,8 @@ X11ShmOutput::X11ShmOutput(const std::string& strDisplay) {
     m_bUsable = version != nullptr;
 }
 
-X11ShmOutput::~X11ShmOutput() {
+X11ShmOutput::~X11ShmOutput()
+{
     if (!xcb_connection_has_error(m_pConnection)) {
         DropBuffers();
         if (m_nGc)
@@ -51,11 +52,10 @@ X11ShmOutput::~X11ShmOutput() {
     xcb_disconnect(m_pConnection);
 }
 
-bool X11ShmOutput::Usable() const {
-    return m_bUsable && !xcb_connection_has_error(m_pConnection);
-}
+bool X11ShmOutput::Usable() const { return m_bUsable && !xcb_connection_has_error(m_pConnection); }
 
-QImage* X11ShmOutput::Acquire(QSize size) {
+QImage* X11ShmOutput::Acquire(QSize size)
+{
     if (!Usable() || size.isEmpty())
         return nullptr;
     if (size != m_bufferSize) {
@@ -84,7 +84,8 @@ QImage* X11ShmOutput::Acquire(QSize size) {
     return nullptr;
 }
 
-bool X11ShmOutput::CanShowIn(uint32_t nWindow) {
+bool X11ShmOutput::CanShowIn(uint32_t nWindow)
+{
     if (!Usable() || nWindow == 0)
         return false;
     if (nWindow != m_nWindow) {
@@ -94,7 +95,8 @@ bool X11ShmOutput::CanShowIn(uint32_t nWindow) {
     return m_bWindowFits;
 }
 
-bool X11ShmOutput::Put(uint32_t nWindow, const QImage& image) {
+bool X11ShmOutput::Put(uint32_t nWindow, const QImage& image)
+{
     if (!CanShowIn(nWindow))
         return false;
     for (Buffer& buffer : m_buffers) {
@@ -111,7 +113,8 @@ bool X11ShmOutput::Put(uint32_t nWindow, const QImage& image) {
     return false;
 }
 
-bool X11ShmOutput::AddBuffer(QSize size) {
+bool X11ShmOutput::AddBuffer(QSize size)
+{
     const qsizetype nStride = static_cast<qsizetype>(size.width()) * 4;
     const size_t nBytes = static_cast<size_t>(nStride) * static_cast<size_t>(size.height());
     const int nShmId = shmget(IPC_PRIVATE, nBytes, IPC_CREAT | 0600);
@@ -133,14 +136,15 @@ bool X11ShmOutput::AddBuffer(QSize size) {
         return false;
     }
     Buffer buffer;
-    buffer.image = QImage(static_cast<uchar*>(pAddress), size.width(), size.height(), nStride,
-                          QImage::Format_RGB32, DetachMemory, pAddress);
+    buffer.image = QImage(static_cast<uchar*>(pAddress), size.width(), size.height(), nStride, QImage::Format_RGB32,
+                          DetachMemory, pAddress);
     buffer.nSegment = nSegment;
     m_buffers.push_back(std::move(buffer));
     return true;
 }
 
-void X11ShmOutput::DropBuffers() {
+void X11ShmOutput::DropBuffers()
+{
     // The server reads requests in order: a detach after the last put is safe.
     // A picture someone still holds keeps its memory until they let it go.
     for (Buffer& buffer : m_buffers) {
@@ -151,7 +155,8 @@ void X11ShmOutput::DropBuffers() {
     m_buffers.clear();
 }
 
-bool X11ShmOutput::FenceArrived(Buffer& buffer) {
+bool X11ShmOutput::FenceArrived(Buffer& buffer)
+{
     if (!buffer.fence)
         return true;
     void* pReply = nullptr;
@@ -164,7 +169,8 @@ bool X11ShmOutput::FenceArrived(Buffer& buffer) {
     return true;
 }
 
-void X11ShmOutput::WaitFence(Buffer& buffer) {
+void X11ShmOutput::WaitFence(Buffer& buffer)
+{
     if (!buffer.fence)
         return;
     xcb_generic_error_t* pError = nullptr;
@@ -173,11 +179,12 @@ void X11ShmOutput::WaitFence(Buffer& buffer) {
     buffer.fence.reset();
 }
 
-bool X11ShmOutput::CheckWindow(uint32_t nWindow) {
+bool X11ShmOutput::CheckWindow(uint32_t nWindow)
+{
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(m_pConnection, xcb_get_geometry(m_pConnection, nWindow), nullptr));
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        m_pConnection, xcb_get_window_attributes(m_pConnection, nWindow), nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_pConnection, xcb_get_window_attributes(m_pConnection, nWindow), nullptr));
     if (!geometry || !attributes) {
         // Not there (yet: the toolkit may not have sent its creation); ask
         // again next time rather than settle on the other way for good.
@@ -200,8 +207,8 @@ bool X11ShmOutput::CheckWindow(uint32_t nWindow) {
             for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
                 const xcb_visualtype_t& v = *visual.data;
                 if (v.visual_id == attributes->visual)
-                    bVisual = v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == 0xff0000 &&
-                              v.green_mask == 0x00ff00 && v.blue_mask == 0x0000ff;
+                    bVisual = v._class == XCB_VISUAL_CLASS_TRUE_COLOR && v.red_mask == 0xff0000
+                              && v.green_mask == 0x00ff00 && v.blue_mask == 0x0000ff;
             }
         }
     }
@@ -215,11 +222,12 @@ bool X11ShmOutput::CheckWindow(uint32_t nWindow) {
     return true;
 }
 
-void X11ShmOutput::DiscardEvents() {
+void X11ShmOutput::DiscardEvents()
+{
     // Only errors come here (a window gone under a picture); nothing to do.
     // What is already read only: reading is left to the fence checks.
     while (xcb_generic_event_t* pEvent = xcb_poll_for_queued_event(m_pConnection))
         std::free(pEvent);
 }
 
-}  // namespace velta
+} // namespace velta

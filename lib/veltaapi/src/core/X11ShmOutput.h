@@ -72,4 +72,4 @@ private:
     uint32_t m_nGc = 0;
 };
 
-}  // namespace velta
+} // namespace velta

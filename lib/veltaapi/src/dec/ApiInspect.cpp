@@ -29,7 +29,7 @@ int DEC_Get_File_Type(int nSession, const char* pszPath, FileInfoRecord* pInfo)
 {
     if (!pInfo)
         return nSession < VELTA_SESSION_MIN || nSession > VELTA_SESSION_MAX ? VELTA_ERROR_INVALID_TYPE
-                                                                           : VELTA_ERROR_INVALID_ADDRESS;
+                                                                            : VELTA_ERROR_INVALID_ADDRESS;
     return Inspect(nSession, pszPath, *pInfo);
 }
 
@@ -42,7 +42,7 @@ int DEC_Get_Playback_Time_Ex(int nSession, const char* pszPath, uint32_t* pnMill
 {
     if (!pnMilliseconds)
         return nSession < VELTA_SESSION_MIN || nSession > VELTA_SESSION_MAX ? VELTA_ERROR_INVALID_TYPE
-                                                                           : VELTA_ERROR_INVALID_ADDRESS;
+                                                                            : VELTA_ERROR_INVALID_ADDRESS;
     FileInfoRecord info;
     const int rc = Inspect(nSession, pszPath, info);
     *pnMilliseconds = rc == VELTA_SUCCESS ? static_cast<uint32_t>(info.nDurationMs) : 0;

@@ -22,7 +22,8 @@ int OpenDecoder(int nSession, std::shared_ptr<DecoderMedia>& media)
     return media ? VELTA_SUCCESS : VELTA_ERROR_INTERNAL_ERROR;
 }
 
-template <class F> int WithDecoder(int nSession, F&& fn)
+template <class F>
+int WithDecoder(int nSession, F&& fn)
 {
     std::shared_ptr<DecoderMedia> media;
     if (int rc = OpenDecoder(nSession, media))

@@ -19,13 +19,13 @@ std::optional<AudioFrameHeader> ParseAudioFrameHeader(std::span<const uint8_t> p
 {
     if (p.size() < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
         return std::nullopt;
-    const int nVersion = (p[1] >> 3) & 3;      // 3 MPEG-1, 2 MPEG-2, 0 "2.5" (not MPEG)
+    const int nVersion = (p[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 "2.5" (not MPEG)
     const int nLayerBits = (p[1] >> 1) & 3;
     const int nRateIndex = p[2] >> 4;
     const int nFreqIndex = (p[2] >> 2) & 3;
     const int nEmphasis = p[3] & 3;
-    if ((nVersion != 3 && nVersion != 2) || nLayerBits == 0 || nRateIndex == 0 ||
-        nRateIndex == 15 || nFreqIndex == 3 || nEmphasis == 2)
+    if ((nVersion != 3 && nVersion != 2) || nLayerBits == 0 || nRateIndex == 0 || nRateIndex == 15 || nFreqIndex == 3
+        || nEmphasis == 2)
         return std::nullopt;
 
     AudioFrameHeader h;
@@ -64,14 +64,13 @@ bool IsAudioFrameRun(std::span<const uint8_t> data, size_t nOffset, int nFrames)
     size_t nPos = nOffset;
     for (int i = 0; i < nFrames; ++i) {
         const auto h = ParseAudioFrameHeader(data.subspan(nPos));
-        if (!h || h->nLayer != first->nLayer ||
-            h->nSamplingFrequency != first->nSamplingFrequency)
+        if (!h || h->nLayer != first->nLayer || h->nSamplingFrequency != first->nSamplingFrequency)
             return false;
         nPos += h->nFrameBytes;
         if (nPos == data.size())
             return true;
         if (nPos > data.size())
-            return i > 0;              // a cut-off last frame after good ones
+            return i > 0; // a cut-off last frame after good ones
     }
     return true;
 }

@@ -9,12 +9,12 @@
 namespace velta::dec {
 
 struct AudioFrameHeader {
-    bool bLowSamplingFrequency = false;  // ID bit 0: the MPEG-2 16/22.05/24 kHz extension
-    int nLayer = 0;                      // 1..3
-    bool bCrc = false;                   // protection_bit 0: a CRC follows the header
-    int nBitRate = 0;                    // bits per second
-    int nSamplingFrequency = 0;          // Hz
-    int nMode = 0;                       // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    bool bLowSamplingFrequency = false; // ID bit 0: the MPEG-2 16/22.05/24 kHz extension
+    int nLayer = 0;                     // 1..3
+    bool bCrc = false;                  // protection_bit 0: a CRC follows the header
+    int nBitRate = 0;                   // bits per second
+    int nSamplingFrequency = 0;         // Hz
+    int nMode = 0;                      // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     bool bCopyright = false;
     bool bOriginal = false;
     int nEmphasis = 0;

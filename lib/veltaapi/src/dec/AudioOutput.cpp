@@ -58,7 +58,7 @@ struct AudioOutput::State {
     QAudioDevice device;
     QAudioFormat format;
     std::unique_ptr<QAudioSink> sink;
-    QIODevice* pOut = nullptr;              // the sink's, valid while it runs
+    QIODevice* pOut = nullptr; // the sink's, valid while it runs
     // Gives this thread the event dispatcher the sink's timers need; the
     // sink's events are handled when it is fed.
     QEventLoop loop;
@@ -66,8 +66,8 @@ struct AudioOutput::State {
     std::vector<int16_t> scratch;
 
     SampleQueue samples;
-    double dFrontPts = 0;          // media time of samples.front()
-    double dHandedEndPts = 0;      // media time just after the last sample the device took
+    double dFrontPts = 0;     // media time of samples.front()
+    double dHandedEndPts = 0; // media time just after the last sample the device took
     // What the device reports as played since Start (its own clock), sampled
     // when fed at tPlayed; a sample of 0 means it tells nothing yet.
     double dStartPts = 0;
@@ -173,10 +173,7 @@ struct AudioOutput::State {
 
 AudioOutput::AudioOutput() : m_state(std::make_unique<State>()) {}
 
-AudioOutput::~AudioOutput()
-{
-    m_state->StopSink();
-}
+AudioOutput::~AudioOutput() { m_state->StopSink(); }
 
 std::unique_ptr<AudioOutput> AudioOutput::Create(int nRate, int nChannels)
 {
@@ -257,17 +254,14 @@ void AudioOutput::SetEndOfStream() { m_state->bEndOfStream = true; }
 bool AudioOutput::Drained() const
 {
     State& s = *m_state;
-    return s.bEndOfStream && s.samples.empty() && !s.bPaused &&
-           s.Clock(SteadyClock::now()) >= s.dHandedEndPts - 1e-3;
+    return s.bEndOfStream && s.samples.empty() && !s.bPaused && s.Clock(SteadyClock::now()) >= s.dHandedEndPts - 1e-3;
 }
 
 double AudioOutput::Clock() const { return m_state->Clock(SteadyClock::now()); }
 
 void AudioOutput::SetLevels(const DecAudioParameter& levels)
 {
-    auto gain = [&](int nLevel) {
-        return levels.nMute ? 0 : std::clamp(nLevel, 0, 255) * kUnityGain / 255;
-    };
+    auto gain = [&](int nLevel) { return levels.nMute ? 0 : std::clamp(nLevel, 0, 255) * kUnityGain / 255; };
     m_state->nGainLeft = gain(levels.nLeftLevel);
     m_state->nGainRight = gain(levels.nRightLevel);
 }

@@ -28,7 +28,12 @@ public:
         return nValue;
     }
     bool Flag() { return Bits(1) != 0; }
-    void Skip(size_t nBits) { m_nBit += nBits; if ((m_nBit >> 3) > m_data.size()) m_bOverrun = true; }
+    void Skip(size_t nBits)
+    {
+        m_nBit += nBits;
+        if ((m_nBit >> 3) > m_data.size())
+            m_bOverrun = true;
+    }
     bool Overrun() const { return m_bOverrun; }
     size_t BytePosition() const { return (m_nBit + 7) >> 3; }
 
@@ -43,7 +48,7 @@ inline size_t FindStartCode(std::span<const uint8_t> data, size_t nFrom)
 {
     for (size_t i = nFrom; i + 3 <= data.size(); ++i) {
         if (data[i + 2] > 1) {
-            i += 2;          // neither of the next two positions can start a prefix
+            i += 2; // neither of the next two positions can start a prefix
             continue;
         }
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)

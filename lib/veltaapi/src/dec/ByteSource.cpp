@@ -55,8 +55,7 @@ size_t FileByteSource::ReadAt(uint64_t nOffset, uint8_t* pBuffer, size_t nLength
 {
     size_t nDone = 0;
     while (nDone < nLength) {
-        const ssize_t n = ::pread(m_fd, pBuffer + nDone, nLength - nDone,
-                                  static_cast<off_t>(nOffset + nDone));
+        const ssize_t n = ::pread(m_fd, pBuffer + nDone, nLength - nDone, static_cast<off_t>(nOffset + nDone));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -13,8 +13,8 @@ const bool g_bRegistered = RegisterMediaFactory(Half::Decoder, [](SessionSlot& s
 
 bool DecoderMedia::FileStamp::operator==(const FileStamp& o) const
 {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+           && modified.tv_nsec == o.modified.tv_nsec;
 }
 
 bool DecoderMedia::Stamp(const std::string& strPath, FileStamp& stamp)
@@ -32,11 +32,8 @@ bool DecoderMedia::Stamp(const std::string& strPath, FileStamp& stamp)
 DecoderMedia::DecoderMedia(SessionSlot& slot)
     : m_slot(slot),
       m_engine(PlaybackEngine::Hooks{
-          [this](const AVFrame& frame) {
-              m_presenter.Present(m_slot.Overlay(), &frame, m_slot.Decoder().overlay);
-          },
-          [this] { m_slot.PostEvent(VELTA_EVENT_END); },
-          [this](int nStatus) { m_slot.SetStatus(nStatus); }})
+          [this](const AVFrame& frame) { m_presenter.Present(m_slot.Overlay(), &frame, m_slot.Decoder().overlay); },
+          [this] { m_slot.PostEvent(VELTA_EVENT_END); }, [this](int nStatus) { m_slot.SetStatus(nStatus); }})
 {
     (void)g_bRegistered;
     m_engine.SetAudioLevels(m_slot.Decoder().audio);

@@ -42,14 +42,14 @@ private:
     static bool Stamp(const std::string& strPath, FileStamp& stamp);
 
     SessionSlot& m_slot;
-    FramePresenter m_presenter;       // player thread only
+    FramePresenter m_presenter; // player thread only
     mutable std::mutex m_mutex;
     // Under m_mutex.
     bool m_bLoaded = false;
     std::string m_strPath;
     FileInfoRecord m_info{};
     FileStamp m_stamp;
-    PlaybackEngine m_engine;          // last: its thread uses the members above
+    PlaybackEngine m_engine; // last: its thread uses the members above
 };
 
 } // namespace velta::dec

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kHeadFirst = 64u << 10;
 constexpr size_t kHeadMax = 2u << 20;
 constexpr size_t kTail = 64u << 10;
-constexpr size_t kTailMax = 1u << 20;     // a GOP of 15 pictures at 15 Mbit/s
+constexpr size_t kTailMax = 1u << 20; // a GOP of 15 pictures at 15 Mbit/s
 constexpr size_t kVideoPayloadCap = 1u << 20;
 constexpr size_t kAudioPayloadCap = 64u << 10;
 // A stream with at least this much payload but no header we understand is
@@ -31,9 +31,9 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix)
 {
     if (s.size() < suffix.size())
         return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 // Offset of the first start code when the data opens with one (zero stuffing
@@ -83,9 +83,8 @@ void EstimateVariableBitRate(const VideoHeaderInfo& v, uint64_t nVideoBytes, Fil
 {
     if (v.nBitRate400 != kVariableBitRateMarker)
         return;
-    info.nVideoBitRate = info.nDurationMs > 0
-        ? RoundDiv(static_cast<int64_t>(nVideoBytes) * 8 * 1000 / 400, info.nDurationMs)
-        : 0;
+    info.nVideoBitRate =
+        info.nDurationMs > 0 ? RoundDiv(static_cast<int64_t>(nVideoBytes) * 8 * 1000 / 400, info.nDurationMs) : 0;
 }
 
 // First offset in payload where MPEG audio frames follow each other.
@@ -102,7 +101,8 @@ std::optional<AudioFrameHeader> FindAudioFrames(std::span<const uint8_t> payload
 class Inspector {
 public:
     Inspector(ByteSource& source, std::string_view strName, FileInfoRecord& info)
-        : m_source(source), m_strName(strName), m_info(info), m_nSize(source.Size()) {}
+        : m_source(source), m_strName(strName), m_info(info), m_nSize(source.Size())
+    {}
 
     int Run()
     {
@@ -158,8 +158,8 @@ private:
             // Audio payload is copied up to the video cap as well; only its
             // first frames are looked at.
             video = ParseVideoHeaders(scan.video.payload);
-            audio = FindAudioFrames(std::span(scan.audio.payload).first(
-                std::min(scan.audio.payload.size(), kAudioPayloadCap)));
+            audio = FindAudioFrames(
+                std::span(scan.audio.payload).first(std::min(scan.audio.payload.size(), kAudioPayloadCap)));
             const bool bVideoDone = video && video->nFieldSequence != 0;
             if (bVideoDone && audio)
                 break;
@@ -169,14 +169,13 @@ private:
         if (scan.kind != kind)
             return VELTA_ERROR_INVALID_FORMAT;
         if (!video && scan.video.nPayloadBytes >= kUnknownStreamBytes)
-            return VELTA_ERROR_INVALID_FORMAT;        // e.g. H.264 in a program stream
+            return VELTA_ERROR_INVALID_FORMAT; // e.g. H.264 in a program stream
         if (!audio && scan.audio.nPayloadBytes >= kUnknownStreamBytes)
             return VELTA_ERROR_INVALID_FORMAT;
         if (!video && !audio)
             return VELTA_ERROR_INVALID_FORMAT;
 
-        m_info.nStreamType = kind == PackKind::Mpeg1System ? VELTA_STREAM_MPEG1_SYSTEM
-                                                           : VELTA_STREAM_MPEG2_PROGRAM;
+        m_info.nStreamType = kind == PackKind::Mpeg1System ? VELTA_STREAM_MPEG1_SYSTEM : VELTA_STREAM_MPEG2_PROGRAM;
         m_info.nMuxRate = static_cast<int32_t>(scan.nMuxRate);
         if (video)
             FillVideo(*video, m_info);
@@ -193,7 +192,7 @@ private:
     int32_t PackDuration(const PackScan& head, const std::optional<VideoHeaderInfo>& video,
                          const std::optional<AudioFrameHeader>& audio)
     {
-        const int nVideoId = video ? head.video.nStreamId : 0x100;  // 0x100: follow nothing
+        const int nVideoId = video ? head.video.nStreamId : 0x100; // 0x100: follow nothing
         const int nAudioId = audio ? head.audio.nStreamId : 0x100;
         PackScan tail;
         if (WholeFileInHead()) {
@@ -214,11 +213,9 @@ private:
                 end = std::max(end.value_or(0), *t.maxPts + nFrameTicks);
         };
         if (video)
-            account(head.video, tail.video,
-                    int64_t{90000} * video->nFrameRateDen / std::max(1, video->nFrameRateNum));
+            account(head.video, tail.video, int64_t{90000} * video->nFrameRateDen / std::max(1, video->nFrameRateNum));
         if (audio)
-            account(head.audio, tail.audio,
-                    int64_t{90000} * audio->nSamplesPerFrame / audio->nSamplingFrequency);
+            account(head.audio, tail.audio, int64_t{90000} * audio->nSamplesPerFrame / audio->nSamplingFrequency);
         if (first && end) {
             int64_t nTicks = *end - *first;
             if (nTicks < 0)
@@ -262,8 +259,8 @@ private:
                 nFrames = *tail.lastGopFrames - *head.firstGopFrames + tail.nPicturesAfterLastGop;
         }
         int64_t nMs = nFrames * 1000 * video->nFrameRateDen / std::max(1, video->nFrameRateNum);
-        if ((nMs <= 0 || nMs > kMaxDurationMs) && video->nBitRate400 != kVariableBitRateMarker &&
-            video->nBitRate400 > 0)
+        if ((nMs <= 0 || nMs > kMaxDurationMs) && video->nBitRate400 != kVariableBitRateMarker
+            && video->nBitRate400 > 0)
             nMs = static_cast<int64_t>(m_nSize * 8000 / (uint64_t{video->nBitRate400} * 400));
         m_info.nDurationMs = static_cast<int32_t>(std::clamp<int64_t>(nMs, 0, kMaxDurationMs));
         EstimateVariableBitRate(*video, m_nSize, m_info);

@@ -26,10 +26,13 @@ const char* DemuxerFor(int nStreamType)
 {
     switch (nStreamType) {
     case VELTA_STREAM_MPEG1_AUDIO:
-    case VELTA_STREAM_MPEG2_AUDIO: return "mp3";   // FFmpeg's MPEG audio demuxer, all layers
+    case VELTA_STREAM_MPEG2_AUDIO:
+        return "mp3"; // FFmpeg's MPEG audio demuxer, all layers
     case VELTA_STREAM_MPEG1_VIDEO:
-    case VELTA_STREAM_MPEG2_VIDEO: return "mpegvideo";
-    default: return "mpeg";
+    case VELTA_STREAM_MPEG2_VIDEO:
+        return "mpegvideo";
+    default:
+        return "mpeg";
     }
 }
 
@@ -47,8 +50,8 @@ AVCodecContext* OpenDecoder(AVStream* pStream)
     // One thread: the player paces itself and seeking decodes a GOP at once;
     // frame threads would only add delay and copies.
     pContext->thread_count = 1;
-    if (avcodec_parameters_to_context(pContext, pStream->codecpar) < 0 ||
-        avcodec_open2(pContext, pCodec, nullptr) < 0) {
+    if (avcodec_parameters_to_context(pContext, pStream->codecpar) < 0
+        || avcodec_open2(pContext, pCodec, nullptr) < 0) {
         avcodec_free_context(&pContext);
         return nullptr;
     }
@@ -148,8 +151,8 @@ bool MediaDecoder::EnableAudio(int nRate, int nChannels)
     AVChannelLayout in;
     if (av_channel_layout_copy(&in, &m_pAudio->ch_layout) < 0 || in.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&in, std::max(1, m_pAudio->ch_layout.nb_channels));
-    const int nResult = swr_alloc_set_opts2(&m_pResampler, &out, AV_SAMPLE_FMT_S16, nRate, &in,
-                                            m_pAudio->sample_fmt, m_pAudio->sample_rate, 0, nullptr);
+    const int nResult = swr_alloc_set_opts2(&m_pResampler, &out, AV_SAMPLE_FMT_S16, nRate, &in, m_pAudio->sample_fmt,
+                                            m_pAudio->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     if (nResult < 0 || swr_init(m_pResampler) < 0) {
@@ -289,16 +292,14 @@ void MediaDecoder::EmitPicture(FramePtr frame, double dPts)
 void MediaDecoder::DrainAudio()
 {
     while (avcodec_receive_frame(m_pAudio, m_pFrame) == 0) {
-        double dPts = m_pFrame->pts != AV_NOPTS_VALUE ? ToSeconds(m_pFrame->pts, m_nAudioStream)
-                                                      : m_dNextAudioPts;
+        double dPts = m_pFrame->pts != AV_NOPTS_VALUE ? ToSeconds(m_pFrame->pts, m_nAudioStream) : m_dNextAudioPts;
         const int nMax = swr_get_out_samples(m_pResampler, m_pFrame->nb_samples);
         AudioChunk chunk;
         if (nMax > 0) {
             chunk.samples.resize(static_cast<size_t>(nMax) * m_nOutChannels);
             uint8_t* pOut = reinterpret_cast<uint8_t*>(chunk.samples.data());
             const int nGot = swr_convert(m_pResampler, &pOut, nMax,
-                                         const_cast<const uint8_t**>(m_pFrame->extended_data),
-                                         m_pFrame->nb_samples);
+                                         const_cast<const uint8_t**>(m_pFrame->extended_data), m_pFrame->nb_samples);
             chunk.samples.resize(static_cast<size_t>(std::max(0, nGot)) * m_nOutChannels);
         }
         av_frame_unref(m_pFrame);
@@ -325,7 +326,7 @@ void MediaDecoder::Flush()
     if (m_pAudio)
         avcodec_flush_buffers(m_pAudio);
     if (m_pResampler)
-        swr_init(m_pResampler);   // drops samples held back for filtering
+        swr_init(m_pResampler); // drops samples held back for filtering
     m_pictures.clear();
     m_chunks.clear();
     m_unstamped.clear();
@@ -343,9 +344,9 @@ bool MediaDecoder::Seek(double dSeconds)
     for (const double dMargin : kSeekMargins) {
         const double dFrom = std::max(0.0, dSeconds - dMargin);
         const int64_t nTarget = m_nOrigin + static_cast<int64_t>(dFrom * AV_TIME_BASE);
-        if (av_seek_frame(m_pFormat, -1, nTarget, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(m_pFormat, -1, INT64_MIN, nTarget, nTarget, 0) < 0 &&
-            av_seek_frame(m_pFormat, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        if (av_seek_frame(m_pFormat, -1, nTarget, AVSEEK_FLAG_BACKWARD) < 0
+            && avformat_seek_file(m_pFormat, -1, INT64_MIN, nTarget, nTarget, 0) < 0
+            && av_seek_frame(m_pFormat, -1, 0, AVSEEK_FLAG_BYTE) < 0)
             return false;
         Flush();
         m_dDropBefore = dSeconds;
@@ -384,8 +385,8 @@ bool MediaDecoder::Seek(double dSeconds)
             }
             av_packet_unref(m_pPacket);
         }
-        const bool bConfirmed = m_firstPictureAfterSeek && !m_bFirstPictureGuessed &&
-                                *m_firstPictureAfterSeek <= dSeconds + 1e-3;
+        const bool bConfirmed =
+            m_firstPictureAfterSeek && !m_bFirstPictureGuessed && *m_firstPictureAfterSeek <= dSeconds + 1e-3;
         if (bConfirmed || bLastTry)
             return true;
     }

@@ -21,17 +21,19 @@ struct SwrContext;
 
 namespace velta::dec {
 
-struct FrameDeleter { void operator()(AVFrame* p) const; };
+struct FrameDeleter {
+    void operator()(AVFrame* p) const;
+};
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 struct VideoPicture {
     FramePtr frame;
-    double dPts = 0;       // media seconds
+    double dPts = 0; // media seconds
 };
 
 struct AudioChunk {
-    std::vector<int16_t> samples;   // interleaved
-    double dPts = 0;                // media seconds of the first sample
+    std::vector<int16_t> samples; // interleaved
+    double dPts = 0;              // media seconds of the first sample
 };
 
 class MediaDecoder {
@@ -90,22 +92,22 @@ private:
     AVFrame* m_pFrame = nullptr;
     int m_nVideoStream = -1;
     int m_nAudioStream = -1;
-    int64_t m_nOrigin = 0;          // AV_TIME_BASE units
+    int64_t m_nOrigin = 0; // AV_TIME_BASE units
     double m_dFrameDuration = 1.0 / 25;
     int m_nOutRate = 0;
     int m_nOutChannels = 0;
     bool m_bAudioEnabled = false;
     bool m_bEof = false;
     bool m_bDrained = false;
-    double m_dDropBefore = -1;      // seek target while pictures before it are skipped
+    double m_dDropBefore = -1; // seek target while pictures before it are skipped
     double m_dNextAudioPts = 0;
     double m_dLastVideoPts = -1;
     double m_dMediaEnd = 0;
     std::deque<VideoPicture> m_pictures;
-    std::deque<FramePtr> m_unstamped;       // decoded, time not yet known
-    bool m_bStampsKnown = false;            // m_dLastVideoPts is a picture's real time
+    std::deque<FramePtr> m_unstamped; // decoded, time not yet known
+    bool m_bStampsKnown = false;      // m_dLastVideoPts is a picture's real time
     std::optional<double> m_firstPictureAfterSeek;
-    bool m_bFirstPictureGuessed = false;    // its time was guessed, not stamped
+    bool m_bFirstPictureGuessed = false; // its time was guessed, not stamped
     std::deque<AudioChunk> m_chunks;
 };
 

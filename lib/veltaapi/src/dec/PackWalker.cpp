@@ -9,16 +9,16 @@ namespace {
 
 constexpr uint8_t kPackStart = 0xBA;
 constexpr uint8_t kProgramEnd = 0xB9;
-constexpr uint8_t kFirstPacketId = 0xBB;   // system header and every packet after it
+constexpr uint8_t kFirstPacketId = 0xBB; // system header and every packet after it
 
 bool IsVideoId(int nId) { return nId >= 0xE0 && nId <= 0xEF; }
 bool IsAudioId(int nId) { return nId >= 0xC0 && nId <= 0xDF; }
 
 int64_t ReadTimeStamp(std::span<const uint8_t> p)
 {
-    return (static_cast<int64_t>((p[0] >> 1) & 7) << 30) | (static_cast<int64_t>(p[1]) << 22) |
-           (static_cast<int64_t>(p[2] >> 1) << 15) | (static_cast<int64_t>(p[3]) << 7) |
-           static_cast<int64_t>(p[4] >> 1);
+    return (static_cast<int64_t>((p[0] >> 1) & 7) << 30) | (static_cast<int64_t>(p[1]) << 22)
+           | (static_cast<int64_t>(p[2] >> 1) << 15) | (static_cast<int64_t>(p[3]) << 7)
+           | static_cast<int64_t>(p[4] >> 1);
 }
 
 size_t PackHeaderLength(std::span<const uint8_t> p, PackKind kind)
@@ -35,7 +35,7 @@ uint32_t PackMuxRate(std::span<const uint8_t> p, PackKind kind)
         nRate = (static_cast<uint32_t>(p[9] & 0x7F) << 15) | (p[10] << 7) | (p[11] >> 1);
     else
         nRate = (static_cast<uint32_t>(p[10]) << 14) | (p[11] << 6) | (p[12] >> 2);
-    return nRate * 400;   // units of 50 bytes per second
+    return nRate * 400; // units of 50 bytes per second
 }
 
 // Header of one packet (starting with its 6-byte prefix); returns the offset
@@ -77,8 +77,7 @@ bool ParsePacketHeader(std::span<const uint8_t> pkt, size_t& nPayload, std::opti
     return true;
 }
 
-void Collect(PackStream& stream, std::span<const uint8_t> payload, std::optional<int64_t> pts,
-             size_t nCap)
+void Collect(PackStream& stream, std::span<const uint8_t> payload, std::optional<int64_t> pts, size_t nCap)
 {
     stream.nPayloadBytes += payload.size();
     const size_t nRoom = nCap - std::min(nCap, stream.payload.size());
@@ -99,8 +98,7 @@ PackKind PackHeaderKind(std::span<const uint8_t> p)
         return PackKind::None;
     if ((p[4] & 0xF1) == 0x21 && (p[6] & 1) && (p[8] & 1) && (p[9] & 0x80) && (p[11] & 1))
         return PackKind::Mpeg1System;
-    if (p.size() >= 14 && (p[4] & 0xC4) == 0x44 && (p[6] & 4) && (p[8] & 4) && (p[9] & 1) &&
-        (p[12] & 3) == 3)
+    if (p.size() >= 14 && (p[4] & 0xC4) == 0x44 && (p[6] & 4) && (p[8] & 4) && (p[9] & 1) && (p[12] & 3) == 3)
         return PackKind::Mpeg2Program;
     return PackKind::None;
 }

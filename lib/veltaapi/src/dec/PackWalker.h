@@ -14,16 +14,16 @@ namespace velta::dec {
 enum class PackKind { None, Mpeg1System, Mpeg2Program };
 
 struct PackStream {
-    int nStreamId = -1;                 // 0xE0..0xEF video, 0xC0..0xDF MPEG audio
-    std::vector<uint8_t> payload;       // first bytes of the elementary stream
-    uint64_t nPayloadBytes = 0;         // all payload bytes seen, collected or not
-    std::optional<int64_t> firstPts;    // 90 kHz
+    int nStreamId = -1;              // 0xE0..0xEF video, 0xC0..0xDF MPEG audio
+    std::vector<uint8_t> payload;    // first bytes of the elementary stream
+    uint64_t nPayloadBytes = 0;      // all payload bytes seen, collected or not
+    std::optional<int64_t> firstPts; // 90 kHz
     std::optional<int64_t> maxPts;
 };
 
 struct PackScan {
     PackKind kind = PackKind::None;
-    uint32_t nMuxRate = 0;              // bits per second, from the first pack
+    uint32_t nMuxRate = 0; // bits per second, from the first pack
     PackStream video;
     PackStream audio;
     uint64_t nBytesWalked = 0;
@@ -35,7 +35,6 @@ PackKind PackHeaderKind(std::span<const uint8_t> p);
 // Walks data from its first pack header. nPayloadCap bounds what is copied per
 // stream. When nVideoId/nAudioId name stream ids (found in the head of the
 // file), only those are followed; otherwise the first of each kind is.
-PackScan WalkPacks(std::span<const uint8_t> data, size_t nPayloadCap,
-                   int nVideoId = -1, int nAudioId = -1);
+PackScan WalkPacks(std::span<const uint8_t> data, size_t nPayloadCap, int nVideoId = -1, int nAudioId = -1);
 
 } // namespace velta::dec

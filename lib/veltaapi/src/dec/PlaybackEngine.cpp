@@ -37,13 +37,13 @@ double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d
 // Everything the player thread owns.
 struct PlaybackEngine::Player {
     MediaDecoder decoder;
-    std::unique_ptr<AudioOutput> audio;     // null: no sound to play or nowhere to play it
+    std::unique_ptr<AudioOutput> audio; // null: no sound to play or nowhere to play it
     std::deque<VideoPicture> pictures;
     bool bLoaded = false;
     bool bEof = false;
-    bool bPrimed = false;          // the decoder stands at the current position
-    bool bSoundStarted = false;    // the device runs (playing, or paused after running)
-    bool bSoundClock = false;      // the clock follows the sound
+    bool bPrimed = false;       // the decoder stands at the current position
+    bool bSoundStarted = false; // the device runs (playing, or paused after running)
+    bool bSoundClock = false;   // the clock follows the sound
     double dDuration = 0;
     // System clock: dBase at tStart while running.
     double dBase = 0;
@@ -52,8 +52,7 @@ struct PlaybackEngine::Player {
     SteadyClock::time_point tSoundMoved{};
 };
 
-PlaybackEngine::PlaybackEngine(Hooks hooks)
-    : m_hooks(std::move(hooks)), m_player(std::make_unique<Player>())
+PlaybackEngine::PlaybackEngine(Hooks hooks) : m_hooks(std::move(hooks)), m_player(std::make_unique<Player>())
 {
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "velta-player");
@@ -154,9 +153,7 @@ void PlaybackEngine::Run()
         }
         return p.dBase + Seconds(now - p.tStart);
     };
-    auto clampTime = [&](double d) {
-        return p.dDuration > 0 ? std::clamp(d, 0.0, p.dDuration) : std::max(d, 0.0);
-    };
+    auto clampTime = [&](double d) { return p.dDuration > 0 ? std::clamp(d, 0.0, p.dDuration) : std::max(d, 0.0); };
     auto show = [&](const VideoPicture& picture) {
         if (m_hooks.present)
             m_hooks.present(*picture.frame);
@@ -261,7 +258,7 @@ void PlaybackEngine::Run()
                 if (p.audio && !p.decoder.EnableAudio(p.audio->Rate(), p.audio->Channels()))
                     p.audio.reset();
                 std::lock_guard lock(m_mutex);
-                m_bLevelsChanged = true;    // the new output takes the levels
+                m_bLevelsChanged = true; // the new output takes the levels
             }
             p.bLoaded = true;
             p.dDuration = c.info.nDurationMs / 1000.0;
@@ -370,7 +367,7 @@ void PlaybackEngine::Run()
                 return 0;
             }
         }
-        const double dNext = !p.pictures.empty()     ? p.pictures.front().dPts - dNow
+        const double dNext = !p.pictures.empty()    ? p.pictures.front().dPts - dNow
                              : p.decoder.HasVideo() ? kIdleSleep
                                                     : kMaxSleep;
         return std::clamp(dNext, 0.001, kMaxSleep);

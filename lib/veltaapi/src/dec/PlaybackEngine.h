@@ -93,11 +93,11 @@ private:
     void SetStatus(int nStatus);
 
     Hooks m_hooks;
-    std::unique_ptr<Player> m_player;   // player thread only
+    std::unique_ptr<Player> m_player; // player thread only
 
     std::mutex m_mutex;
-    std::condition_variable m_cvWork;   // player: a command or quit
-    std::condition_variable m_cvDone;   // callers: a command was carried out
+    std::condition_variable m_cvWork; // player: a command or quit
+    std::condition_variable m_cvDone; // callers: a command was carried out
     // Under m_mutex.
     std::deque<Command*> m_commands;
     bool m_bQuit = false;
@@ -111,7 +111,7 @@ private:
     std::atomic<double> m_dPosition{0.0};
     std::atomic<uint32_t> m_nDurationMs{0};
 
-    std::mutex m_submitMutex;           // one caller at a time
+    std::mutex m_submitMutex; // one caller at a time
     std::thread m_thread;
 };
 

@@ -13,15 +13,15 @@ constexpr uint8_t kPicture = 0x00;
 constexpr int kSequenceExtensionId = 1;
 constexpr int kPictureCodingExtensionId = 8;
 
-struct FrameRate { int nNum; int nDen; };
-constexpr FrameRate kFrameRates[9] = {
-    {0, 1}, {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1}};
+struct FrameRate {
+    int nNum;
+    int nDen;
+};
+constexpr FrameRate kFrameRates[9] = {{0, 1},  {24000, 1001}, {24, 1},       {25, 1}, {30000, 1001},
+                                      {30, 1}, {50, 1},       {60000, 1001}, {60, 1}};
 
 // The byte after a start code prefix, or -1 past the end.
-int StartCodeValue(std::span<const uint8_t> es, size_t nPos)
-{
-    return nPos + 3 < es.size() ? es[nPos + 3] : -1;
-}
+int StartCodeValue(std::span<const uint8_t> es, size_t nPos) { return nPos + 3 < es.size() ? es[nPos + 3] : -1; }
 
 bool ParseSequenceHeader(std::span<const uint8_t> body, VideoHeaderInfo& info)
 {
@@ -32,8 +32,8 @@ bool ParseSequenceHeader(std::span<const uint8_t> body, VideoHeaderInfo& info)
     const uint32_t nRateCode = br.Bits(4);
     info.nBitRate400 = br.Bits(18);
     const bool bMarker = br.Flag();
-    if (br.Overrun() || !bMarker || info.nWidth == 0 || info.nHeight == 0 ||
-        info.nAspectCode == 0 || info.nAspectCode == 15 || nRateCode == 0 || nRateCode > 8)
+    if (br.Overrun() || !bMarker || info.nWidth == 0 || info.nHeight == 0 || info.nAspectCode == 0
+        || info.nAspectCode == 15 || nRateCode == 0 || nRateCode > 8)
         return false;
     info.nFrameRateNum = kFrameRates[nRateCode].nNum;
     info.nFrameRateDen = kFrameRates[nRateCode].nDen;
@@ -45,13 +45,13 @@ void ApplySequenceExtension(BitReader& br, VideoHeaderInfo& info)
     info.bMpeg2 = true;
     info.nProfileAndLevel = static_cast<int>(br.Bits(8));
     info.bProgressiveSequence = br.Flag();
-    br.Bits(2);                                              // chroma_format
+    br.Bits(2); // chroma_format
     info.nWidth |= static_cast<int>(br.Bits(2)) << 12;
     info.nHeight |= static_cast<int>(br.Bits(2)) << 12;
     info.nBitRate400 |= br.Bits(12) << 18;
-    br.Bits(1);                                              // marker
-    br.Bits(8);                                              // vbv_buffer_size_extension
-    br.Bits(1);                                              // low_delay
+    br.Bits(1); // marker
+    br.Bits(8); // vbv_buffer_size_extension
+    br.Bits(1); // low_delay
     const int nExtN = static_cast<int>(br.Bits(2));
     const int nExtD = static_cast<int>(br.Bits(5));
     info.nFrameRateNum *= nExtN + 1;
@@ -60,16 +60,20 @@ void ApplySequenceExtension(BitReader& br, VideoHeaderInfo& info)
 
 } // namespace
 
-int FieldSequenceFromPicture(bool bProgressiveSequence, int nPictureStructure,
-                             bool bTopFieldFirst, bool bProgressiveFrame)
+int FieldSequenceFromPicture(bool bProgressiveSequence, int nPictureStructure, bool bTopFieldFirst,
+                             bool bProgressiveFrame)
 {
     if (bProgressiveSequence)
         return 3;
     switch (nPictureStructure) {
-    case 1: return 1;                  // a top field picture comes first
-    case 2: return 2;
-    case 3: return bProgressiveFrame ? 3 : (bTopFieldFirst ? 1 : 2);
-    default: return 0;
+    case 1:
+        return 1; // a top field picture comes first
+    case 2:
+        return 2;
+    case 3:
+        return bProgressiveFrame ? 3 : (bTopFieldFirst ? 1 : 2);
+    default:
+        return 0;
     }
 }
 
@@ -96,7 +100,7 @@ std::optional<VideoHeaderInfo> ParseVideoHeaders(std::span<const uint8_t> es)
         }
     }
     if (!info.bMpeg2) {
-        info.nFieldSequence = 3;       // MPEG-1 pictures are always frames
+        info.nFieldSequence = 3; // MPEG-1 pictures are always frames
         return info;
     }
 
@@ -110,16 +114,16 @@ std::optional<VideoHeaderInfo> ParseVideoHeaders(std::span<const uint8_t> es)
             BitReader br(es.subspan(i + 4));
             if (br.Bits(4) != kPictureCodingExtensionId)
                 continue;
-            br.Bits(16);                                     // f_codes
-            br.Bits(2);                                      // intra_dc_precision
+            br.Bits(16); // f_codes
+            br.Bits(2);  // intra_dc_precision
             const int nStructure = static_cast<int>(br.Bits(2));
             const bool bTopFirst = br.Flag();
-            br.Bits(6);                                      // frame_pred_frame_dct .. repeat_first_field
-            br.Bits(1);                                      // chroma_420_type
+            br.Bits(6); // frame_pred_frame_dct .. repeat_first_field
+            br.Bits(1); // chroma_420_type
             const bool bProgressiveFrame = br.Flag();
             if (!br.Overrun())
-                info.nFieldSequence = FieldSequenceFromPicture(
-                    info.bProgressiveSequence, nStructure, bTopFirst, bProgressiveFrame);
+                info.nFieldSequence =
+                    FieldSequenceFromPicture(info.bProgressiveSequence, nStructure, bTopFirst, bProgressiveFrame);
             break;
         }
     }
@@ -134,9 +138,8 @@ int RecordAspectRatio(const VideoHeaderInfo& info)
     if (!info.bMpeg2 || nCode == 1) {
         // MPEG-1 codes the pixel shape (height/width of a pixel) and MPEG-2 code
         // 1 means square pixels: derive the display shape from the picture size.
-        static constexpr double kPelAspect[15] = {
-            0, 1.0, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
-            0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+        static constexpr double kPelAspect[15] = {0,      1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                                  0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
         const double dPel = info.bMpeg2 ? 1.0 : kPelAspect[nCode & 15];
         if (dPel <= 0 || info.nHeight <= 0)
             return 2 << 4;

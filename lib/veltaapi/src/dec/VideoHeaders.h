@@ -13,13 +13,13 @@ struct VideoHeaderInfo {
     bool bMpeg2 = false;
     int nWidth = 0;
     int nHeight = 0;
-    int nAspectCode = 0;        // aspect_ratio_information as coded
+    int nAspectCode = 0; // aspect_ratio_information as coded
     int nFrameRateNum = 0;
     int nFrameRateDen = 1;
-    uint32_t nBitRate400 = 0;   // bit_rate in units of 400 bit/s, extension included
-    int nProfileAndLevel = 0;   // MPEG-2 only
+    uint32_t nBitRate400 = 0; // bit_rate in units of 400 bit/s, extension included
+    int nProfileAndLevel = 0; // MPEG-2 only
     bool bProgressiveSequence = false;
-    int nFieldSequence = 0;     // 1 top first, 2 bottom first, 3 frame; 0 unknown
+    int nFieldSequence = 0; // 1 top first, 2 bottom first, 3 frame; 0 unknown
 };
 
 // What writers put in bit_rate when no maximum rate was set.
@@ -31,8 +31,8 @@ constexpr uint32_t kVariableBitRateMarker = 0x3FFFF;
 std::optional<VideoHeaderInfo> ParseVideoHeaders(std::span<const uint8_t> es);
 
 // Field sequence code of the record from one picture coding extension.
-int FieldSequenceFromPicture(bool bProgressiveSequence, int nPictureStructure,
-                             bool bTopFieldFirst, bool bProgressiveFrame);
+int FieldSequenceFromPicture(bool bProgressiveSequence, int nPictureStructure, bool bTopFieldFirst,
+                             bool bProgressiveFrame);
 
 // Display aspect of the picture as the record codes it: 2 (4:3), 3 (16:9) or
 // 4 (2.21:1), shifted into the high nibble (16:9 is 48).

@@ -7,7 +7,8 @@ using namespace velta;
 namespace {
 
 // The session's capture engine, or the error of opening the session.
-int Engine(int session, std::shared_ptr<CaptureEngine>& engine) {
+int Engine(int session, std::shared_ptr<CaptureEngine>& engine)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(session, Half::Encoder, slot))
         return rc;
@@ -15,39 +16,44 @@ int Engine(int session, std::shared_ptr<CaptureEngine>& engine) {
     return engine ? VELTA_SUCCESS : VELTA_ERROR_INTERNAL_ERROR;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int ENC_Can_Record(int nSession) {
+int ENC_Can_Record(int nSession)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
     return engine->CanRecord();
 }
 
-int ENC_Init_Movie(int nSession) {
+int ENC_Init_Movie(int nSession)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
     return engine->InitMovie();
 }
 
-int ENC_Record_Movie(int nSession, int nCaptureMode) {
+int ENC_Record_Movie(int nSession, int nCaptureMode)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
     return engine->Record(nCaptureMode);
 }
 
-int ENC_Stop(int nSession) {
+int ENC_Stop(int nSession)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
     return engine->Stop();
 }
 
-int ENC_Get_Status(int nSession, int* pnStatus) {
+int ENC_Get_Status(int nSession, int* pnStatus)
+{
     SessionSlot* slot = nullptr;
     if (int rc = Board::Instance().Open(nSession, Half::Encoder, slot))
         return rc;
@@ -57,7 +63,8 @@ int ENC_Get_Status(int nSession, int* pnStatus) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_Time(int nSession, double* pdSeconds) {
+int ENC_Get_Time(int nSession, double* pdSeconds)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -67,7 +74,8 @@ int ENC_Get_Time(int nSession, double* pdSeconds) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_Frame_Count(int nSession, uint32_t* pnFrames) {
+int ENC_Get_Frame_Count(int nSession, uint32_t* pnFrames)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -77,7 +85,8 @@ int ENC_Get_Frame_Count(int nSession, uint32_t* pnFrames) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames) {
+int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -87,7 +96,8 @@ int ENC_Get_Lost_Frame_Count(int nSession, uint32_t* pnFrames) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost) {
+int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -97,7 +107,8 @@ int ENC_Get_Lost_Frames(int nSession, VeltaLostFrames* pLost) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels) {
+int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -107,7 +118,8 @@ int ENC_Get_Audio_Levels(int nSession, VeltaAudioLevels* pLevels) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode) {
+int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -117,7 +129,8 @@ int ENC_Get_First_Timecode(int nSession, int32_t* pnPackedTimecode) {
     return VELTA_SUCCESS;
 }
 
-int ENC_Detect_Video_Input_Source(int nSession, int* pnSource) {
+int ENC_Detect_Video_Input_Source(int nSession, int* pnSource)
+{
     std::shared_ptr<CaptureEngine> engine;
     if (int rc = Engine(nSession, engine))
         return rc;
@@ -126,4 +139,4 @@ int ENC_Detect_Video_Input_Source(int nSession, int* pnSource) {
     return engine->DetectInput(*pnSource);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -11,9 +11,10 @@ namespace velta {
 namespace {
 // PCM goes out in pieces of this many samples.
 constexpr int kPcmFrameSize = 1152;
-}  // namespace
+} // namespace
 
-bool AudioEncoder::Open(const AudioPlan& plan, PcmOrder order) {
+bool AudioEncoder::Open(const AudioPlan& plan, PcmOrder order)
+{
     m_plan = plan;
     const AVCodec* codec = nullptr;
     if (plan.pcm) {
@@ -56,7 +57,8 @@ bool AudioEncoder::Open(const AudioPlan& plan, PcmOrder order) {
     return m_fifo && m_frame && m_packet;
 }
 
-bool AudioEncoder::Push(const int16_t* stereo, int samples, const Sink& sink) {
+bool AudioEncoder::Push(const int16_t* stereo, int samples, const Sink& sink)
+{
     if (samples <= 0)
         return true;
     void* planes[1] = {const_cast<int16_t*>(stereo)};
@@ -71,7 +73,8 @@ bool AudioEncoder::Push(const int16_t* stereo, int samples, const Sink& sink) {
     return EncodeAvailable(false, sink);
 }
 
-bool AudioEncoder::EncodeAvailable(bool all, const Sink& sink) {
+bool AudioEncoder::EncodeAvailable(bool all, const Sink& sink)
+{
     for (;;) {
         const int available = av_audio_fifo_size(m_fifo.get());
         if (available == 0 || (!all && available < m_frameSize))
@@ -103,7 +106,8 @@ bool AudioEncoder::EncodeAvailable(bool all, const Sink& sink) {
     }
 }
 
-bool AudioEncoder::Receive(const Sink& sink) {
+bool AudioEncoder::Receive(const Sink& sink)
+{
     for (;;) {
         const int rc = avcodec_receive_packet(m_ctx.get(), m_packet.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
@@ -119,7 +123,8 @@ bool AudioEncoder::Receive(const Sink& sink) {
     }
 }
 
-bool AudioEncoder::Drain(const Sink& sink) {
+bool AudioEncoder::Drain(const Sink& sink)
+{
     if (!EncodeAvailable(true, sink))
         return false;
     if (avcodec_send_frame(m_ctx.get(), nullptr) < 0)
@@ -127,4 +132,4 @@ bool AudioEncoder::Drain(const Sink& sink) {
     return Receive(sink);
 }
 
-}  // namespace velta
+} // namespace velta

@@ -14,7 +14,7 @@ namespace velta {
 class AudioEncoder {
 public:
     using Sink = std::function<bool(AVPacket*)>;
-    enum class PcmOrder { Little, Big };  // WAV files / program streams
+    enum class PcmOrder { Little, Big }; // WAV files / program streams
 
     bool Open(const AudioPlan& plan, PcmOrder order);
     AVCodecContext* Context() const { return m_ctx.get(); }
@@ -38,4 +38,4 @@ private:
     int64_t m_samplesSent = 0;
 };
 
-}  // namespace velta
+} // namespace velta

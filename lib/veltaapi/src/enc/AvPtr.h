@@ -14,13 +14,27 @@ extern "C" {
 
 namespace velta {
 
-struct AvFrameFree { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct AvPacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct AvCodecFree { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct AvInputClose { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct SwsFree { void operator()(SwsContext* c) const { sws_freeContext(c); } };
-struct SwrFree { void operator()(SwrContext* c) const { swr_free(&c); } };
-struct AudioFifoFree { void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); } };
+struct AvFrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct AvPacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct AvCodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct AvInputClose {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct SwsFree {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+struct SwrFree {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct AudioFifoFree {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
 
 using FramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
@@ -33,4 +47,4 @@ using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFree>;
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
 
-}  // namespace velta
+} // namespace velta

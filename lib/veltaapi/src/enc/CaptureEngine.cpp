@@ -24,21 +24,22 @@ constexpr int kStartWaitSeconds = 2;
 
 // Whether a tape moving on shows a picture beyond a packed time code, so
 // that waiting for it is in vain (time codes compared within the day).
-bool MovedPast(const TapeStamp& tape, int32_t packed) {
+bool MovedPast(const TapeStamp& tape, int32_t packed)
+{
     if (tape.timecode < 0 || tape.speed == 0.0)
         return false;
     const uint32_t v = static_cast<uint32_t>(packed);
-    const int64_t want = ((int64_t{v & 0xFF} * 60 + ((v >> 8) & 0xFF)) * 60 + ((v >> 16) & 0xFF)) * tape.fps + (v >> 24);
+    const int64_t want =
+        ((int64_t{v & 0xFF} * 60 + ((v >> 8) & 0xFF)) * 60 + ((v >> 16) & 0xFF)) * tape.fps + (v >> 24);
     return tape.speed > 0 ? tape.timecode > want : tape.timecode < want;
 }
 
-int PicturesPerSecond(const CaptureFormat& format) {
-    return format.tvSystem == 1 ? 25 : 30;
-}
+int PicturesPerSecond(const CaptureFormat& format) { return format.tvSystem == 1 ? 25 : 30; }
 
 // Another reference to the same picture (no copy of the pixels: nobody
 // writes to a picture once it is adjusted).
-CaptureFrame SharedCopy(const CaptureFrame& frame) {
+CaptureFrame SharedCopy(const CaptureFrame& frame)
+{
     CaptureFrame copy;
     copy.index = frame.index;
     copy.video.reset(av_frame_clone(frame.video.get()));
@@ -47,24 +48,22 @@ CaptureFrame SharedCopy(const CaptureFrame& frame) {
     return copy;
 }
 
-CaptureFormat FormatOf(const EncoderParams& p) {
+CaptureFormat FormatOf(const EncoderParams& p)
+{
     CaptureFormat f;
     f.tvSystem = p.video.nTvSystem;
     f.sampleRate = p.audio.nSamplingFrequency;
     return f;
 }
 
-}  // namespace
+} // namespace
 
-CaptureEngine::CaptureEngine(SessionSlot& slot) : m_slot(slot) {
-    (void)g_registered;
-}
+CaptureEngine::CaptureEngine(SessionSlot& slot) : m_slot(slot) { (void)g_registered; }
 
-CaptureEngine::~CaptureEngine() {
-    Shutdown();
-}
+CaptureEngine::~CaptureEngine() { Shutdown(); }
 
-void CaptureEngine::Shutdown() {
+void CaptureEngine::Shutdown()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop.store(true);
@@ -80,32 +79,37 @@ void CaptureEngine::Shutdown() {
     }
 }
 
-void CaptureEngine::MonitorChanged(bool running) {
+void CaptureEngine::MonitorChanged(bool running)
+{
     if (running)
         EnsureCaptureThread();
     // Without the monitor the thread ends by itself once nothing records.
 }
 
-void CaptureEngine::EnsureCaptureThread() {
+void CaptureEngine::EnsureCaptureThread()
+{
     std::lock_guard lock(m_mutex);
     if (m_threadRunning || m_stop.load())
         return;
     if (m_thread.joinable())
-        m_thread.join();  // it has decided to end and no longer needs the lock
+        m_thread.join(); // it has decided to end and no longer needs the lock
     m_threadRunning = true;
     m_thread = std::thread([this] { CaptureLoop(); });
 }
 
-std::shared_ptr<Recorder> CaptureEngine::LastRecorder() const {
+std::shared_ptr<Recorder> CaptureEngine::LastRecorder() const
+{
     std::lock_guard lock(m_mutex);
     return m_last;
 }
 
-int CaptureEngine::CanRecord() const {
+int CaptureEngine::CanRecord() const
+{
     return m_slot.Status() == VELTA_STATUS_RUNNING ? VELTA_ERROR_INVALID_STATE : VELTA_SUCCESS;
 }
 
-int CaptureEngine::InitMovie() {
+int CaptureEngine::InitMovie()
+{
     if (int rc = CanRecord())
         return rc;
     // Check what can be checked before the capture mode is known.
@@ -114,7 +118,8 @@ int CaptureEngine::InitMovie() {
     return rc == VELTA_ERROR_SYSTEM_ERROR ? VELTA_SUCCESS : rc;
 }
 
-int CaptureEngine::Record(int captureMode) {
+int CaptureEngine::Record(int captureMode)
+{
     if (int rc = CanRecord())
         return rc;
     const EncoderParams params = m_slot.Encoder();
@@ -125,7 +130,8 @@ int CaptureEngine::Record(int captureMode) {
     if (faults.noVideo || !ProbeSignal(InputBinding(params.video.nInputSource), plan.capture))
         return VELTA_ERROR_NO_VIDEO_SOURCE;
 
-    auto recorder = std::make_shared<Recorder>(plan, m_slot, Recorder::Options{faults.hangStop, faults.diskFullBytes, faults.slowEncodeMs});
+    auto recorder = std::make_shared<Recorder>(
+        plan, m_slot, Recorder::Options{faults.hangStop, faults.diskFullBytes, faults.slowEncodeMs});
     if (int rc = recorder->Open())
         return rc;
     // The last recording's thread has reported its end (the status said so);
@@ -146,7 +152,8 @@ int CaptureEngine::Record(int captureMode) {
     return VELTA_SUCCESS;
 }
 
-int CaptureEngine::Stop() {
+int CaptureEngine::Stop()
+{
     if (m_slot.Status() != VELTA_STATUS_RUNNING)
         return VELTA_ERROR_INVALID_STATE;
     if (auto last = LastRecorder())
@@ -154,22 +161,26 @@ int CaptureEngine::Stop() {
     return VELTA_SUCCESS;
 }
 
-double CaptureEngine::Seconds() const {
+double CaptureEngine::Seconds() const
+{
     auto last = LastRecorder();
     return last ? last->Seconds() : 0.0;
 }
 
-uint32_t CaptureEngine::FramesWritten() const {
+uint32_t CaptureEngine::FramesWritten() const
+{
     auto last = LastRecorder();
     return last ? last->FramesWritten() : 0;
 }
 
-uint32_t CaptureEngine::FramesLost() const {
+uint32_t CaptureEngine::FramesLost() const
+{
     auto last = LastRecorder();
     return last ? last->FramesLost() : 0;
 }
 
-void CaptureEngine::LostFrames(VeltaLostFrames& lost) const {
+void CaptureEngine::LostFrames(VeltaLostFrames& lost) const
+{
     lost = VeltaLostFrames{};
     if (auto last = LastRecorder()) {
         lost.nEncoderOverrun = last->FramesLostOverrun();
@@ -178,12 +189,14 @@ void CaptureEngine::LostFrames(VeltaLostFrames& lost) const {
     }
 }
 
-int32_t CaptureEngine::FirstTimecode() const {
+int32_t CaptureEngine::FirstTimecode() const
+{
     auto last = LastRecorder();
     return last ? last->FirstTimecode() : -1;
 }
 
-int CaptureEngine::DetectInput(int& input) const {
+int CaptureEngine::DetectInput(int& input) const
+{
     if (SimFaults::Current().noVideo)
         return VELTA_ERROR_NO_VIDEO_SOURCE;
     const EncoderParams params = m_slot.Encoder();
@@ -199,7 +212,8 @@ int CaptureEngine::DetectInput(int& input) const {
     return VELTA_ERROR_NO_VIDEO_SOURCE;
 }
 
-void CaptureEngine::CaptureLoop() {
+void CaptureEngine::CaptureLoop()
+{
     std::unique_ptr<Source> source;
     CaptureFormat format;
     int input = -1;
@@ -207,13 +221,13 @@ void CaptureEngine::CaptureLoop() {
     PictureAdjust adjust;
     FramePresenter presenter;
     std::shared_ptr<Recorder> active;
-    std::shared_ptr<Recorder> arming;  // starts with the next picture, or the one it waits for
+    std::shared_ptr<Recorder> arming; // starts with the next picture, or the one it waits for
     int64_t timecodeOrigin = 0;
-    std::deque<CaptureFrame> recent;   // input with tape time code: the last second of pictures
-    int64_t armedAt = -1;              // first picture seen while waiting for a time code
-    const Recorder* gapFor = nullptr;  // VELTA_SIM sourcegap: the recording it applies to,
-    int gapLeft = 0;                   // pictures still to leave out,
-    int64_t gapAt = 0;                 // from this picture on
+    std::deque<CaptureFrame> recent;  // input with tape time code: the last second of pictures
+    int64_t armedAt = -1;             // first picture seen while waiting for a time code
+    const Recorder* gapFor = nullptr; // VELTA_SIM sourcegap: the recording it applies to,
+    int gapLeft = 0;                  // pictures still to leave out,
+    int64_t gapAt = 0;                // from this picture on
 
     for (;;) {
         {
@@ -327,7 +341,7 @@ void CaptureEngine::CaptureLoop() {
             gapAt = frame.index + PicturesPerSecond(format);
         }
         if (active && gapLeft > 0 && frame.index >= gapAt) {
-            --gapLeft;  // never delivered: the recorder sees the gap in the indices
+            --gapLeft; // never delivered: the recorder sees the gap in the indices
             continue;
         }
         if (active)
@@ -335,4 +349,4 @@ void CaptureEngine::CaptureLoop() {
     }
 }
 
-}  // namespace velta
+} // namespace velta

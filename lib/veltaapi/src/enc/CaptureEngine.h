@@ -41,7 +41,7 @@ private:
 
     SessionSlot& m_slot;
 
-    mutable std::mutex m_mutex;          // the thread and the hand-over of a recording
+    mutable std::mutex m_mutex; // the thread and the hand-over of a recording
     std::thread m_thread;
     bool m_threadRunning = false;
     std::atomic<bool> m_stop{false};
@@ -50,4 +50,4 @@ private:
     LevelMeter m_meter;                  // analysed on the capture thread
 };
 
-}  // namespace velta
+} // namespace velta

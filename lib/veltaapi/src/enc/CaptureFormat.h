@@ -11,7 +11,7 @@
 namespace velta {
 
 struct CaptureFormat {
-    int tvSystem = 0;          // 0 NTSC, 1 PAL
+    int tvSystem = 0; // 0 NTSC, 1 PAL
     int sampleRate = 48000;
 
     int Width() const { return 720; }
@@ -21,7 +21,8 @@ struct CaptureFormat {
     // Samples that belong to picture `index` (counted from the source's
     // start): the sound of pictures 0..n-1 is exactly n picture durations.
     int SamplesForFrame(int64_t index) const { return int(SampleAt(index + 1) - SampleAt(index)); }
-    int64_t SampleAt(int64_t frameIndex) const {
+    int64_t SampleAt(int64_t frameIndex) const
+    {
         const AVRational d = FrameDuration();
         return frameIndex * sampleRate * d.num / d.den;
     }
@@ -31,10 +32,10 @@ struct CaptureFormat {
 
 // What a picture of an input with tape time code (the `tape` input) shows.
 struct TapeStamp {
-    int64_t frame = -1;            // tape frame from the tape's start; -1: no tape
-    int64_t timecode = -1;         // its time code, in frames at fps
-    int fps = 0;                   // 30 or 25
-    double speed = 0.0;            // the tape's speed then, a signed multiple of play speed
+    int64_t frame = -1;    // tape frame from the tape's start; -1: no tape
+    int64_t timecode = -1; // its time code, in frames at fps
+    int fps = 0;           // 30 or 25
+    double speed = 0.0;    // the tape's speed then, a signed multiple of play speed
 
     // Packed as the deck library packs a time code (hours in the least
     // significant byte, frames in the most significant), -1 without tape.
@@ -42,10 +43,10 @@ struct TapeStamp {
 };
 
 struct CaptureFrame {
-    int64_t index = 0;             // picture number since the source started
-    FramePtr video;                // YUV 4:2:0, Width() x Height()
-    std::vector<int16_t> audio;    // interleaved stereo, SamplesForFrame(index) pairs
-    TapeStamp tape;                // only from an input with tape time code
+    int64_t index = 0;          // picture number since the source started
+    FramePtr video;             // YUV 4:2:0, Width() x Height()
+    std::vector<int16_t> audio; // interleaved stereo, SamplesForFrame(index) pairs
+    TapeStamp tape;             // only from an input with tape time code
 };
 
-}  // namespace velta
+} // namespace velta

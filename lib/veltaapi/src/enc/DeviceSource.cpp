@@ -7,18 +7,21 @@ namespace velta {
 namespace {
 // Sound kept waiting for pictures beyond this is dropped (the clocks drift).
 constexpr double kMaxSoundBacklog = 0.5;
-}  // namespace
+} // namespace
 
 DeviceSource::DeviceSource(std::string videoDevice, std::string soundDevice)
-    : m_videoDevice(std::move(videoDevice)), m_soundDevice(std::move(soundDevice)) {}
+    : m_videoDevice(std::move(videoDevice)), m_soundDevice(std::move(soundDevice))
+{}
 
-DeviceSource::~DeviceSource() {
+DeviceSource::~DeviceSource()
+{
     m_stopSound.store(true);
     if (m_soundThread.joinable())
         m_soundThread.join();
 }
 
-bool DeviceSource::ParseBinding(const std::string& binding, std::string& video, std::string& sound) {
+bool DeviceSource::ParseBinding(const std::string& binding, std::string& video, std::string& sound)
+{
     if (binding.rfind("v4l2:", 0) != 0)
         return false;
     std::string rest = binding.substr(5);
@@ -32,7 +35,8 @@ bool DeviceSource::ParseBinding(const std::string& binding, std::string& video, 
     return !video.empty() && !sound.empty();
 }
 
-bool DeviceSource::Open(const CaptureFormat& format) {
+bool DeviceSource::Open(const CaptureFormat& format)
+{
     m_format = format;
     const AVRational rate = format.FrameRate();
     std::map<std::string, std::string> videoOptions = {
@@ -44,22 +48,23 @@ bool DeviceSource::Open(const CaptureFormat& format) {
         // Not every device knows analogue standards; try without.
         m_video = MediaInput();
         videoOptions.erase("standard");
-        if (!m_video.Open(m_videoDevice, "video4linux2", videoOptions, format,
-                          MediaInput::Want::Required, MediaInput::Want::No))
+        if (!m_video.Open(m_videoDevice, "video4linux2", videoOptions, format, MediaInput::Want::Required,
+                          MediaInput::Want::No))
             return false;
     }
     m_soundFifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, 2, format.sampleRate));
-    const std::map<std::string, std::string> soundOptions = {
-        {"sample_rate", std::to_string(format.sampleRate)}, {"channels", "2"}};
+    const std::map<std::string, std::string> soundOptions = {{"sample_rate", std::to_string(format.sampleRate)},
+                                                             {"channels", "2"}};
     // A device without sound still gives pictures, with silence.
-    m_hasSound = m_sound.Open(m_soundDevice, "alsa", soundOptions, format, MediaInput::Want::No,
-                              MediaInput::Want::Required);
+    m_hasSound =
+        m_sound.Open(m_soundDevice, "alsa", soundOptions, format, MediaInput::Want::No, MediaInput::Want::Required);
     if (m_hasSound)
         m_soundThread = std::thread([this] { SoundLoop(); });
     return true;
 }
 
-void DeviceSource::SoundLoop() {
+void DeviceSource::SoundLoop()
+{
     std::vector<int16_t> buffer;
     while (!m_stopSound.load()) {
         if (!m_sound.ReadOne() && m_sound.Ended())
@@ -76,7 +81,8 @@ void DeviceSource::SoundLoop() {
     }
 }
 
-bool DeviceSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop) {
+bool DeviceSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop)
+{
     const AVRational d = m_format.FrameDuration();
     for (;;) {
         if (stop.load())
@@ -84,7 +90,7 @@ bool DeviceSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& 
         auto& pictures = m_video.Pictures();
         if (pictures.empty()) {
             if (!m_video.ReadOne() && m_video.Ended())
-                return false;  // the device went away
+                return false; // the device went away
             continue;
         }
         MediaInput::Picture picture = std::move(pictures.front());
@@ -114,4 +120,4 @@ bool DeviceSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& 
     return true;
 }
 
-}  // namespace velta
+} // namespace velta

@@ -32,7 +32,7 @@ private:
     MediaInput m_video;
     MediaInput m_sound;
     bool m_hasSound = false;
-    std::mutex m_soundMutex;   // guards the sound FIFO between the two threads
+    std::mutex m_soundMutex; // guards the sound FIFO between the two threads
     AudioFifoPtr m_soundFifo;
     std::atomic<bool> m_stopSound{false};
     std::thread m_soundThread;
@@ -40,4 +40,4 @@ private:
     int64_t m_lastIndex = -1;
 };
 
-}  // namespace velta
+} // namespace velta

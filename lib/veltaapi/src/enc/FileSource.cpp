@@ -7,9 +7,10 @@ namespace velta {
 namespace {
 // Sound decoded beyond this lead is more than any sane file interleaves.
 constexpr double kMaxSoundLead = 2.0;
-}  // namespace
+} // namespace
 
-bool FileSource::Open(const CaptureFormat& format) {
+bool FileSource::Open(const CaptureFormat& format)
+{
     m_format = format;
     // Sound is optional: a file without it plays silence.
     if (!m_input.Open(m_path, {}, {}, format, MediaInput::Want::Required, MediaInput::Want::Optional))
@@ -20,7 +21,8 @@ bool FileSource::Open(const CaptureFormat& format) {
     return true;
 }
 
-bool FileSource::Loop() {
+bool FileSource::Loop()
+{
     const double length = m_input.VideoEnd();
     if (length <= 0 || !m_input.Rewind())
         return false;
@@ -31,7 +33,8 @@ bool FileSource::Loop() {
     return true;
 }
 
-bool FileSource::DecodeUntil(double seconds) {
+bool FileSource::DecodeUntil(double seconds)
+{
     // Decode until a picture later than `seconds` is known, so that the
     // latest one not later is the right one to show.
     for (;;) {
@@ -52,7 +55,8 @@ bool FileSource::DecodeUntil(double seconds) {
     }
 }
 
-bool FileSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop) {
+bool FileSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop)
+{
     const int64_t index = m_clock.WaitNext(stop);
     if (index < 0)
         return false;
@@ -79,11 +83,11 @@ bool FileSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& st
                 break;
         }
         void* planes[1] = {frame.audio.data()};
-        av_audio_fifo_read(fifo, planes, need);  // a short read leaves silence
+        av_audio_fifo_read(fifo, planes, need); // a short read leaves silence
         if (av_audio_fifo_size(fifo) > kMaxSoundLead * m_format.sampleRate)
             av_audio_fifo_drain(fifo, av_audio_fifo_size(fifo) - need);
     }
     return true;
 }
 
-}  // namespace velta
+} // namespace velta

@@ -24,10 +24,10 @@ private:
     CaptureFormat m_format;
     FrameClock m_clock;
     MediaInput m_input;
-    FramePtr m_current;        // the picture on screen now
-    double m_loopOffset = 0;   // where the current pass of the file began
+    FramePtr m_current;      // the picture on screen now
+    double m_loopOffset = 0; // where the current pass of the file began
     int64_t m_firstIndex = -1;
     int m_emptyLoops = 0;
 };
 
-}  // namespace velta
+} // namespace velta

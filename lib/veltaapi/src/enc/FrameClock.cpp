@@ -10,25 +10,29 @@ namespace {
 constexpr auto kMaxLateness = std::chrono::milliseconds(1000);
 // Granularity of waiting, so that a stop is noticed quickly.
 constexpr auto kMaxSleep = std::chrono::milliseconds(20);
-}  // namespace
+} // namespace
 
-void FrameClock::Start(const CaptureFormat& format) {
+void FrameClock::Start(const CaptureFormat& format)
+{
     m_format = format;
     m_start = std::chrono::steady_clock::now();
     m_next = 0;
 }
 
-std::chrono::steady_clock::time_point FrameClock::DueTime(int64_t index) const {
+std::chrono::steady_clock::time_point FrameClock::DueTime(int64_t index) const
+{
     const AVRational d = m_format.FrameDuration();
     const auto micros = std::chrono::microseconds(index * 1000000LL * d.num / d.den);
     return m_start + micros;
 }
 
-int64_t FrameClock::OriginNs() const {
+int64_t FrameClock::OriginNs() const
+{
     return std::chrono::duration_cast<std::chrono::nanoseconds>(m_start.time_since_epoch()).count();
 }
 
-int64_t FrameClock::WaitNext(const std::atomic<bool>& stop) {
+int64_t FrameClock::WaitNext(const std::atomic<bool>& stop)
+{
     for (;;) {
         if (stop.load())
             return -1;
@@ -47,4 +51,4 @@ int64_t FrameClock::WaitNext(const std::atomic<bool>& stop) {
     }
 }
 
-}  // namespace velta
+} // namespace velta

@@ -29,4 +29,4 @@ private:
     int64_t m_next = 0;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -17,7 +17,8 @@ struct Header {
 };
 
 // MPEG-1 layer II headers only: the board writes nothing else.
-bool ParseHeader(const uint8_t* d, int size, Header& h) {
+bool ParseHeader(const uint8_t* d, int size, Header& h)
+{
     if (size < 4 || d[0] != 0xFF || (d[1] & 0xF8) != 0xF8 || ((d[1] >> 1) & 3) != 2)
         return false;
     h.protectedByCrc = (d[1] & 1) == 0;
@@ -30,7 +31,8 @@ bool ParseHeader(const uint8_t* d, int size, Header& h) {
 }
 
 // The allocation table of ISO 11172-3 annex B.2 a frame uses.
-void AllocationTable(const Header& h, int& sblimit, const int*& nbal) {
+void AllocationTable(const Header& h, int& sblimit, const int*& nbal)
+{
     static constexpr int kTableA[30] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3,
                                         3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2};
     static constexpr int kTableC[12] = {4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
@@ -54,7 +56,8 @@ void AllocationTable(const Header& h, int& sblimit, const int*& nbal) {
 class BitReader {
 public:
     BitReader(const uint8_t* data, int size, int bitOffset) : m_data(data), m_bits(size * 8), m_pos(bitOffset) {}
-    bool Read(int count, int& value) {
+    bool Read(int count, int& value)
+    {
         if (m_pos + count > m_bits)
             return false;
         value = 0;
@@ -70,7 +73,8 @@ private:
     int m_pos;
 };
 
-void CrcBits(int& crc, const uint8_t* data, int fromBit, int toBit) {
+void CrcBits(int& crc, const uint8_t* data, int fromBit, int toBit)
+{
     for (int pos = fromBit; pos < toBit; ++pos) {
         const int bit = (data[pos >> 3] >> (7 - (pos & 7))) & 1;
         const int top = (crc >> 15) & 1;
@@ -80,16 +84,18 @@ void CrcBits(int& crc, const uint8_t* data, int fromBit, int toBit) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int Layer2FrameSize(const uint8_t* data, int size) {
+int Layer2FrameSize(const uint8_t* data, int size)
+{
     Header h;
     if (!ParseHeader(data, size, h))
         return 0;
     return 144000 * h.bitrateKbps / h.sampleRate + (h.padding ? 1 : 0);
 }
 
-int Layer2FrameCrc(const uint8_t* data, int size) {
+int Layer2FrameCrc(const uint8_t* data, int size)
+{
     Header h;
     if (!ParseHeader(data, size, h) || !h.protectedByCrc)
         return -1;
@@ -131,7 +137,8 @@ int Layer2FrameCrc(const uint8_t* data, int size) {
     return crc;
 }
 
-int SetLayer2Emphasis(uint8_t* data, int size, int emphasis) {
+int SetLayer2Emphasis(uint8_t* data, int size, int emphasis)
+{
     int changed = 0;
     int offset = 0;
     while (offset < size) {
@@ -153,4 +160,4 @@ int SetLayer2Emphasis(uint8_t* data, int size, int emphasis) {
     return changed;
 }
 
-}  // namespace velta
+} // namespace velta

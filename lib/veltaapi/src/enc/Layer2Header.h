@@ -20,4 +20,4 @@ int Layer2FrameCrc(const uint8_t* data, int size);
 // Bytes of the layer II frame at data by its header; 0 when it is not one.
 int Layer2FrameSize(const uint8_t* data, int size);
 
-}  // namespace velta
+} // namespace velta

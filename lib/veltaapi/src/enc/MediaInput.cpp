@@ -11,12 +11,14 @@ namespace velta {
 
 namespace {
 
-void RegisterDevices() {
+void RegisterDevices()
+{
     static std::once_flag once;
     std::call_once(once, [] { avdevice_register_all(); });
 }
 
-CodecPtr OpenDecoder(AVStream* stream) {
+CodecPtr OpenDecoder(AVStream* stream)
+{
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return nullptr;
@@ -30,11 +32,12 @@ CodecPtr OpenDecoder(AVStream* stream) {
     return ctx;
 }
 
-}  // namespace
+} // namespace
 
 bool MediaInput::Open(const std::string& url, const std::string& inputFormat,
-                      const std::map<std::string, std::string>& options, const CaptureFormat& format,
-                      Want video, Want audio) {
+                      const std::map<std::string, std::string>& options, const CaptureFormat& format, Want video,
+                      Want audio)
+{
     RegisterDevices();
     m_format = format;
     const AVInputFormat* fmt = nullptr;
@@ -75,12 +78,14 @@ bool MediaInput::Open(const std::string& url, const std::string& inputFormat,
     return (video != Want::Required || HasVideo()) && (audio != Want::Required || HasAudio());
 }
 
-double MediaInput::Seconds(int64_t pts, AVRational timeBase) const {
+double MediaInput::Seconds(int64_t pts, AVRational timeBase) const
+{
     int64_t start = m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
     return pts * av_q2d(timeBase) - start / double(AV_TIME_BASE);
 }
 
-bool MediaInput::ReadOne() {
+bool MediaInput::ReadOne()
+{
     if (m_ended)
         return false;
     const int rc = av_read_frame(m_input.get(), m_packet.get());
@@ -103,9 +108,11 @@ bool MediaInput::ReadOne() {
     return true;
 }
 
-bool MediaInput::Rewind() {
+bool MediaInput::Rewind()
+{
     if (av_seek_frame(m_input.get(), -1, m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0,
-                      AVSEEK_FLAG_BACKWARD) < 0)
+                      AVSEEK_FLAG_BACKWARD)
+        < 0)
         return false;
     if (m_video)
         avcodec_flush_buffers(m_video.get());
@@ -115,7 +122,8 @@ bool MediaInput::Rewind() {
     return true;
 }
 
-void MediaInput::DecodeVideo(AVPacket* packet) {
+void MediaInput::DecodeVideo(AVPacket* packet)
+{
     if (avcodec_send_packet(m_video.get(), packet) < 0 && packet)
         return;
     while (avcodec_receive_frame(m_video.get(), m_decoded.get()) >= 0) {
@@ -124,7 +132,8 @@ void MediaInput::DecodeVideo(AVPacket* packet) {
     }
 }
 
-void MediaInput::DecodeAudio(AVPacket* packet) {
+void MediaInput::DecodeAudio(AVPacket* packet)
+{
     if (avcodec_send_packet(m_audio.get(), packet) < 0 && packet)
         return;
     while (avcodec_receive_frame(m_audio.get(), m_decoded.get()) >= 0) {
@@ -133,7 +142,8 @@ void MediaInput::DecodeAudio(AVPacket* packet) {
     }
 }
 
-void MediaInput::TakeVideoFrame(AVFrame* decoded) {
+void MediaInput::TakeVideoFrame(AVFrame* decoded)
+{
     const AVStream* stream = m_input->streams[m_videoIndex];
     const int64_t pts = decoded->best_effort_timestamp;
     double seconds = pts != AV_NOPTS_VALUE ? Seconds(pts, stream->time_base) : m_videoEnd;
@@ -148,9 +158,8 @@ void MediaInput::TakeVideoFrame(AVFrame* decoded) {
     m_videoEnd = std::max(m_videoEnd, seconds + duration);
 
     m_sws.reset(sws_getCachedContext(m_sws.release(), decoded->width, decoded->height,
-                                     static_cast<AVPixelFormat>(decoded->format), m_format.Width(),
-                                     m_format.Height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr));
+                                     static_cast<AVPixelFormat>(decoded->format), m_format.Width(), m_format.Height(),
+                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_sws)
         return;
     FramePtr picture = MakeFrame();
@@ -159,19 +168,19 @@ void MediaInput::TakeVideoFrame(AVFrame* decoded) {
     picture->height = m_format.Height();
     if (av_frame_get_buffer(picture.get(), 0) < 0)
         return;
-    sws_scale(m_sws.get(), decoded->data, decoded->linesize, 0, decoded->height, picture->data,
-              picture->linesize);
+    sws_scale(m_sws.get(), decoded->data, decoded->linesize, 0, decoded->height, picture->data, picture->linesize);
     m_pictures.push_back({seconds, std::move(picture)});
 }
 
-void MediaInput::TakeAudioFrame(AVFrame* decoded) {
+void MediaInput::TakeAudioFrame(AVFrame* decoded)
+{
     if (!m_swr) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* swr = nullptr;
-        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, m_format.sampleRate,
-                                &decoded->ch_layout, static_cast<AVSampleFormat>(decoded->format),
-                                decoded->sample_rate, 0, nullptr) < 0 ||
-            swr_init(swr) < 0) {
+        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, m_format.sampleRate, &decoded->ch_layout,
+                                static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0, nullptr)
+                < 0
+            || swr_init(swr) < 0) {
             swr_free(&swr);
             return;
         }
@@ -188,4 +197,4 @@ void MediaInput::TakeAudioFrame(AVFrame* decoded) {
         av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(planes), n);
 }
 
-}  // namespace velta
+} // namespace velta

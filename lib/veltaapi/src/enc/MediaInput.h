@@ -14,7 +14,7 @@ namespace velta {
 class MediaInput {
 public:
     struct Picture {
-        double seconds = 0;  // presentation time from the input's start
+        double seconds = 0; // presentation time from the input's start
         FramePtr frame;
     };
 
@@ -22,9 +22,8 @@ public:
 
     // inputFormat: e.g. "video4linux2", "alsa"; empty to probe a file. False
     // when the input cannot be read or lacks a required stream.
-    bool Open(const std::string& url, const std::string& inputFormat,
-              const std::map<std::string, std::string>& options, const CaptureFormat& format,
-              Want video, Want audio);
+    bool Open(const std::string& url, const std::string& inputFormat, const std::map<std::string, std::string>& options,
+              const CaptureFormat& format, Want video, Want audio);
     bool HasVideo() const { return m_videoIndex >= 0; }
     bool HasAudio() const { return m_audioIndex >= 0; }
 
@@ -66,4 +65,4 @@ private:
     bool m_ended = false;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -8,9 +8,10 @@ namespace velta {
 
 namespace {
 constexpr int kIoBufferSize = 64 * 1024;
-}  // namespace
+} // namespace
 
-bool DiskBudget::Take(int64_t bytes) {
+bool DiskBudget::Take(int64_t bytes)
+{
     if (!m_limit) {
         m_used.fetch_add(bytes);
         return true;
@@ -23,24 +24,21 @@ bool DiskBudget::Take(int64_t bytes) {
     return true;
 }
 
-void DiskBudget::Give(int64_t bytes) {
-    m_used.fetch_sub(bytes);
-}
+void DiskBudget::Give(int64_t bytes) { m_used.fetch_sub(bytes); }
 
 OutputFile::OutputFile(std::string path, std::shared_ptr<DiskBudget> budget)
-    : m_path(std::move(path)), m_budget(std::move(budget)) {}
+    : m_path(std::move(path)), m_budget(std::move(budget))
+{}
 
-OutputFile::~OutputFile() {
-    Close();
-}
+OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::Create() {
+bool OutputFile::Create()
+{
     m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    m_io = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &OutputFile::WritePacket,
-                              &OutputFile::Seek);
+    m_io = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &OutputFile::WritePacket, &OutputFile::Seek);
     if (!m_io) {
         av_free(buffer);
         return false;
@@ -48,11 +46,13 @@ bool OutputFile::Create() {
     return true;
 }
 
-int OutputFile::WritePacket(void* opaque, uint8_t* buf, int size) {
+int OutputFile::WritePacket(void* opaque, uint8_t* buf, int size)
+{
     return static_cast<OutputFile*>(opaque)->Write(buf, size);
 }
 
-int OutputFile::Write(const uint8_t* buf, int size) {
+int OutputFile::Write(const uint8_t* buf, int size)
+{
     if (m_failure != Failure::None)
         return AVERROR(ENOSPC);
     const int64_t growth = std::max<int64_t>(0, m_position + size - m_length);
@@ -66,8 +66,7 @@ int OutputFile::Write(const uint8_t* buf, int size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_failure = (n < 0 && (errno == ENOSPC || errno == EDQUOT)) ? Failure::DiskFull
-                                                                        : Failure::WriteError;
+            m_failure = (n < 0 && (errno == ENOSPC || errno == EDQUOT)) ? Failure::DiskFull : Failure::WriteError;
             m_length = std::max(m_length, m_position + done);
             return AVERROR(m_failure == Failure::DiskFull ? ENOSPC : EIO);
         }
@@ -78,33 +77,45 @@ int OutputFile::Write(const uint8_t* buf, int size) {
     return size;
 }
 
-int64_t OutputFile::Seek(void* opaque, int64_t offset, int whence) {
+int64_t OutputFile::Seek(void* opaque, int64_t offset, int whence)
+{
     auto* self = static_cast<OutputFile*>(opaque);
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return self->m_length;
-    case SEEK_SET: self->m_position = offset; break;
-    case SEEK_CUR: self->m_position += offset; break;
-    case SEEK_END: self->m_position = self->m_length + offset; break;
-    default: return AVERROR(EINVAL);
+    case AVSEEK_SIZE:
+        return self->m_length;
+    case SEEK_SET:
+        self->m_position = offset;
+        break;
+    case SEEK_CUR:
+        self->m_position += offset;
+        break;
+    case SEEK_END:
+        self->m_position = self->m_length + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
     }
     return self->m_position;
 }
 
-bool OutputFile::Flush() {
+bool OutputFile::Flush()
+{
     if (!m_io)
         return false;
     avio_flush(m_io);
     return m_failure == Failure::None && !m_io->error;
 }
 
-bool OutputFile::Checkpoint() {
+bool OutputFile::Checkpoint()
+{
     if (!Flush())
         return false;
     m_checkpoint = m_length;
     return true;
 }
 
-void OutputFile::CutTo(int64_t length) {
+void OutputFile::CutTo(int64_t length)
+{
     if (m_fd >= 0 && length >= 0 && m_length > length && ::ftruncate(m_fd, length) == 0) {
         m_budget->Give(m_length - length);
         m_length = length;
@@ -115,7 +126,8 @@ void OutputFile::CutTo(int64_t length) {
     }
 }
 
-void OutputFile::CutToCheckpoint(const uint8_t* tail, int tailSize) {
+void OutputFile::CutToCheckpoint(const uint8_t* tail, int tailSize)
+{
     if (m_fd < 0)
         return;
     if (m_length > m_checkpoint) {
@@ -137,13 +149,15 @@ void OutputFile::CutToCheckpoint(const uint8_t* tail, int tailSize) {
     }
 }
 
-bool OutputFile::Patch(int64_t offset, const void* data, int size) {
+bool OutputFile::Patch(int64_t offset, const void* data, int size)
+{
     if (m_fd < 0 || offset < 0 || offset + size > m_length)
         return false;
     return ::pwrite(m_fd, data, static_cast<size_t>(size), offset) == size;
 }
 
-void OutputFile::Close() {
+void OutputFile::Close()
+{
     if (m_io) {
         if (m_failure == Failure::None)
             avio_flush(m_io);
@@ -156,4 +170,4 @@ void OutputFile::Close() {
     }
 }
 
-}  // namespace velta
+} // namespace velta

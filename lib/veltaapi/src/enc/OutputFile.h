@@ -77,4 +77,4 @@ private:
     Failure m_failure = Failure::None;
 };
 
-}  // namespace velta
+} // namespace velta

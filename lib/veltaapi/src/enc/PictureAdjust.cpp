@@ -10,18 +10,18 @@ extern "C" {
 namespace velta {
 
 namespace {
-uint8_t Clip(int v) {
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-}  // namespace
+uint8_t Clip(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+} // namespace
 
-bool PictureAdjust::IsNeutral(const VideoParameter& s) {
+bool PictureAdjust::IsNeutral(const VideoParameter& s)
+{
     return s.nBrightness == 128 && s.nContrast == 0 && s.nHue == 0 && s.nSaturation == 0;
 }
 
-void PictureAdjust::Prepare(const VideoParameter& s) {
-    if (m_prepared && s.nBrightness == m_brightness && s.nContrast == m_contrast && s.nHue == m_hue &&
-        s.nSaturation == m_saturation)
+void PictureAdjust::Prepare(const VideoParameter& s)
+{
+    if (m_prepared && s.nBrightness == m_brightness && s.nContrast == m_contrast && s.nHue == m_hue
+        && s.nSaturation == m_saturation)
         return;
     m_prepared = true;
     m_brightness = s.nBrightness;
@@ -30,7 +30,8 @@ void PictureAdjust::Prepare(const VideoParameter& s) {
     m_saturation = s.nSaturation;
     const double gain = (s.nContrast + 128) / 128.0;
     for (int v = 0; v < 256; ++v)
-        m_luma[static_cast<size_t>(v)] = Clip(static_cast<int>(std::lround((v - 128) * gain + 128 + (s.nBrightness - 128))));
+        m_luma[static_cast<size_t>(v)] =
+            Clip(static_cast<int>(std::lround((v - 128) * gain + 128 + (s.nBrightness - 128))));
     const double sat = (s.nSaturation + 128) / 128.0;
     for (int v = 0; v < 256; ++v)
         m_chroma[static_cast<size_t>(v)] = Clip(static_cast<int>(std::lround((v - 128) * sat + 128)));
@@ -39,7 +40,8 @@ void PictureAdjust::Prepare(const VideoParameter& s) {
     m_sin = static_cast<int>(std::lround(std::sin(angle) * sat * 16384));
 }
 
-void PictureAdjust::Apply(AVFrame* f, const VideoParameter& s) {
+void PictureAdjust::Apply(AVFrame* f, const VideoParameter& s)
+{
     if (IsNeutral(s))
         return;
     Prepare(s);
@@ -71,4 +73,4 @@ void PictureAdjust::Apply(AVFrame* f, const VideoParameter& s) {
     }
 }
 
-}  // namespace velta
+} // namespace velta

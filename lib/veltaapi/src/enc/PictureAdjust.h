@@ -28,8 +28,8 @@ private:
     bool m_prepared = false;
     int m_brightness = 128, m_contrast = 0, m_hue = 0, m_saturation = 0;
     std::array<uint8_t, 256> m_luma{};
-    std::array<uint8_t, 256> m_chroma{};   // saturation alone
-    int m_cos = 0, m_sin = 0;              // hue and saturation, 1.14 fixed point
+    std::array<uint8_t, 256> m_chroma{}; // saturation alone
+    int m_cos = 0, m_sin = 0;            // hue and saturation, 1.14 fixed point
 };
 
-}  // namespace velta
+} // namespace velta

@@ -12,7 +12,7 @@ struct DigitSize {
     int width = 20;
     int height = 36;
     int stroke = 4;
-    int gap = 8;  // between characters
+    int gap = 8; // between characters
 };
 
 // Fills a rectangle of the luma plane, clipped to the picture.
@@ -28,4 +28,4 @@ void DrawText(AVFrame* f, int x, int y, const std::string& text, const DigitSize
 // A new YUV 4:2:0 picture of that size, null when out of memory.
 AVFrame* AllocPicture(int width, int height);
 
-}  // namespace velta::draw
+} // namespace velta::draw

@@ -20,18 +20,21 @@ constexpr auto kHangTime = std::chrono::seconds(15);
 // Without video, sound is made complete this often (in pictures).
 constexpr int kAudioCheckpointPictures = 15;
 
-}  // namespace
+} // namespace
 
 Recorder::Recorder(const RecordingPlan& plan, SessionSlot& slot, Options options)
-    : m_plan(plan), m_slot(slot), m_options(options) {}
+    : m_plan(plan), m_slot(slot), m_options(options)
+{}
 
-Recorder::~Recorder() {
+Recorder::~Recorder()
+{
     Cancel();
     Finish();
     Join();
 }
 
-int Recorder::Open() {
+int Recorder::Open()
+{
     if (m_plan.hasVideo) {
         m_video = std::make_unique<VideoEncoder>();
         if (!m_video->Open(m_plan.video))
@@ -39,8 +42,8 @@ int Recorder::Open() {
     }
     if (m_plan.hasAudio) {
         m_audio = std::make_unique<AudioEncoder>();
-        const auto order = m_plan.container == Container::Elementary ? AudioEncoder::PcmOrder::Little
-                                                                     : AudioEncoder::PcmOrder::Big;
+        const auto order =
+            m_plan.container == Container::Elementary ? AudioEncoder::PcmOrder::Little : AudioEncoder::PcmOrder::Big;
         if (!m_audio->Open(m_plan.audio, order))
             return VELTA_ERROR_BAD_PARAM;
     }
@@ -54,7 +57,8 @@ int Recorder::Open() {
     return VELTA_SUCCESS;
 }
 
-void Recorder::Begin(int64_t firstIndex, const TapeStamp& first) {
+void Recorder::Begin(int64_t firstIndex, const TapeStamp& first)
+{
     m_firstTimecode.store(first.Packed());
     if (m_video && m_plan.video.startTimecode >= 0 && first.timecode >= 0
         && first.fps == (m_plan.tvSystem == 1 ? 25 : 30)) {
@@ -68,11 +72,10 @@ void Recorder::Begin(int64_t firstIndex, const TapeStamp& first) {
     m_nextNumber = 0;
 }
 
-bool Recorder::WantsMore() const {
-    return !m_stopRequested.load() && !m_failed.load() && !m_limitReached.load();
-}
+bool Recorder::WantsMore() const { return !m_stopRequested.load() && !m_failed.load() && !m_limitReached.load(); }
 
-void Recorder::Push(CaptureFrame&& frame) {
+void Recorder::Push(CaptureFrame&& frame)
+{
     const int64_t number = frame.index - m_firstIndex;
     if (number < m_nextNumber || !WantsMore())
         return;
@@ -126,7 +129,8 @@ void Recorder::Push(CaptureFrame&& frame) {
     }
 }
 
-void Recorder::Finish() {
+void Recorder::Finish()
+{
     {
         std::lock_guard lock(m_mutex);
         m_finished = true;
@@ -134,7 +138,8 @@ void Recorder::Finish() {
     m_wake.notify_one();
 }
 
-void Recorder::Cancel() {
+void Recorder::Cancel()
+{
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = true;
@@ -142,17 +147,20 @@ void Recorder::Cancel() {
     m_wake.notify_all();
 }
 
-void Recorder::Join() {
+void Recorder::Join()
+{
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
 }
 
-double Recorder::Seconds() const {
+double Recorder::Seconds() const
+{
     const AVRational d = m_plan.capture.FrameDuration();
     return double(m_framesAccepted.load()) * d.num / d.den;
 }
 
-bool Recorder::Pop(Item& item) {
+bool Recorder::Pop(Item& item)
+{
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_queue.empty()) {
@@ -177,13 +185,13 @@ bool Recorder::Pop(Item& item) {
     }
 }
 
-AVFrame* Recorder::Scale(AVFrame* picture) {
+AVFrame* Recorder::Scale(AVFrame* picture)
+{
     if (picture->width == m_plan.video.width && picture->height == m_plan.video.height)
         return picture;
     m_sws.reset(sws_getCachedContext(m_sws.release(), picture->width, picture->height,
                                      static_cast<AVPixelFormat>(picture->format), m_plan.video.width,
-                                     m_plan.video.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                     nullptr, nullptr));
+                                     m_plan.video.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!m_sws)
         return nullptr;
     m_scaled = MakeFrame();
@@ -192,12 +200,12 @@ AVFrame* Recorder::Scale(AVFrame* picture) {
     m_scaled->height = m_plan.video.height;
     if (av_frame_get_buffer(m_scaled.get(), 0) < 0)
         return nullptr;
-    sws_scale(m_sws.get(), picture->data, picture->linesize, 0, picture->height, m_scaled->data,
-              m_scaled->linesize);
+    sws_scale(m_sws.get(), picture->data, picture->linesize, 0, picture->height, m_scaled->data, m_scaled->linesize);
     return m_scaled.get();
 }
 
-bool Recorder::WriteVideoPacket(AVPacket* packet) {
+bool Recorder::WriteVideoPacket(AVPacket* packet)
+{
     // A new GOP: everything before it is complete, so that is a clean end.
     if (packet->flags & AV_PKT_FLAG_KEY) {
         if (!m_files->Flush(true))
@@ -212,14 +220,16 @@ bool Recorder::WriteVideoPacket(AVPacket* packet) {
     return m_files->Flush(false);
 }
 
-void Recorder::Fail() {
+void Recorder::Fail()
+{
     if (m_failed.exchange(true))
         return;
-    m_failureCode = m_files->GetFailure() == OutputFile::Failure::DiskFull ? VELTA_ERROR_DISK_FULL
-                                                                            : VELTA_ERROR_SYSTEM_ERROR;
+    m_failureCode =
+        m_files->GetFailure() == OutputFile::Failure::DiskFull ? VELTA_ERROR_DISK_FULL : VELTA_ERROR_SYSTEM_ERROR;
 }
 
-void Recorder::Encode(Item& item) {
+void Recorder::Encode(Item& item)
+{
     if (m_video && item.video && m_options.slowEncodeMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.slowEncodeMs));
     if (m_video && item.video) {
@@ -251,7 +261,8 @@ void Recorder::Encode(Item& item) {
     }
 }
 
-void Recorder::Run() {
+void Recorder::Run()
+{
     Item item;
     while (Pop(item)) {
         if (!m_failed.load())
@@ -285,7 +296,8 @@ void Recorder::Run() {
     Report();
 }
 
-void Recorder::Report() {
+void Recorder::Report()
+{
     if (m_options.hangStop) {
         // A board that hangs on stop keeps saying "recording" for a while.
         std::unique_lock lock(m_mutex);
@@ -297,4 +309,4 @@ void Recorder::Report() {
     m_slot.PostEvent(VELTA_EVENT_END);
 }
 
-}  // namespace velta
+} // namespace velta

@@ -24,9 +24,9 @@ namespace velta {
 class Recorder {
 public:
     struct Options {
-        bool hangStop = false;                // VELTA_SIM hangstop
-        std::optional<int64_t> diskBytes;     // VELTA_SIM diskfull=
-        int slowEncodeMs = 0;                 // VELTA_SIM slowencode=
+        bool hangStop = false;            // VELTA_SIM hangstop
+        std::optional<int64_t> diskBytes; // VELTA_SIM diskfull=
+        int slowEncodeMs = 0;             // VELTA_SIM slowencode=
     };
 
     Recorder(const RecordingPlan& plan, SessionSlot& slot, Options options);
@@ -69,8 +69,8 @@ public:
 
 private:
     struct Item {
-        int64_t number = 0;        // picture number in the recording
-        FramePtr video;            // null for a lost picture
+        int64_t number = 0; // picture number in the recording
+        FramePtr video;     // null for a lost picture
         std::vector<int16_t> audio;
     };
 
@@ -115,11 +115,11 @@ private:
     std::atomic<int32_t> m_firstTimecode{-1};
     int m_failureCode = 0;
     int m_itemsSinceCheckpoint = 0;
-    uint32_t m_framesAtCheckpoint = 0;   // pictures in complete GOPs
-    int64_t m_itemsAtCheckpoint = 0;     // pictures of sound made complete (no video)
+    uint32_t m_framesAtCheckpoint = 0; // pictures in complete GOPs
+    int64_t m_itemsAtCheckpoint = 0;   // pictures of sound made complete (no video)
     int64_t m_itemsEncoded = 0;
     std::chrono::steady_clock::time_point m_stopSeen{};
     std::thread m_thread;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -16,19 +16,21 @@ constexpr uint8_t kSequenceEnd[] = {0x00, 0x00, 0x01, 0xB7};
 
 constexpr int kWavHeaderSize = 44;
 
-void PutLe32(uint8_t* p, uint32_t v) {
+void PutLe32(uint8_t* p, uint32_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-void PutLe16(uint8_t* p, uint16_t v) {
+void PutLe16(uint8_t* p, uint16_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-}  // namespace
+} // namespace
 
 struct RecordingFiles::Muxed {
     std::unique_ptr<OutputFile> file;
@@ -38,7 +40,8 @@ struct RecordingFiles::Muxed {
     const uint8_t* endCode = nullptr;
     bool headerWritten = false;
 
-    ~Muxed() {
+    ~Muxed()
+    {
         if (ctx)
             avformat_free_context(ctx);
     }
@@ -50,13 +53,14 @@ struct RecordingFiles::Wav {
     int sampleRate = 48000;
     int64_t dataBytes = 0;
 
-    void Header(uint8_t (&h)[kWavHeaderSize]) const {
+    void Header(uint8_t (&h)[kWavHeaderSize]) const
+    {
         const uint32_t data = static_cast<uint32_t>(std::min<int64_t>(dataBytes, 0xFFFFFFFFLL - 36));
         std::memcpy(h, "RIFF", 4);
         PutLe32(h + 4, 36 + data);
         std::memcpy(h + 8, "WAVEfmt ", 8);
         PutLe32(h + 16, 16);
-        PutLe16(h + 20, 1);  // PCM
+        PutLe16(h + 20, 1); // PCM
         PutLe16(h + 22, static_cast<uint16_t>(channels));
         PutLe32(h + 24, static_cast<uint32_t>(sampleRate));
         PutLe32(h + 28, static_cast<uint32_t>(sampleRate * channels * 2));
@@ -66,7 +70,8 @@ struct RecordingFiles::Wav {
         PutLe32(h + 40, data);
     }
     // Makes the header tell the length written so far.
-    void UpdateHeader() {
+    void UpdateHeader()
+    {
         uint8_t h[kWavHeaderSize];
         Header(h);
         // Cut back after a full disk, the data ends where the file does.
@@ -80,14 +85,14 @@ struct RecordingFiles::Wav {
 };
 
 RecordingFiles::RecordingFiles(const RecordingPlan& plan, std::shared_ptr<DiskBudget> budget)
-    : m_plan(plan), m_budget(std::move(budget)) {}
+    : m_plan(plan), m_budget(std::move(budget))
+{}
 
-RecordingFiles::~RecordingFiles() {
-    Close();
-}
+RecordingFiles::~RecordingFiles() { Close(); }
 
 bool RecordingFiles::OpenMuxed(std::unique_ptr<Muxed>& out, const std::string& path, const char* format,
-                               const AVCodecContext* video, const AVCodecContext* audio) {
+                               const AVCodecContext* video, const AVCodecContext* audio)
+{
     auto mux = std::make_unique<Muxed>();
     mux->file = std::make_unique<OutputFile>(path, m_budget);
     if (!mux->file->Create())
@@ -143,7 +148,8 @@ bool RecordingFiles::OpenMuxed(std::unique_ptr<Muxed>& out, const std::string& p
     return true;
 }
 
-bool RecordingFiles::OpenWav(const std::string& path, const AVCodecContext* audio) {
+bool RecordingFiles::OpenWav(const std::string& path, const AVCodecContext* audio)
+{
     m_wav = std::make_unique<Wav>();
     m_wav->file = std::make_unique<OutputFile>(path, m_budget);
     m_wav->channels = audio->ch_layout.nb_channels;
@@ -156,7 +162,8 @@ bool RecordingFiles::OpenWav(const std::string& path, const AVCodecContext* audi
     return m_wav->file->Checkpoint();
 }
 
-bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* audio) {
+bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* audio)
+{
     if (video)
         m_videoTimeBase = video->time_base;
     if (audio)
@@ -173,8 +180,9 @@ bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* aud
     case Container::Elementary:
         break;
     }
-    if (video && !OpenMuxed(m_video, m_plan.videoPath,
-                            m_plan.video.codingMode == 1 ? "mpeg1video" : "mpeg2video", video, nullptr))
+    if (video
+        && !OpenMuxed(m_video, m_plan.videoPath, m_plan.video.codingMode == 1 ? "mpeg1video" : "mpeg2video", video,
+                      nullptr))
         return false;
     if (audio) {
         if (m_plan.audio.pcm)
@@ -184,7 +192,8 @@ bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* aud
     return true;
 }
 
-bool RecordingFiles::Write(Muxed& mux, int stream, AVPacket* packet, AVRational timeBase) {
+bool RecordingFiles::Write(Muxed& mux, int stream, AVPacket* packet, AVRational timeBase)
+{
     if (Failed())
         return false;
     packet->stream_index = stream;
@@ -193,13 +202,15 @@ bool RecordingFiles::Write(Muxed& mux, int stream, AVPacket* packet, AVRational 
     return rc >= 0 && !Failed();
 }
 
-bool RecordingFiles::WriteVideo(AVPacket* packet) {
+bool RecordingFiles::WriteVideo(AVPacket* packet)
+{
     if (m_system)
         return Write(*m_system, m_system->videoStream, packet, m_videoTimeBase);
     return m_video && Write(*m_video, m_video->videoStream, packet, m_videoTimeBase);
 }
 
-bool RecordingFiles::WriteAudio(AVPacket* packet) {
+bool RecordingFiles::WriteAudio(AVPacket* packet)
+{
     if (m_system)
         return Write(*m_system, m_system->audioStream, packet, m_audioTimeBase);
     if (m_audio)
@@ -211,7 +222,8 @@ bool RecordingFiles::WriteAudio(AVPacket* packet) {
     return !Failed();
 }
 
-bool RecordingFiles::Flush(bool complete) {
+bool RecordingFiles::Flush(bool complete)
+{
     bool ok = true;
     for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
         if (mux)
@@ -230,7 +242,8 @@ bool RecordingFiles::Flush(bool complete) {
     return ok;
 }
 
-OutputFile::Failure RecordingFiles::GetFailure() const {
+OutputFile::Failure RecordingFiles::GetFailure() const
+{
     for (const Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
         if (mux && mux->file->GetFailure() != OutputFile::Failure::None)
             return mux->file->GetFailure();
@@ -240,7 +253,8 @@ OutputFile::Failure RecordingFiles::GetFailure() const {
     return OutputFile::Failure::None;
 }
 
-void RecordingFiles::Close() {
+void RecordingFiles::Close()
+{
     if (m_closed)
         return;
     m_closed = true;
@@ -274,4 +288,4 @@ void RecordingFiles::Close() {
         m_wav->file->Close();
 }
 
-}  // namespace velta
+} // namespace velta

@@ -45,13 +45,13 @@ private:
 
     RecordingPlan m_plan;
     std::shared_ptr<DiskBudget> m_budget;
-    std::unique_ptr<Muxed> m_system;   // the multiplexed file
-    std::unique_ptr<Muxed> m_video;    // elementary video
-    std::unique_ptr<Muxed> m_audio;    // elementary MPEG audio
-    std::unique_ptr<Wav> m_wav;        // PCM audio file
+    std::unique_ptr<Muxed> m_system; // the multiplexed file
+    std::unique_ptr<Muxed> m_video;  // elementary video
+    std::unique_ptr<Muxed> m_audio;  // elementary MPEG audio
+    std::unique_ptr<Wav> m_wav;      // PCM audio file
     AVRational m_videoTimeBase{1, 1};
     AVRational m_audioTimeBase{1, 1};
     bool m_closed = false;
 };
 
-}  // namespace velta
+} // namespace velta

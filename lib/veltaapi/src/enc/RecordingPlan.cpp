@@ -10,9 +10,9 @@ namespace velta {
 namespace {
 
 // VBV buffer sizes by profile and level, in bits.
-constexpr int kVbvMainLevel = 1835008;  // MP@ML, SP@ML
-constexpr int kVbvLowLevel = 475136;    // MP@LL
-constexpr int kVbvVideoCd = 327680;     // constrained MPEG-1 (Video CD)
+constexpr int kVbvMainLevel = 1835008; // MP@ML, SP@ML
+constexpr int kVbvLowLevel = 475136;   // MP@LL
+constexpr int kVbvVideoCd = 327680;    // constrained MPEG-1 (Video CD)
 
 constexpr int kVideoCdBitrate = 1150000;
 constexpr int kVideoCdAudioRate = 44100;
@@ -22,17 +22,28 @@ constexpr int kVideoCdAudioBitrate = 224000;
 constexpr int kDvdVideoMaxRate = 9800000;
 constexpr int kDvdMuxRate = 10080000;
 
-void PictureSize(int tvSystem, int convertType, int& width, int& height) {
+void PictureSize(int tvSystem, int convertType, int& width, int& height)
+{
     const bool pal = tvSystem == 1;
     switch (convertType) {
-    case 1: width = 352; height = pal ? 288 : 240; break;
-    case 2: width = 352; height = pal ? 576 : 480; break;
-    default: width = 720; height = pal ? 576 : 480; break;
+    case 1:
+        width = 352;
+        height = pal ? 288 : 240;
+        break;
+    case 2:
+        width = 352;
+        height = pal ? 576 : 480;
+        break;
+    default:
+        width = 720;
+        height = pal ? 576 : 480;
+        break;
     }
 }
 
 // Layer II allows only some rates per channel mode.
-bool Layer2RateFits(int bitrate, int channelMode) {
+bool Layer2RateFits(int bitrate, int channelMode)
+{
     if (!IsLayer2Bitrate(bitrate))
         return false;
     if (channelMode == 1)
@@ -40,13 +51,15 @@ bool Layer2RateFits(int bitrate, int channelMode) {
     return bitrate >= 64000 && bitrate != 80000;
 }
 
-}  // namespace
+} // namespace
 
-int64_t FramesForSeconds(int seconds, AVRational frameRate) {
+int64_t FramesForSeconds(int seconds, AVRational frameRate)
+{
     return (static_cast<int64_t>(seconds) * frameRate.num + frameRate.den - 1) / frameRate.den;
 }
 
-bool FitsDvdVideo(const RecordingPlan& plan) {
+bool FitsDvdVideo(const RecordingPlan& plan)
+{
     const VideoPlan& v = plan.video;
     const AudioPlan& a = plan.audio;
     if (!plan.hasVideo || !plan.hasAudio || v.codingMode != 2 || a.sampleRate != 48000)
@@ -63,14 +76,22 @@ bool FitsDvdVideo(const RecordingPlan& plan) {
     return videoRate <= kDvdVideoMaxRate && (videoRate + audioRate) * 103 / 100 <= kDvdMuxRate;
 }
 
-int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPlan& plan) {
+int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPlan& plan)
+{
     plan = RecordingPlan{};
     switch (captureMode) {
-    case VELTA_CAPTURE_AUDIO: plan.hasAudio = true; break;
-    case VELTA_CAPTURE_VIDEO: plan.hasVideo = true; break;
+    case VELTA_CAPTURE_AUDIO:
+        plan.hasAudio = true;
+        break;
+    case VELTA_CAPTURE_VIDEO:
+        plan.hasVideo = true;
+        break;
     case VELTA_CAPTURE_AUDIO_VIDEO:
-    case VELTA_CAPTURE_SYSTEM: plan.hasAudio = plan.hasVideo = true; break;
-    default: return VELTA_ERROR_BAD_PARAM;
+    case VELTA_CAPTURE_SYSTEM:
+        plan.hasAudio = plan.hasVideo = true;
+        break;
+    default:
+        return VELTA_ERROR_BAD_PARAM;
     }
     plan.captureMode = captureMode;
     plan.tvSystem = params.video.nTvSystem;
@@ -146,8 +167,8 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
     }
 
     if (captureMode == VELTA_CAPTURE_SYSTEM) {
-        plan.container = videoCd ? Container::VideoCd
-                                 : (v.codingMode == 1 ? Container::Mpeg1System : Container::Mpeg2Program);
+        plan.container =
+            videoCd ? Container::VideoCd : (v.codingMode == 1 ? Container::Mpeg1System : Container::Mpeg2Program);
         plan.systemPath = params.systemFile;
     } else {
         plan.container = Container::Elementary;
@@ -157,9 +178,9 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
             plan.videoPath = params.videoFile;
     }
     // A file the mode needs but that has no name cannot be made.
-    if (captureMode == VELTA_CAPTURE_SYSTEM ? plan.systemPath.empty()
-                                            : (plan.hasAudio && plan.audioPath.empty()) ||
-                                                  (plan.hasVideo && plan.videoPath.empty()))
+    if (captureMode == VELTA_CAPTURE_SYSTEM
+            ? plan.systemPath.empty()
+            : (plan.hasAudio && plan.audioPath.empty()) || (plan.hasVideo && plan.videoPath.empty()))
         return VELTA_ERROR_SYSTEM_ERROR;
 
     if (params.startTimecode != -1) {
@@ -184,4 +205,4 @@ int MakeRecordingPlan(const EncoderParams& params, int captureMode, RecordingPla
     return VELTA_SUCCESS;
 }
 
-}  // namespace velta
+} // namespace velta

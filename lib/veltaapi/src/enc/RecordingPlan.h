@@ -11,16 +11,16 @@
 namespace velta {
 
 struct VideoPlan {
-    int codingMode = 2;         // 1 MPEG-1, 2 MPEG-2
+    int codingMode = 2; // 1 MPEG-1, 2 MPEG-2
     int width = 720, height = 480;
     AVRational frameRate{30000, 1001};
     int bitrate = 6000000;
     bool vbr = false;
-    int peak = 0;               // VBR maximum
-    int bufferBits = 1835008;   // VBV buffer
+    int peak = 0;             // VBR maximum
+    int bufferBits = 1835008; // VBV buffer
     bool intraOnly = false;
-    int gopSize = 15;           // N
-    int bFrames = 2;            // M - 1
+    int gopSize = 15; // N
+    int bFrames = 2;  // M - 1
     bool closedGop = false;
     bool sequenceHeaderEveryGop = false;
     int aspectRatio = 2;        // 2 = 4:3, 3 = 16:9
@@ -31,11 +31,11 @@ struct VideoPlan {
 };
 
 struct AudioPlan {
-    bool pcm = false;           // 16-bit PCM instead of MPEG audio layer II
+    bool pcm = false; // 16-bit PCM instead of MPEG audio layer II
     int sampleRate = 48000;
     int channels = 2;
     int bitrate = 224000;
-    int channelMode = 0;        // 0 stereo, 1 mono, 2 dual channel, 3 joint stereo
+    int channelMode = 0; // 0 stereo, 1 mono, 2 dual channel, 3 joint stereo
     bool crc = false, copyright = false, original = false;
     int emphasis = 0;
 };
@@ -53,10 +53,10 @@ struct RecordingPlan {
     VideoPlan video;
     AudioPlan audio;
     Container container = Container::Elementary;
-    std::string audioPath, videoPath, systemPath;  // the files this mode writes
-    int64_t frameLimit = 0;     // pictures to record, 0 without a limit
-    int32_t startTimecode = -1; // ENC_Set_Start_Timecode: the input picture to begin with
-    CaptureFormat capture;      // what the source must deliver
+    std::string audioPath, videoPath, systemPath; // the files this mode writes
+    int64_t frameLimit = 0;                       // pictures to record, 0 without a limit
+    int32_t startTimecode = -1;                   // ENC_Set_Start_Timecode: the input picture to begin with
+    CaptureFormat capture;                        // what the source must deliver
 };
 
 // VELTA_SUCCESS and the plan, or the error ENC_Record_Movie reports:
@@ -73,4 +73,4 @@ int64_t FramesForSeconds(int seconds, AVRational frameRate);
 // 10.08 Mbit/s mux rate, and GOPs of at most 18 (525 lines) or 15 pictures.
 bool FitsDvdVideo(const RecordingPlan& plan);
 
-}  // namespace velta
+} // namespace velta

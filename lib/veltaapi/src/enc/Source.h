@@ -39,4 +39,4 @@ std::unique_ptr<Source> MakeSource(const std::string& binding);
 // Whether the binding gives a signal now, without keeping anything open.
 bool ProbeSignal(const std::string& binding, const CaptureFormat& format);
 
-}  // namespace velta
+} // namespace velta

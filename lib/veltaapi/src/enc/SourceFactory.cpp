@@ -8,7 +8,8 @@
 
 namespace velta {
 
-std::unique_ptr<Source> MakeSource(const std::string& binding) {
+std::unique_ptr<Source> MakeSource(const std::string& binding)
+{
     if (binding == "testsignal")
         return std::make_unique<TestSignal>();
     if (binding == "tape")
@@ -21,7 +22,8 @@ std::unique_ptr<Source> MakeSource(const std::string& binding) {
     return nullptr;
 }
 
-bool ProbeSignal(const std::string& binding, const CaptureFormat& format) {
+bool ProbeSignal(const std::string& binding, const CaptureFormat& format)
+{
     // The tape input always has a signal: blue without a tape, like a deck's
     // video output.
     if (binding == "testsignal" || binding == "tape")
@@ -38,10 +40,9 @@ bool ProbeSignal(const std::string& binding, const CaptureFormat& format) {
     }
     if (binding.rfind("file:", 0) == 0 && binding.size() > 5) {
         MediaInput input;
-        return input.Open(binding.substr(5), {}, {}, format, MediaInput::Want::Required,
-                          MediaInput::Want::No);
+        return input.Open(binding.substr(5), {}, {}, format, MediaInput::Want::Required, MediaInput::Want::No);
     }
     return false;
 }
 
-}  // namespace velta
+} // namespace velta

@@ -6,7 +6,8 @@
 
 namespace velta::tapecode {
 
-void Cells(int64_t frame, uint8_t (&cells)[kCells]) {
+void Cells(int64_t frame, uint8_t (&cells)[kCells])
+{
     frame = std::clamp<int64_t>(frame, 0, kMaxFrame);
     cells[0] = kWhite;
     cells[1] = kBlack;
@@ -19,7 +20,8 @@ void Cells(int64_t frame, uint8_t (&cells)[kCells]) {
     cells[kCells - 1] = ones % 2 == 0 ? kWhite : kBlack;
 }
 
-void Draw(uint8_t* luma, int stride, int width, int height, int64_t frame) {
+void Draw(uint8_t* luma, int stride, int width, int height, int64_t frame)
+{
     uint8_t cells[kCells];
     Cells(frame, cells);
     for (int y = BandTop(height); y < BandBottom(height); ++y) {
@@ -35,7 +37,8 @@ namespace {
 
 // Mean luma of the middle half of a cell, away from the edges that coding
 // smears.
-int CellMean(const uint8_t* luma, int stride, int width, int height, int cell) {
+int CellMean(const uint8_t* luma, int stride, int width, int height, int cell)
+{
     const int x0 = CellLeft(cell, width), x1 = CellLeft(cell + 1, width);
     const int y0 = BandTop(height), y1 = BandBottom(height);
     const int cx0 = x0 + (x1 - x0) / 4, cx1 = std::max(cx0 + 1, x1 - (x1 - x0) / 4);
@@ -47,9 +50,10 @@ int CellMean(const uint8_t* luma, int stride, int width, int height, int cell) {
     return count ? static_cast<int>(sum / count) : 0;
 }
 
-}  // namespace
+} // namespace
 
-int64_t Read(const uint8_t* luma, int stride, int width, int height) {
+int64_t Read(const uint8_t* luma, int stride, int width, int height)
+{
     if (width < kCells * 4 || height < 30)
         return -1;
     const int white = CellMean(luma, stride, width, height, 0);
@@ -71,4 +75,4 @@ int64_t Read(const uint8_t* luma, int stride, int width, int height) {
     return frame;
 }
 
-}  // namespace velta::tapecode
+} // namespace velta::tapecode

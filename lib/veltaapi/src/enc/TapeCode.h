@@ -35,4 +35,4 @@ void Draw(uint8_t* luma, int stride, int width, int height, int64_t frame);
 // frame number, or -1 when the markers or the parity do not hold.
 int64_t Read(const uint8_t* luma, int stride, int width, int height);
 
-}  // namespace velta::tapecode
+} // namespace velta::tapecode

@@ -18,9 +18,10 @@ constexpr uint8_t kTextY = 235;
 constexpr draw::DigitSize kDigits{40, 80, 8, 16};
 constexpr int kMarkerSize = 40;
 
-}  // namespace
+} // namespace
 
-int32_t TapeStamp::Packed() const {
+int32_t TapeStamp::Packed() const
+{
     if (timecode < 0 || fps <= 0)
         return -1;
     const int64_t seconds = timecode / fps;
@@ -29,7 +30,8 @@ int32_t TapeStamp::Packed() const {
     return static_cast<int32_t>(h | (m << 8) | (s << 16) | (f << 24));
 }
 
-std::string TapeSource::Timecode(int64_t timecode, int fps) {
+std::string TapeSource::Timecode(int64_t timecode, int fps)
+{
     const int64_t seconds = timecode / fps;
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600 % 24),
@@ -38,14 +40,16 @@ std::string TapeSource::Timecode(int64_t timecode, int fps) {
     return text;
 }
 
-bool TapeSource::Open(const CaptureFormat& format) {
+bool TapeSource::Open(const CaptureFormat& format)
+{
     m_format = format;
     m_clock.Start(format);
     m_current = m_previous = TapeMotion{};
     return true;
 }
 
-const TapeMotion& TapeSource::MotionAt(int64_t dueNs) {
+const TapeMotion& TapeSource::MotionAt(int64_t dueNs)
+{
     TapeMotion now = m_reader.Read();
     if (!(now == m_current)) {
         m_previous = m_current;
@@ -53,13 +57,13 @@ const TapeMotion& TapeSource::MotionAt(int64_t dueNs) {
     }
     // A picture due before the latest change (this thread woke late) shows
     // the tape as it was then.
-    if (m_current.bPresent && dueNs < m_current.nAnchorNs && m_previous.bPresent
-        && m_previous.nAnchorNs <= dueNs)
+    if (m_current.bPresent && dueNs < m_current.nAnchorNs && m_previous.bPresent && m_previous.nAnchorNs <= dueNs)
         return m_previous;
     return m_current;
 }
 
-void TapeSource::DrawTape(AVFrame* f, const TapeMotion& motion, int64_t frame) const {
+void TapeSource::DrawTape(AVFrame* f, const TapeMotion& motion, int64_t frame) const
+{
     const int w = f->width, h = f->height;
     draw::FillYuv(f, 0, 0, w, h, kFieldY, kFieldU, kFieldV);
     // The cells in plain black and white.
@@ -77,7 +81,8 @@ void TapeSource::DrawTape(AVFrame* f, const TapeMotion& motion, int64_t frame) c
     draw::FillLuma(f, x, h - kMarkerSize - 32, kMarkerSize, kMarkerSize, kTextY);
 }
 
-bool TapeSource::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::atomic<bool>& stop) {
+bool TapeSource::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::atomic<bool>& stop)
+{
     const int64_t index = m_clock.WaitNext(stop);
     if (index < 0)
         return false;
@@ -109,4 +114,4 @@ bool TapeSource::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::a
     return true;
 }
 
-}  // namespace velta
+} // namespace velta

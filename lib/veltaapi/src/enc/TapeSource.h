@@ -37,4 +37,4 @@ private:
     serdeck::tapeshare::TapeMotion m_previous;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -16,8 +16,7 @@ struct Yuv {
 
 // 75% colour bars, studio range.
 constexpr Yuv kBars[] = {
-    {180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
-    {84, 184, 198},  {65, 100, 212}, {35, 212, 114},
+    {180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58}, {84, 184, 198}, {65, 100, 212}, {35, 212, 114},
 };
 constexpr Yuv kBlack{16, 128, 128};
 constexpr uint8_t kWhiteY = 235;
@@ -27,13 +26,12 @@ constexpr int kToneHz = 1000;
 constexpr double kToneAmplitude = 0.25 * 32767.0;
 constexpr draw::DigitSize kDigits{20, 36, 4, 8};
 
-AVFrame* AllocPicture(const CaptureFormat& format) {
-    return draw::AllocPicture(format.Width(), format.Height());
-}
+AVFrame* AllocPicture(const CaptureFormat& format) { return draw::AllocPicture(format.Width(), format.Height()); }
 
-}  // namespace
+} // namespace
 
-std::string TestSignal::Timecode(int64_t frames, int tvSystem) {
+std::string TestSignal::Timecode(int64_t frames, int tvSystem)
+{
     if (frames < 0)
         frames = 0;
     int fps = 25;
@@ -50,14 +48,14 @@ std::string TestSignal::Timecode(int64_t frames, int tvSystem) {
     const int64_t ff = frames % fps;
     const int64_t totalSeconds = frames / fps;
     char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld;%02lld",
-                  static_cast<long long>((totalSeconds / 3600) % 24),
-                  static_cast<long long>((totalSeconds / 60) % 60),
-                  static_cast<long long>(totalSeconds % 60), static_cast<long long>(ff));
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld;%02lld", static_cast<long long>((totalSeconds / 3600) % 24),
+                  static_cast<long long>((totalSeconds / 60) % 60), static_cast<long long>(totalSeconds % 60),
+                  static_cast<long long>(ff));
     return text;
 }
 
-bool TestSignal::Open(const CaptureFormat& format) {
+bool TestSignal::Open(const CaptureFormat& format)
+{
     m_format = format;
     const int w = format.Width(), h = format.Height();
     for (auto& plane : m_bars)
@@ -81,19 +79,22 @@ bool TestSignal::Open(const CaptureFormat& format) {
     const int period = format.sampleRate / std::gcd(format.sampleRate, kToneHz);
     m_tone.resize(static_cast<size_t>(period));
     for (int i = 0; i < period; ++i)
-        m_tone[static_cast<size_t>(i)] = static_cast<int16_t>(
-            std::lround(kToneAmplitude * std::sin(2.0 * M_PI * kToneHz * i / format.sampleRate)));
+        m_tone[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(kToneAmplitude * std::sin(2.0 * M_PI * kToneHz * i / format.sampleRate)));
     m_clock.Start(format);
     return true;
 }
 
-void TestSignal::DrawPicture(AVFrame* f, int64_t index, int64_t timecodeOrigin) const {
+void TestSignal::DrawPicture(AVFrame* f, int64_t index, int64_t timecodeOrigin) const
+{
     const int w = f->width, h = f->height;
     for (int y = 0; y < h; ++y)
-        std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], &m_bars[0][static_cast<size_t>(y * w)], static_cast<size_t>(w));
+        std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], &m_bars[0][static_cast<size_t>(y * w)],
+                    static_cast<size_t>(w));
     for (int p = 1; p < 3; ++p)
         for (int y = 0; y < h / 2; ++y)
-            std::memcpy(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], &m_bars[p][static_cast<size_t>(y * (w / 2))], static_cast<size_t>(w / 2));
+            std::memcpy(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p],
+                        &m_bars[p][static_cast<size_t>(y * (w / 2))], static_cast<size_t>(w / 2));
 
     // The marker sweeps the lower band back and forth, 8 pixels a picture.
     const int travel = w - kMarkerSize;
@@ -103,10 +104,12 @@ void TestSignal::DrawPicture(AVFrame* f, int64_t index, int64_t timecodeOrigin) 
     draw::FillLuma(f, x, bandTop + 12, kMarkerSize, kMarkerSize, kWhiteY);
 
     const std::string tc = Timecode(index - timecodeOrigin, m_format.tvSystem);
-    draw::DrawText(f, (w - draw::TextWidth(tc, kDigits) - kDigits.gap) / 2, h - kDigits.height - 24, tc, kDigits, kWhiteY);
+    draw::DrawText(f, (w - draw::TextWidth(tc, kDigits) - kDigits.gap) / 2, h - kDigits.height - 24, tc, kDigits,
+                   kWhiteY);
 }
 
-void TestSignal::FillTone(std::vector<int16_t>& audio, int64_t firstSample, int count) const {
+void TestSignal::FillTone(std::vector<int16_t>& audio, int64_t firstSample, int count) const
+{
     audio.resize(static_cast<size_t>(count) * 2);
     const int64_t period = static_cast<int64_t>(m_tone.size());
     int64_t phase = firstSample % period;
@@ -119,7 +122,8 @@ void TestSignal::FillTone(std::vector<int16_t>& audio, int64_t firstSample, int 
     }
 }
 
-bool TestSignal::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::atomic<bool>& stop) {
+bool TestSignal::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::atomic<bool>& stop)
+{
     const int64_t index = m_clock.WaitNext(stop);
     if (index < 0)
         return false;
@@ -134,13 +138,15 @@ bool TestSignal::Next(CaptureFrame& frame, int64_t& timecodeOrigin, const std::a
     return true;
 }
 
-bool BlankSource::Open(const CaptureFormat& format) {
+bool BlankSource::Open(const CaptureFormat& format)
+{
     m_format = format;
     m_clock.Start(format);
     return true;
 }
 
-bool BlankSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop) {
+bool BlankSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& stop)
+{
     const int64_t index = m_clock.WaitNext(stop);
     if (index < 0)
         return false;
@@ -152,10 +158,11 @@ bool BlankSource::Next(CaptureFrame& frame, int64_t&, const std::atomic<bool>& s
     for (int p = 0; p < 3; ++p) {
         const int rows = p == 0 ? f->height : f->height / 2;
         for (int y = 0; y < rows; ++y)
-            std::memset(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], p == 0 ? kBlack.y : 128, static_cast<size_t>(p == 0 ? f->width : f->width / 2));
+            std::memset(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], p == 0 ? kBlack.y : 128,
+                        static_cast<size_t>(p == 0 ? f->width : f->width / 2));
     }
     frame.audio.assign(static_cast<size_t>(m_format.SamplesForFrame(index)) * 2, 0);
     return true;
 }
 
-}  // namespace velta
+} // namespace velta

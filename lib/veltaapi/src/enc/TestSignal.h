@@ -26,8 +26,8 @@ private:
 
     CaptureFormat m_format;
     FrameClock m_clock;
-    std::vector<uint8_t> m_bars[3];  // Y, U, V planes of the background
-    std::vector<int16_t> m_tone;     // one period of the tone
+    std::vector<uint8_t> m_bars[3]; // Y, U, V planes of the background
+    std::vector<int16_t> m_tone;    // one period of the tone
 };
 
 // BlankSource - what an input without a signal shows: black and silence, on
@@ -43,4 +43,4 @@ private:
     FrameClock m_clock;
 };
 
-}  // namespace velta
+} // namespace velta

@@ -16,7 +16,8 @@ constexpr uint8_t kSequenceHeader = 0xB3;
 constexpr uint8_t kGroupStart = 0xB8;
 
 // Offset of the first start code with the given value at or after `from`.
-int FindStartCode(const uint8_t* data, int size, uint8_t code, int from = 0) {
+int FindStartCode(const uint8_t* data, int size, uint8_t code, int from = 0)
+{
     for (int i = from; i + 3 < size; ++i) {
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == code)
             return i;
@@ -24,12 +25,12 @@ int FindStartCode(const uint8_t* data, int size, uint8_t code, int from = 0) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-bool VideoEncoder::Open(const VideoPlan& plan) {
+bool VideoEncoder::Open(const VideoPlan& plan)
+{
     m_plan = plan;
-    const AVCodec* codec = avcodec_find_encoder(plan.codingMode == 1 ? AV_CODEC_ID_MPEG1VIDEO
-                                                                     : AV_CODEC_ID_MPEG2VIDEO);
+    const AVCodec* codec = avcodec_find_encoder(plan.codingMode == 1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         return false;
     m_ctx.reset(avcodec_alloc_context3(codec));
@@ -93,7 +94,8 @@ bool VideoEncoder::Open(const VideoPlan& plan) {
     return true;
 }
 
-void VideoEncoder::FixSequenceHeaders(AVPacket* packet) {
+void VideoEncoder::FixSequenceHeaders(AVPacket* packet)
+{
     if (!(packet->flags & AV_PKT_FLAG_KEY))
         return;
     const bool hasHeader = FindStartCode(packet->data, packet->size, kSequenceHeader) == 0;
@@ -120,7 +122,8 @@ void VideoEncoder::FixSequenceHeaders(AVPacket* packet) {
     }
 }
 
-void VideoEncoder::ShiftGopTimecode(AVPacket* packet) {
+void VideoEncoder::ShiftGopTimecode(AVPacket* packet)
+{
     if (m_gopShift == 0 || m_plan.startTimecode < 0 || !(packet->flags & AV_PKT_FLAG_KEY))
         return;
     const int gop = FindStartCode(packet->data, packet->size, kGroupStart);
@@ -136,16 +139,17 @@ void VideoEncoder::ShiftGopTimecode(AVPacket* packet) {
                   pictures = (bits >> 7) & 0x3F;
     const int64_t tc = ((((hours * 60 + minutes) * 60 + seconds) * fps + pictures + m_gopShift) % day + day) % day;
     const int64_t s = tc / fps;
-    const uint32_t moved = (static_cast<uint32_t>(s / 3600) << 26) | (static_cast<uint32_t>(s / 60 % 60) << 20) |
-                           (1u << 19) | (static_cast<uint32_t>(s % 60) << 13) |
-                           (static_cast<uint32_t>(tc % fps) << 7) | (bits & 0x7F);
+    const uint32_t moved = (static_cast<uint32_t>(s / 3600) << 26) | (static_cast<uint32_t>(s / 60 % 60) << 20)
+                           | (1u << 19) | (static_cast<uint32_t>(s % 60) << 13) | (static_cast<uint32_t>(tc % fps) << 7)
+                           | (bits & 0x7F);
     p[0] = static_cast<uint8_t>(moved >> 24);
     p[1] = static_cast<uint8_t>(moved >> 16);
     p[2] = static_cast<uint8_t>(moved >> 8);
     p[3] = static_cast<uint8_t>(moved);
 }
 
-bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink) {
+bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink)
+{
     if (picture) {
         picture->interlaced_frame = m_plan.interlaced ? 1 : 0;
         picture->top_field_first = m_plan.interlaced ? 1 : 0;
@@ -168,4 +172,4 @@ bool VideoEncoder::Encode(AVFrame* picture, const Sink& sink) {
     }
 }
 
-}  // namespace velta
+} // namespace velta

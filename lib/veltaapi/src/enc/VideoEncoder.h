@@ -38,7 +38,7 @@ private:
     PacketPtr m_packet;
     bool m_firstKey = true;
     int64_t m_gopShift = 0;
-    std::vector<uint8_t> m_sequenceHeader;  // with its extensions, from the first GOP
+    std::vector<uint8_t> m_sequenceHeader; // with its extensions, from the first GOP
 };
 
-}  // namespace velta
+} // namespace velta

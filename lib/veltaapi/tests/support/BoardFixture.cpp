@@ -12,49 +12,57 @@ std::condition_variable g_wake;
 std::vector<CallbackLog::Entry> g_entries;
 std::string g_watched;
 
-CallbackLog::Entry Note(bool event, int32_t session, int32_t code) {
+CallbackLog::Entry Note(bool event, int32_t session, int32_t code)
+{
     int status = 0;
     ENC_Get_Status(session, &status);
     std::error_code error;
     const auto size = g_watched.empty() ? -1 : static_cast<int64_t>(std::filesystem::file_size(g_watched, error));
     return {event, session, code, status, error ? -1 : size};
 }
-}  // namespace
+} // namespace
 
-void CallbackLog::Watch(const std::string& path) {
+void CallbackLog::Watch(const std::string& path)
+{
     std::lock_guard lock(g_mutex);
     g_watched = path;
 }
 
-CallbackLog& CallbackLog::Instance() {
+CallbackLog& CallbackLog::Instance()
+{
     static CallbackLog log;
     return log;
 }
 
-void CallbackLog::OnEvent(int32_t session, int32_t code) {
+void CallbackLog::OnEvent(int32_t session, int32_t code)
+{
     std::lock_guard lock(g_mutex);
     g_entries.push_back(Note(true, session, code));
     g_wake.notify_all();
 }
 
-void CallbackLog::OnError(int32_t session, int32_t code) {
+void CallbackLog::OnError(int32_t session, int32_t code)
+{
     std::lock_guard lock(g_mutex);
     g_entries.push_back(Note(false, session, code));
     g_wake.notify_all();
 }
 
-void CallbackLog::Clear() {
+void CallbackLog::Clear()
+{
     std::lock_guard lock(g_mutex);
     g_entries.clear();
     g_watched.clear();
 }
 
-std::vector<CallbackLog::Entry> CallbackLog::Entries() const {
+std::vector<CallbackLog::Entry> CallbackLog::Entries() const
+{
     std::lock_guard lock(g_mutex);
     return g_entries;
 }
 
-bool CallbackLog::WaitForEvent(int32_t code, std::chrono::milliseconds timeout) {
+bool CallbackLog::WaitForEvent(int32_t code, std::chrono::milliseconds timeout)
+{
     std::unique_lock lock(g_mutex);
     return g_wake.wait_for(lock, timeout, [&] {
         for (const Entry& e : g_entries)
@@ -64,7 +72,8 @@ bool CallbackLog::WaitForEvent(int32_t code, std::chrono::milliseconds timeout) 
     });
 }
 
-void BoardTest::SetUp() {
+void BoardTest::SetUp()
+{
     setenv("VELTA_INPUT0", "testsignal", 1);
     setenv("VELTA_INPUT1", "testsignal", 1);
     unsetenv("VELTA_SIM");
@@ -77,7 +86,8 @@ void BoardTest::SetUp() {
     CallbackLog::Instance().Clear();
 }
 
-void BoardTest::TearDown() {
+void BoardTest::TearDown()
+{
     for (auto [encoder, session] : m_open) {
         if (encoder)
             ENC_Terminate(session);
@@ -90,7 +100,8 @@ void BoardTest::TearDown() {
     std::filesystem::remove_all(m_dir, ignored);
 }
 
-int BoardTest::OpenEncoder(int session) {
+int BoardTest::OpenEncoder(int session)
+{
     ENC_Set_Codec_Number(session, 0);
     ENC_Set_Callback(session, &CallbackLog::OnEvent, &CallbackLog::OnError, 0, 0, 0);
     const int rc = ENC_Initialize(session);
@@ -99,7 +110,8 @@ int BoardTest::OpenEncoder(int session) {
     return rc;
 }
 
-int BoardTest::OpenDecoder(int session) {
+int BoardTest::OpenDecoder(int session)
+{
     DEC_Set_Codec_Number(session, 0);
     DEC_Set_Callback(session, &CallbackLog::OnEvent, &CallbackLog::OnError);
     const int rc = DEC_Initialize(session);
@@ -108,15 +120,12 @@ int BoardTest::OpenDecoder(int session) {
     return rc;
 }
 
-std::string BoardTest::Path(const std::string& name) const {
-    return m_dir + "/" + name;
-}
+std::string BoardTest::Path(const std::string& name) const { return m_dir + "/" + name; }
 
-void BoardTest::SetSim(const std::string& faults) {
-    setenv("VELTA_SIM", faults.c_str(), 1);
-}
+void BoardTest::SetSim(const std::string& faults) { setenv("VELTA_SIM", faults.c_str(), 1); }
 
-void BoardTest::RecordFor(int session, int captureMode, int seconds) {
+void BoardTest::RecordFor(int session, int captureMode, int seconds)
+{
     ASSERT_EQ(ENC_Set_Record_Time(session, seconds, 1), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Init_Movie(session), VELTA_SUCCESS);
     ASSERT_EQ(ENC_Record_Movie(session, captureMode), VELTA_SUCCESS);

@@ -16,11 +16,11 @@
 class CallbackLog {
 public:
     struct Entry {
-        bool event;      // event callback (else error callback)
+        bool event; // event callback (else error callback)
         int32_t session;
         int32_t code;
-        int status;      // the encoder's status as the callback saw it
-        int64_t size;    // size of the watched file then, -1 if none
+        int status;   // the encoder's status as the callback saw it
+        int64_t size; // size of the watched file then, -1 if none
     };
     static CallbackLog& Instance();
     static void OnEvent(int32_t session, int32_t code);
@@ -36,10 +36,10 @@ public:
 
 // Skips a test that needs the board to record in real time (exact picture
 // counts, timing, helper processes) when the build cannot (ThreadSanitizer).
-#define REQUIRE_REAL_TIME()                                                      \
-    do {                                                                         \
-        if (std::getenv("VELTA_TESTS_NOT_REAL_TIME"))                            \
-            GTEST_SKIP() << "this build cannot record in real time";            \
+#define REQUIRE_REAL_TIME()                                                                                            \
+    do {                                                                                                               \
+        if (std::getenv("VELTA_TESTS_NOT_REAL_TIME"))                                                                  \
+            GTEST_SKIP() << "this build cannot record in real time";                                                   \
     } while (false)
 
 class BoardTest : public ::testing::Test {
@@ -57,6 +57,6 @@ protected:
     // the end event; fails the test on any error.
     void RecordFor(int session, int captureMode, int seconds);
 
-    std::vector<std::pair<bool, int>> m_open;  // (encoder, session) to terminate
+    std::vector<std::pair<bool, int>> m_open; // (encoder, session) to terminate
     std::string m_dir;
 };

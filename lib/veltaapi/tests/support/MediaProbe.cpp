@@ -14,7 +14,8 @@ namespace {
 
 struct Input {
     AVFormatContext* ctx = nullptr;
-    explicit Input(const std::string& path) {
+    explicit Input(const std::string& path)
+    {
         if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
             ctx = nullptr;
         else if (avformat_find_stream_info(ctx, nullptr) < 0)
@@ -25,7 +26,8 @@ struct Input {
 
 struct Decoder {
     AVCodecContext* ctx = nullptr;
-    Decoder(const AVStream* st, int errDetect) {
+    Decoder(const AVStream* st, int errDetect)
+    {
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         if (!codec)
             return;
@@ -39,7 +41,8 @@ struct Decoder {
     ~Decoder() { avcodec_free_context(&ctx); }
 };
 
-Stream Describe(const AVStream* st) {
+Stream Describe(const AVStream* st)
+{
     Stream s;
     const AVCodecParameters* p = st->codecpar;
     s.codec = avcodec_get_name(p->codec_id);
@@ -60,15 +63,16 @@ Stream Describe(const AVStream* st) {
         s.darDen = dar.den;
     }
     size_t size = 0;
-    if (auto* cpb = reinterpret_cast<const AVCPBProperties*>(
-            av_stream_get_side_data(st, AV_PKT_DATA_CPB_PROPERTIES, &size)))
+    if (auto* cpb =
+            reinterpret_cast<const AVCPBProperties*>(av_stream_get_side_data(st, AV_PKT_DATA_CPB_PROPERTIES, &size)))
         s.maxRate = cpb->max_bitrate;
     return s;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Media> Probe(const std::string& path) {
+std::optional<Media> Probe(const std::string& path)
+{
     Input in(path);
     if (!in.ctx)
         return std::nullopt;
@@ -85,7 +89,8 @@ std::optional<Media> Probe(const std::string& path) {
     return m;
 }
 
-DecodedVideo DecodeVideo(const std::string& path) {
+DecodedVideo DecodeVideo(const std::string& path)
+{
     DecodedVideo out;
     Input in(path);
     if (!in.ctx) {
@@ -135,7 +140,8 @@ DecodedVideo DecodeVideo(const std::string& path) {
     return out;
 }
 
-DecodedAudio DecodeAudio(const std::string& path) {
+DecodedAudio DecodeAudio(const std::string& path)
+{
     DecodedAudio out;
     Input in(path);
     const int index = in.ctx ? av_find_best_stream(in.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
@@ -170,12 +176,14 @@ DecodedAudio DecodeAudio(const std::string& path) {
     return out;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<uint8_t> ReadVideoStream(const std::string& path) {
+std::vector<uint8_t> ReadVideoStream(const std::string& path)
+{
     std::vector<uint8_t> out;
     Input in(path);
     if (!in.ctx)
@@ -193,7 +201,8 @@ std::vector<uint8_t> ReadVideoStream(const std::string& path) {
     return out;
 }
 
-int CountStartCodes(const std::vector<uint8_t>& b, uint8_t code) {
+int CountStartCodes(const std::vector<uint8_t>& b, uint8_t code)
+{
     int n = 0;
     for (size_t i = 0; i + 3 < b.size(); ++i)
         if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && b[i + 3] == code)
@@ -201,7 +210,8 @@ int CountStartCodes(const std::vector<uint8_t>& b, uint8_t code) {
     return n;
 }
 
-std::vector<GopHeader> GopHeaders(const std::vector<uint8_t>& b) {
+std::vector<GopHeader> GopHeaders(const std::vector<uint8_t>& b)
+{
     std::vector<GopHeader> out;
     for (size_t i = 0; i + 8 < b.size(); ++i) {
         if (b[i] || b[i + 1] || b[i + 2] != 1 || b[i + 3] != 0xB8)
@@ -219,7 +229,8 @@ std::vector<GopHeader> GopHeaders(const std::vector<uint8_t>& b) {
     return out;
 }
 
-std::vector<Layer2Header> Layer2Headers(const std::vector<uint8_t>& b) {
+std::vector<Layer2Header> Layer2Headers(const std::vector<uint8_t>& b)
+{
     static const int kKbps[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
     static const int kRates[4] = {44100, 48000, 32000, 0};
     std::vector<Layer2Header> out;
@@ -244,4 +255,4 @@ std::vector<Layer2Header> Layer2Headers(const std::vector<uint8_t>& b) {
     return out;
 }
 
-}  // namespace probe
+} // namespace probe

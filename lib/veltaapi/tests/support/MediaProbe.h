@@ -11,32 +11,32 @@
 namespace probe {
 
 struct Stream {
-    std::string codec;          // "mpeg2video", "mp2", "pcm_s16le", ...
+    std::string codec; // "mpeg2video", "mp2", "pcm_s16le", ...
     int width = 0, height = 0;
     int rateNum = 0, rateDen = 1;
     int darNum = 0, darDen = 1;
-    int64_t bitRate = 0;        // as the headers say, 0 when unknown
-    int64_t maxRate = 0;        // VBV maximum from the stream's CPB data, 0 when none
+    int64_t bitRate = 0; // as the headers say, 0 when unknown
+    int64_t maxRate = 0; // VBV maximum from the stream's CPB data, 0 when none
     int profile = -1, level = -1;
     int sampleRate = 0, channels = 0;
 };
 
 struct Media {
-    std::string format;         // libavformat's name of the container
+    std::string format; // libavformat's name of the container
     std::optional<Stream> video;
     std::optional<Stream> audio;
-    double duration = 0;        // seconds, container's estimate
+    double duration = 0; // seconds, container's estimate
 };
 
 std::optional<Media> Probe(const std::string& path);
 
 struct DecodedVideo {
-    std::string pictureTypes;   // "IBBPBBP..." in display order
+    std::string pictureTypes; // "IBBPBBP..." in display order
     int frames = 0;
-    int interlaced = 0;         // pictures flagged interlaced
-    int topFieldFirst = 0;      // of those, top field first
-    int errors = 0;             // decoding errors
-    std::vector<double> upperLuma;  // mean luma of the colour bar area, per picture
+    int interlaced = 0;            // pictures flagged interlaced
+    int topFieldFirst = 0;         // of those, top field first
+    int errors = 0;                // decoding errors
+    std::vector<double> upperLuma; // mean luma of the colour bar area, per picture
 };
 
 // Decodes every picture of the file's video stream.
@@ -68,11 +68,11 @@ struct Layer2Header {
     bool crc = false;
     int bitrateKbps = 0;
     int sampleRate = 0;
-    int mode = 0;               // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    int mode = 0; // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     bool copyright = false, original = false;
     int emphasis = 0;
 };
 // Headers of an elementary layer II file, frame by frame.
 std::vector<Layer2Header> Layer2Headers(const std::vector<uint8_t>& bytes);
 
-}  // namespace probe
+} // namespace probe

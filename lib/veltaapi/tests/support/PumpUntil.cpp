@@ -4,7 +4,8 @@
 
 #include <thread>
 
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
+{
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
