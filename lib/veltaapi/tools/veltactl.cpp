@@ -26,13 +26,7 @@ int main(int argc, char** argv)
         return RunCaptureCommand(argc - 1, argv + 1);
     if (std::strcmp(command, "inputs") == 0)
         return RunInputsCommand(argc - 1, argv + 1);
-    if (std::strcmp(command, "info") == 0) {
-#if defined(VELTACTL_HAVE_INFO)
+    if (std::strcmp(command, "info") == 0)
         return RunInfoCommand(argc - 1, argv + 1);
-#else
-        std::fprintf(stderr, "veltactl: this build has no file information command\n");
-        return 69;
-#endif
-    }
     return Usage();
 }

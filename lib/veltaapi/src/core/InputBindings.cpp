@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#if defined(VELTA_HAVE_REGFILE)
 #include "regfile/RegFile.h"
-#endif
 
 namespace velta {
 
@@ -22,12 +20,10 @@ Binding Resolve(int input)
     const char* env = std::getenv(input == 0 ? "VELTA_INPUT0" : "VELTA_INPUT1");
     if (env && *env)
         return {env, "environment"};
-#if defined(VELTA_HAVE_REGFILE)
     const auto value = regfile::readUserString(QStringLiteral("Software\\PELMORA\\VeltaBoard"),
                                                input == 0 ? QStringLiteral("Input0") : QStringLiteral("Input1"));
     if (value && !value->trimmed().isEmpty())
         return {value->trimmed().toStdString(), "settings"};
-#endif
     return {kDefaultSource, "default"};
 }
 
