@@ -29,11 +29,6 @@ bool IsQtOption(const QString& name, bool* pTakesValue)
     return false;
 }
 
-bool IsOption(const QString& arg, const char* name)
-{
-    return arg == QLatin1String(name) || arg.startsWith(QLatin1String(name) + u'=');
-}
-
 } // namespace
 
 ProgramOptions ParseProgramOptions(const QStringList& args)
