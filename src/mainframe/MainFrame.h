@@ -16,6 +16,7 @@
 #include "batch/BatchCaptureHost.h"
 #include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
+#include "device/PlayState.h"
 #include "device/Settings.h"
 #include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
@@ -306,9 +307,8 @@ public:
     void Play(bool bFromPosition = false);
     void StartDecoder(bool bFromPosition);
     void TogglePause();
-    // Stops and remembers the follow-up (0 none, 2 pending file, 3 play from
-    // the position, 4 seek and stay paused).
-    void StopPlayback(int nAction);
+    // Stops and remembers what follows when the decoder has stopped.
+    void StopPlayback(AfterStop nAction);
     void UpdatePosition(bool bOnlyIfChanged);
     void SeekTo(bool bPause);
     // 7 playing, 5 paused, 3 stopped.
@@ -398,8 +398,8 @@ public:
     // Atomic, shared with the watch thread and the library's callback threads.
     std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
     std::atomic<int32_t> m_nPlayTime{0};    // playback position, ms
-    std::atomic<int32_t> m_nPlayState{0};   // 0 stopped, 1 paused, 2 playing
-    std::atomic<int32_t> m_nAfterStop{0};   // follow-up when the decoder stops
+    std::atomic<PlayState> m_nPlayState{PlayState::Stopped};
+    std::atomic<AfterStop> m_nAfterStop{AfterStop::None};
     std::atomic<uint32_t> m_nDuration{0};   // ms
     std::atomic<uint32_t> m_nPosition{0};   // ms
     std::atomic<bool> m_bRecording{false};
@@ -434,7 +434,7 @@ private:
     void PostReturnToCapture();
     void ShowPanelsForMode();
     void OnReinitialize();
-    void WatchProcedure();
+    void WatchProcedure(std::stop_token stop);
     // Level meters and recording health (MainFrameHealth.cpp).
     void AttachLevelMeter();
     void BeginRecordingHealth();
@@ -479,6 +479,9 @@ private:
     QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
     // The main window's placement that an integrated full screen replaced.
     QRect m_rcMainBeforeFullScreen;
+    // Counts entries into and exits from an integrated full screen, so that a
+    // deferred growth knows whether it is still wanted.
+    unsigned m_nFullScreenEntry = 0;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

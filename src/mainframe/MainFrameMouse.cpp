@@ -195,7 +195,7 @@ bool COverlayDragFilter::eventFilter(QObject* watched, QEvent* event)
 
 // ------------------------------------------------ the position slider's host
 
-int CMainSliderHost::PlayState() const { return m_frame.m_nPlayState; }
+int CMainSliderHost::PlayState() const { return static_cast<int>(m_frame.m_nPlayState.load()); }
 
 uint32_t CMainSliderHost::Duration() const { return m_frame.m_nDuration; }
 

@@ -182,7 +182,7 @@ TEST_F(AdjustPanels, ApplyAllSendsInTheFixedOrderWithTheModeWord)
 {
     auto frame = MakeFrame();
     Velta().ClearCalls();
-    frame->InputAdjustPanel().ApplyAll(0);
+    frame->InputAdjustPanel().ApplyAll(ModeCapture);
     // Brightness, contrast, hue, saturation: one read-modify-write each.
     EXPECT_EQ(Velta().Calls({"ENC_Set_Video_Parameter"}).size(), 4u);
     Velta().ClearCalls();

@@ -133,9 +133,14 @@ TEST_F(DeviceEvents, ResultMessageVariants)
 TEST_F(DeviceEvents, DecoderEndResetsThePositionOnlyWhenPlayingPlainly)
 {
     const struct {
-        int state, afterStop;
+        PlayState state;
+        AfterStop afterStop;
         uint32_t expected;
-    } cases[] = {{2, 0, 0}, {1, 0, 5000}, {2, 3, 5000}, {2, 4, 5000}, {0, 0, 5000}};
+    } cases[] = {{PlayState::Playing, AfterStop::None, 0},
+                 {PlayState::Paused, AfterStop::None, 5000},
+                 {PlayState::Playing, AfterStop::PlayFromPosition, 5000},
+                 {PlayState::Playing, AfterStop::SeekAndPause, 5000},
+                 {PlayState::Stopped, AfterStop::None, 5000}};
     for (const auto& c : cases) {
         frame->m_nPlayState = c.state;
         frame->m_nAfterStop = c.afterStop;
@@ -144,7 +149,7 @@ TEST_F(DeviceEvents, DecoderEndResetsThePositionOnlyWhenPlayingPlainly)
         // report then does is playback control's business, not this test's.
         std::thread([] { CMainFrame::DecoderEventCallback(2, VELTA_EVENT_END); }).join();
         QCoreApplication::removePostedEvents(frame.get(), QEvent::MetaCall);
-        EXPECT_EQ(frame->m_nPosition, c.expected) << c.state << "/" << c.afterStop;
+        EXPECT_EQ(frame->m_nPosition, c.expected) << static_cast<int>(c.state) << "/" << static_cast<int>(c.afterStop);
     }
 }
 

@@ -29,7 +29,7 @@ struct DropCase {
     // Expected right after the drop.
     const char* message;     // nullptr: no box
     bool bPlaybackMode;      // the mode afterwards
-    int nAfterStop;          // follow-up left for the stop report
+    AfterStop nAfterStop;    // follow-up left for the stop report
     bool bStopped;           // DEC_Stop was called
     bool bOpenedNow;         // DEC_Set_Movie_File_Ex with the dropped file at once
     bool bPlaysDroppedAtEnd; // after the stop report (if any) the dropped file plays
@@ -40,19 +40,23 @@ void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 const char* const kUnsupported = "\n\nThis file is not an MPEG file, or the file format is not supported.";
 
 const DropCase kCases[] = {
-    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, 0, false, false,
-     false},
-    {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, 0, false, true, true},
-    // Refused before the live picture is given up: no dead playback mode.
-    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, 0, false, false,
-     false},
-    {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, 0, false, false, false},
-    // Paths compare exactly: another spelling is another file.
-    {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, 2, true, false, true},
-    {"OtherFileWhilePlayingStopsThenPlaysIt", Start::Playing, Dropped::Other, nullptr, true, 2, true, false, true},
-    {"NotPlayableWhilePlayingWarnsAndKeepsPlaying", Start::Playing, Dropped::NotPlayable, "*unsupported*", true, 0,
+    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, AfterStop::None,
      false, false, false},
-    {"OtherFileWhileStoppedOpensIt", Start::PlaybackStopped, Dropped::Other, nullptr, true, 0, false, true, false},
+    {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, AfterStop::None, false, true, true},
+    // Refused before the live picture is given up: no dead playback mode.
+    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, AfterStop::None,
+     false, false, false},
+    {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, AfterStop::None, false, false,
+     false},
+    // Paths compare exactly: another spelling is another file.
+    {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, AfterStop::PlayPendingFile, true,
+     false, true},
+    {"OtherFileWhilePlayingStopsThenPlaysIt", Start::Playing, Dropped::Other, nullptr, true, AfterStop::PlayPendingFile,
+     true, false, true},
+    {"NotPlayableWhilePlayingWarnsAndKeepsPlaying", Start::Playing, Dropped::NotPlayable, "*unsupported*", true,
+     AfterStop::None, false, false, false},
+    {"OtherFileWhileStoppedOpensIt", Start::PlaybackStopped, Dropped::Other, nullptr, true, AfterStop::None, false,
+     true, false},
 };
 
 class DropFixture : public PlaybackTestFixture {
@@ -80,7 +84,7 @@ protected:
             break;
         case Start::Playing:
             frame->OnCommand(1103);
-            ASSERT_EQ(frame->m_nPlayState, 2);
+            ASSERT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
             Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_RUNNING; });
             break;
         case Start::PlaybackStopped:
@@ -161,15 +165,15 @@ TEST_P(DropHandOff, FollowsTheModeRules)
     EXPECT_EQ(IsPlaybackMode(frame->m_nMode), c.bPlaybackMode);
     if (c.start == Start::Capture && !c.bPlaybackMode)
         EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "DEC_Initialize"}).empty()) << "the live picture stays";
-    EXPECT_EQ(frame->m_nAfterStop, c.nAfterStop);
+    EXPECT_EQ(frame->m_nAfterStop.load(), c.nAfterStop);
     EXPECT_EQ(!Velta().Calls({"DEC_Stop"}).empty(), c.bStopped);
     const Calls opened = Velta().Calls({"DEC_Set_Movie"});
     EXPECT_EQ(!opened.empty() && opened.back() == MovieCall(path), c.bOpenedNow);
-    if (c.nAfterStop == 2)
+    if (c.nAfterStop == AfterStop::PlayPendingFile)
         EXPECT_EQ(frame->m_strPendingFile, path);
 
     // What the program now holds as its file.
-    const bool bTaken = c.bOpenedNow || c.nAfterStop == 2;
+    const bool bTaken = c.bOpenedNow || c.nAfterStop == AfterStop::PlayPendingFile;
     EXPECT_EQ(frame->m_strCurrentFile, bTaken ? path : m_clip);
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, bTaken ? path : m_clip);
 
@@ -181,7 +185,7 @@ TEST_P(DropHandOff, FollowsTheModeRules)
     if (c.bPlaysDroppedAtEnd) {
         if (c.bStopped)
             EXPECT_EQ(played, (Calls{MovieCall(path), "DEC_Play(2)"}));
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
         EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
     }
 }

@@ -103,7 +103,7 @@ TEST_F(OpenAndRecent, OpenPlaysTheChosenFileThroughEveryDoor)
         EXPECT_EQ(m_title, QStringLiteral("File Settings"));
         EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
         EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
-        EXPECT_EQ(frame->m_nPlayState, 2) << "and it plays";
+        EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing) << "and it plays";
         EXPECT_EQ(RecentFiles::Stored().value(0), other);
         // Back to capture mode for the next door: the file plays to its end.
         Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_STOPPED; });

@@ -46,13 +46,13 @@ TEST_F(PlaybackControl, PlayFromCaptureOpensTheFilePlaysAndReturnsAtTheEnd)
     EXPECT_EQ(Velta().Calls({"ENC_Terminate", "DEC_Initialize", "DEC_Set_Decode", "DEC_Set_Movie", "DEC_Play"}),
               (Calls{"ENC_Terminate(1)", "DEC_Initialize(2)", "DEC_Set_Decode_Parameter(2)",
                      "DEC_Set_Movie_File_Ex(2,\"" + m_clip.toStdString() + "\")", "DEC_Play(2)"}));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
     EXPECT_EQ(frame->m_nDuration, 10000u);
 
     DecoderEnds();
     PumpEvents(100);
     EXPECT_FALSE(IsPlaybackMode(frame->m_nMode)); // back in capture mode by itself
-    EXPECT_EQ(frame->m_nPlayState, 0);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Stopped);
 }
 
 TEST_F(PlaybackControl, RepeatStartsAgainWithoutRescaling)
@@ -91,7 +91,7 @@ TEST_F(PlaybackControl, StopMeetingTheEndOfPlaybackReturnsToCaptureOnce)
     for (const Case& c : {Case{"double click on Stop", true}, Case{"Stop as the file ends", false}}) {
         SCOPED_TRACE(c.name);
         frame->OnCommand(1103);
-        ASSERT_EQ(frame->m_nPlayState, 2);
+        ASSERT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
         if (c.bStopFirst)
             frame->OnCommand(1105);
         Velta().ClearCalls();
@@ -112,10 +112,10 @@ TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
 {
     frame->OnCommand(1103);
     frame->OnCommand(1104);
-    EXPECT_EQ(frame->m_nPlayState, 1);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Paused);
     EXPECT_EQ(Velta().Calls({"DEC_Pause"}), (Calls{"DEC_Pause(2)"}));
     frame->Play(false);
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
     EXPECT_EQ(Velta().Calls({"DEC_Resume"}), (Calls{"DEC_Resume(2)"}));
 
     frame->OnCommand(1104); // paused again
@@ -123,11 +123,11 @@ TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
     frame->m_bSeeking = true;
     frame->m_nPosition = 4321;
     frame->SeekTo(true); // the slider released while paused
-    EXPECT_EQ(frame->m_nAfterStop, 4);
+    EXPECT_EQ(frame->m_nAfterStop.load(), AfterStop::SeekAndPause);
     DecoderEnds();
     EXPECT_EQ(Velta().Calls({"DEC_Stop", "DEC_Get_Type_Ex", "DEC_Seek", "DEC_Play"}),
               (Calls{"DEC_Stop(2)", "DEC_Get_Type_Ex(2)", "DEC_Seek(2,4321)"}));
-    EXPECT_EQ(frame->m_nPlayState, 1);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Paused);
     EXPECT_FALSE(frame->m_bSeeking);
     EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
 }
@@ -141,7 +141,7 @@ TEST_F(PlaybackControl, SeekWhilePlayingPlaysOnFromThePosition)
     frame->SeekTo(false);
     DecoderEnds();
     EXPECT_EQ(Velta().Calls({"DEC_Play_From"}), (Calls{"DEC_Play_From(2,2500)"}));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
 }
 
 TEST_F(PlaybackControl, TimerFollowsTheDecoderUnlessTheUserDrags)
@@ -192,7 +192,7 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     // Capture mode: plays the file.
     frame->OnDropFile(m_clip);
     EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
 
     // The same file again: nothing (another spelling is another file).
     Velta().ClearCalls();
@@ -311,7 +311,7 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
             continue;
         }
         EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
         ASSERT_NE(frame->m_pVideoWnd, nullptr);
         // The integrated picture sits in the video area; the strip below it.
         EXPECT_EQ(frame->height(), 616);
@@ -342,7 +342,7 @@ TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
     PumpEvents(100);
     EXPECT_EQ(nDialogs, 0) << "no file dialog for a file that is there";
     EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
 }
 
 // The wait cursor covers reading the file, not the user reading the sheet.

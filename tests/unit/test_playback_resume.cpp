@@ -22,7 +22,7 @@ protected:
         PrepareClip();
         CreateFrameWithClip();
         frame->OnCommand(1103);
-        ASSERT_EQ(frame->m_nPlayState, 2);
+        ASSERT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
     }
     void DecoderEnds()
     {
@@ -53,12 +53,12 @@ TEST_F(PlaybackResume, AfterAPlainPauseBothCommandsResume)
     for (const int nCommand : {1104, 1103}) {
         SCOPED_TRACE(nCommand);
         frame->OnCommand(1104);
-        ASSERT_EQ(frame->m_nPlayState, 1);
+        ASSERT_EQ(frame->m_nPlayState.load(), PlayState::Paused);
         EXPECT_EQ(StateCell(), Cell::Pause);
         Velta().ClearCalls();
 
         frame->OnCommand(nCommand);
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
         EXPECT_EQ(Velta().Calls({"DEC_Resume", "DEC_Play"}), (Calls{"DEC_Resume(2)"}));
         EXPECT_EQ(StateCell(), Cell::Play);
     }
@@ -73,12 +73,12 @@ TEST_F(PlaybackResume, AfterASeekWhilePausedBothCommandsPlayOnFromThere)
         frame->m_nPosition = 4321;
         frame->SeekTo(true); // the slider let go while paused
         DecoderEnds();
-        ASSERT_EQ(frame->m_nPlayState, 1);
+        ASSERT_EQ(frame->m_nPlayState.load(), PlayState::Paused);
         EXPECT_EQ(StateCell(), Cell::Pause);
         Velta().ClearCalls();
 
         frame->OnCommand(nCommand);
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(frame->m_nPlayState.load(), PlayState::Playing);
         const Calls started = Velta().Calls({"DEC_Resume", "DEC_Play"});
         ASSERT_EQ(started.size(), 1u);
         // Either way the decoder starts where the picture stands.

@@ -374,7 +374,9 @@ TEST_F(VideoSize, IntegratedFullScreenCoversTheMonitorAndComesBack)
 
         ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
         EXPECT_TRUE(frame->m_bFullScreen);
-        EXPECT_EQ(frame->geometry(), ScreenRect());
+        // The window grows once the screen has settled, not inside the command.
+        EXPECT_NE(frame->geometry(), ScreenRect());
+        QTRY_COMPARE(frame->geometry(), ScreenRect());
         EXPECT_EQ(frame->m_pVideoWnd->geometry(), QRect(QPoint(0, 0), ScreenRect().size()));
         for (int nId : StripControlIds())
             EXPECT_FALSE(frame->SkinControl(nId)->isVisibleTo(frame.get())) << nId;
@@ -518,6 +520,8 @@ TEST_F(VideoSize, ScalingLeavesFullScreenFirst)
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_SCALE_X1));
     EXPECT_FALSE(frame->m_bFullScreen);
+    // The growth the full screen had scheduled is cancelled, not run late.
+    PumpEvents(400);
     EXPECT_EQ(frame->geometry(), mainBefore);
     EXPECT_EQ(frame->m_pVideoWnd->geometry(), QRect(12, 12, 720, 480));
     EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isVisibleTo(frame.get()));
@@ -555,7 +559,7 @@ TEST_F(VideoSize, DoubleClickOnThePictureTogglesFullScreen)
     ASSERT_NE(overlay, nullptr);
     QTest::mouseDClick(overlay, Qt::LeftButton);
     EXPECT_TRUE(frame->m_bFullScreen);
-    EXPECT_EQ(frame->geometry(), ScreenRect());
+    QTRY_COMPARE(frame->geometry(), ScreenRect());
     QTest::mouseDClick(Velta().board.overlay, Qt::LeftButton);
     EXPECT_FALSE(frame->m_bFullScreen);
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -295,6 +296,7 @@ TEST_F(VideoSizeMenus, BaseSizeInFullScreenStaysFullScreen)
 {
     auto frame = MakeFrame(true);
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
+    QTRY_COMPARE(frame->size(), QGuiApplication::primaryScreen()->size());
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_BASE_SIZE));
     EXPECT_EQ(frame->m_nBaseSize, 1);
     EXPECT_TRUE(frame->m_bFullScreen);
