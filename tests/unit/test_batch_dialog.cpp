@@ -4,6 +4,7 @@
 #include "StudioTestFixture.h"
 #include "test_batch_sequencer_doubles.h"
 
+#include "MainFramePeer.h"
 #include "batch/BatchCaptureDlg.h"
 #include "batch/BatchListView.h"
 #include "capture/OptionPage.h"
@@ -350,7 +351,7 @@ TEST_F(BatchRecord, RecordInBatchModeOpensTheDialogAndGivesTheEncoderBackItsStat
     ASSERT_TRUE(frame->Create());
     ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, "/videos/mine.m2p");
     ENC_Set_Record_Time(g_nEncoderSession, 42, 0);
-    frame->m_bBatchCapture = true;
+    Peer(frame).m_bBatchCapture = true;
 
     QString strTitle;
     int nSecondsOpen = 0, nEnabledOpen = 0;
