@@ -296,6 +296,8 @@ TEST_F(BatchDialog, RunningBatchKeepsTheDialogOpenUntilStopped)
     EXPECT_TRUE(Dlg().DialogTimer().isActive());
     // Idle again, it closes.
     EXPECT_TRUE(Dlg().close());
+    // The dialog joins its worker before the deck and the recorder it used go.
+    m_pDlg.reset();
 }
 
 TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThem)
@@ -339,6 +341,8 @@ TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThe
     ASSERT_TRUE(PumpUntil([&] { return !Dlg().IsBatchRunning(); }));
     EXPECT_EQ(Messages().size(), 3u);
     EXPECT_EQ(recorder.Starts().size(), 2u + 3u);
+    // The dialog joins its worker before the deck and the recorder it used go.
+    m_pDlg.reset();
 }
 
 class BatchRecord : public StudioTestFixture {};
