@@ -198,7 +198,7 @@ bool CStudioApp::InitInstance(const QStringList& args)
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     if (cmdInfo.m_bAnySwitch && cmdInfo.m_bEncodeFileSwitch && !cmdInfo.m_strFileName.isEmpty())
-        m_pMainFrame->m_strEncodeParamFile = cmdInfo.m_strFileName;
+        m_pMainFrame->SetEncodeParamFile(cmdInfo.m_strFileName);
 
     if (m_pHandOffServer) {
         CMainFrame* pFrame = m_pMainFrame.get();
@@ -245,16 +245,15 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
         bRefused = !IsPlayableFile(canonical);
     }
     if (!bRefused && !canonical.isEmpty()) {
-        previous = frame.m_strCurrentFile;
-        frame.m_strCurrentFile = canonical;
+        previous = frame.CurrentFile();
+        frame.SetCurrentFile(canonical);
         frame.PlaybackPanel().m_strFile = canonical;
         frame.PlaybackPanel().SavePlaybackSettings();
-        bPlayback = IsPlaybackMode(frame.m_nMode) || frame.SwitchMode(frame.m_nMode | ModePlayback);
+        bPlayback = IsPlaybackMode(frame.CurrentMode()) || frame.SwitchMode(frame.CurrentMode() | ModePlayback);
     }
 
-    frame.setFixedSize(frame.m_nWindowWidth, frame.m_nWindowHeight);
-    frame.move(frame.m_bIntegrated ? QPoint(frame.m_nIntegratedMainPosX, frame.m_nIntegratedMainPosY)
-                                   : QPoint(frame.m_nMainPosX, frame.m_nMainPosY));
+    frame.setFixedSize(frame.SavedWindowSize());
+    frame.move(frame.SavedMainPosition());
     frame.setAcceptDrops(true);
     frame.show();
     // Without a window manager (Xvfb) keys reach the program only once it has
@@ -268,15 +267,15 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
         ShowUnsupportedFileMessage(canonical);
         return;
     }
-    if (bPlayback && IsPlaybackMode(frame.m_nMode)) {
+    if (bPlayback && IsPlaybackMode(frame.CurrentMode())) {
         frame.Play();
         return;
     }
-    frame.m_strCurrentFile = previous;
+    frame.SetCurrentFile(previous);
     frame.PlaybackPanel().m_strFile = previous;
     frame.PlaybackPanel().SavePlaybackSettings();
-    if (IsPlaybackMode(frame.m_nMode))
-        frame.SwitchMode(frame.m_nMode & ~ModePlayback);
+    if (IsPlaybackMode(frame.CurrentMode()))
+        frame.SwitchMode(frame.CurrentMode() & ~ModePlayback);
 }
 
 int CStudioApp::ExitInstance()

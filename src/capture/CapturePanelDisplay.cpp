@@ -130,7 +130,7 @@ void CCapturePanel::DrawRecordState(QPainter& dc, const QPoint& o)
 // Only the digits that differ from the last drawing; the colons stay.
 void CCapturePanel::DrawTime(QPainter& dc, const QPoint& o)
 {
-    const int nHundredths = MainFrame()->m_nCaptureTime;
+    const int nHundredths = MainFrame()->CaptureTime();
     const int t = std::max(nHundredths, 0) / 100;
     const int shown[3] = {(t / 3600) % 100, (t % 3600) / 60, t % 60};
     int* last[3] = {&g_nShownHours, &g_nShownMinutes, &g_nShownSeconds};
@@ -204,7 +204,7 @@ void CCapturePanel::DrawInputSource(QPainter& dc, const QPoint& o)
     int nLimit = 0;
     int bEnabled = 0;
     if (EncoderRecording() && ENC_Get_Record_Time(g_nEncoderSession, &nLimit, &bEnabled) == 0 && bEnabled) {
-        const int nElapsed = std::max(MainFrame()->m_nCaptureTime.load(), 0) / 100;
+        const int nElapsed = std::max(MainFrame()->CaptureTime(), 0) / 100;
         dc.fillRect(kInputSource.translated(o), Qt::black);
         SmallClock::Draw(dc, o.x() + kInputSource.x(), o.y() + kInputSource.y(),
                          static_cast<uint32_t>(std::max(nLimit - nElapsed, 0)));
@@ -231,7 +231,7 @@ void CCapturePanel::DrawSamplingRate(QPainter& dc, const QPoint& o)
 
 void CCapturePanel::DrawMute(QPainter& dc, const QPoint& o)
 {
-    if (MainFrame()->m_bMute)
+    if (MainFrame()->IsMuted())
         SkinBitmap().DrawCell(IDB_PANEL_MUTE, dc, o.x() + kMute.x(), o.y() + kMute.y(), kMute.width(), kMute.height(),
                               0, 0);
     else
@@ -240,7 +240,7 @@ void CCapturePanel::DrawMute(QPainter& dc, const QPoint& o)
 
 void CCapturePanel::DrawRepeat(QPainter& dc, const QPoint& o)
 {
-    if (MainFrame()->m_bRepeat)
+    if (MainFrame()->IsRepeatOn())
         SkinBitmap().DrawCell(IDB_PANEL_REPEAT, dc, o.x() + kRepeat.x(), o.y() + kRepeat.y(), kRepeat.width(),
                               kRepeat.height(), 0, 0);
     else
@@ -268,7 +268,7 @@ void CCapturePanel::RefreshElement(const QRect& area, void (CCapturePanel::*draw
 void CCapturePanel::RefreshTime()
 {
     const CMainFrame* pMain = MainFrame();
-    if (!pMain || pMain->m_bFullScreen)
+    if (!pMain || pMain->IsFullScreen())
         return;
     RefreshElement(kTime, &CCapturePanel::DrawTime);
     RefreshInputSource(); // the countdown
@@ -334,10 +334,10 @@ void CCapturePanel::mouseReleaseEvent(QMouseEvent* e)
 void CCapturePanel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     CMainFrame* pMain = MainFrame();
-    if (pMain && !pMain->m_bFullScreen && e->button() == Qt::LeftButton
+    if (pMain && !pMain->IsFullScreen() && e->button() == Qt::LeftButton
         && kInputClick.contains(e->position().toPoint())) {
         const int nSource = VideoAdjust().GetInputSource() == 0 ? 1 : 0;
-        VideoAdjust().SetInputSource(pMain->m_nMode, nSource);
+        VideoAdjust().SetInputSource(pMain->CurrentMode(), nSource);
         RefreshInputSource();
     }
     // As a second press: the strip drags on.

@@ -20,7 +20,7 @@ void CCapturePanel::ShowOptions()
     const int s = g_nEncoderSession;
 
     CSheetOption sheet(LoadStringId(IDS_OPTIONS_TITLE), nullptr, 0);
-    sheet.SetMainFrameMode(pFrame->m_nMode);
+    sheet.SetMainFrameMode(pFrame->CurrentMode());
     const int nOldCaptureMode = m_nCaptureMode;
 
     CaptureParameterSet defaults;
@@ -35,7 +35,8 @@ void CCapturePanel::ShowOptions()
     ENC_Get_Record_Time(s, &current.nRecordTime, &current.nTimeEnabled);
     sheet.SetCurrent(current.nCaptureMode, current.nVideoCD, current.nAudioFormat, current.video, current.audio,
                      current.videoParam, current.audioParam, current.nRecordTime, current.nTimeEnabled,
-                     pFrame->m_bIntegrated, pFrame->m_bShowVideo, pFrame->m_bBatchCapture, pFrame->m_bShowDeckControl);
+                     pFrame->IsIntegratedLayout(), pFrame->IsShowVideoOn(), pFrame->IsBatchCaptureOn(),
+                     pFrame->IsDeckControlOn());
 
     // What decides, after OK, whether the picture or the overlay must follow.
     const VideoParameter oldVideoParam = current.videoParam;
@@ -64,7 +65,7 @@ void CCapturePanel::ShowOptions()
     ENC_Get_Video_Encode_Parameter_Ex(s, &video);
     if (video.nImageWidth != nOldWidth || video.nImageHeight != nOldHeight || video.nAspectRatio != nOldAspect) {
         pFrame->SetVideoScale(1);
-        pFrame->m_bNeedResize = true;
+        pFrame->RequestVideoResize();
     }
 
     VideoParameter videoParam{};
@@ -77,33 +78,32 @@ void CCapturePanel::ShowOptions()
         // The monitor pauses of those changes may have left the overlay
         // detached; one pair puts the double-click handling back.
         OverlayControl().Detach();
-        OverlayControl().Attach(pFrame->m_nMode, pFrame);
+        OverlayControl().Attach(pFrame->CurrentMode(), pFrame);
     }
 
-    pFrame->m_bBatchCapture = bBatchCapture;
+    pFrame->SetBatchCapture(bBatchCapture);
 
-    if (bIntegrated != pFrame->m_bIntegrated || bShowVideo != pFrame->m_bShowVideo
-        || bShowDeckControl != pFrame->m_bShowDeckControl) {
-        pFrame->m_bShowVideo = bShowVideo;
-        pFrame->m_bShowDeckControl = bShowDeckControl;
+    if (bIntegrated != pFrame->IsIntegratedLayout() || bShowVideo != pFrame->IsShowVideoOn()
+        || bShowDeckControl != pFrame->IsDeckControlOn()) {
+        pFrame->SetShowOptions(bShowVideo, bShowDeckControl);
         pFrame->SetIntegrated(bIntegrated);
         return;
     }
 
-    if (pFrame->m_bVideoWindowOpen) {
+    if (pFrame->IsVideoWindowOpen()) {
         const bool bOldAudioOnly = nOldCaptureMode == VELTA_CAPTURE_AUDIO;
         const bool bNewAudioOnly = m_nCaptureMode == VELTA_CAPTURE_AUDIO;
         if (bOldAudioOnly != bNewAudioOnly) {
             // The picture appears or goes away.
-            if (pFrame->m_bIntegrated) {
-                pFrame->SetIntegrated(pFrame->m_bIntegrated);
+            if (pFrame->IsIntegratedLayout()) {
+                pFrame->SetIntegrated(pFrame->IsIntegratedLayout());
                 return;
             }
             pFrame->CloseVideo();
             pFrame->OpenVideo();
-        } else if (!bOldAudioOnly && pFrame->m_bIntegrated && pFrame->m_bVideoShown && bTvSystemChanged) {
+        } else if (!bOldAudioOnly && pFrame->IsIntegratedLayout() && pFrame->IsVideoShown() && bTvSystemChanged) {
             // The integrated video area has the new picture's line count.
-            pFrame->SetIntegrated(pFrame->m_bIntegrated);
+            pFrame->SetIntegrated(pFrame->IsIntegratedLayout());
             return;
         }
     }

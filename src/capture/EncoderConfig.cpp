@@ -122,7 +122,7 @@ void CCapturePanel::ConfigureEncoder()
 
     QString currentFile = QStringLiteral("capture.m2p");
     if (CMainFrame* pFrame = MainFrameOf(this))
-        currentFile = pFrame->m_strCurrentFile;
+        currentFile = pFrame->CurrentFile();
     MakeCaptureFileNames(currentFile, video.nCodingMode, nAudioFormat, &m_strAudioFile, &m_strVideoFile,
                          &m_strStreamFile);
 
@@ -144,12 +144,9 @@ void CCapturePanel::ConfigureEncoder()
     }
 
     if (CMainFrame* pFrame = MainFrameOf(this)) {
-        pFrame->m_nOverlayWidth = Read(CS_OverlayWidth);
-        pFrame->m_nOverlayHeight = Read(CS_OverlayHeight);
-        pFrame->m_nIntegratedOverlayX = Read(CS_IntegratedOverlayXo);
-        pFrame->m_nIntegratedOverlayY = Read(CS_IntegratedOverlayYo);
-        pFrame->m_nIntegratedOverlayWidth = Read(CS_IntegratedOverlayWidth);
-        pFrame->m_nIntegratedOverlayHeight = Read(CS_IntegratedOverlayHeight);
+        pFrame->SetStoredVideoSizes({Read(CS_OverlayWidth), Read(CS_OverlayHeight), Read(CS_IntegratedOverlayXo),
+                                     Read(CS_IntegratedOverlayYo), Read(CS_IntegratedOverlayWidth),
+                                     Read(CS_IntegratedOverlayHeight)});
     }
 }
 
@@ -187,7 +184,7 @@ void CCapturePanel::SaveSettings()
 
     CMainFrame* pFrame = MainFrameOf(this);
     if (pFrame)
-        m_nCaptureRatio = pFrame->m_nBaseSize;
+        m_nCaptureRatio = pFrame->BaseSize();
 
     Write(CS_CaptureMode, m_nCaptureMode);
     Write(CS_Time, nSeconds);
@@ -220,12 +217,13 @@ void CCapturePanel::SaveSettings()
     Write(CS_AudioModeEx, audio.nModeEx);
     Write(CS_AudioFormat, nAudioFormat);
     if (pFrame) {
-        Write(CS_OverlayWidth, pFrame->m_nOverlayWidth);
-        Write(CS_OverlayHeight, pFrame->m_nOverlayHeight);
-        Write(CS_IntegratedOverlayXo, pFrame->m_nIntegratedOverlayX);
-        Write(CS_IntegratedOverlayYo, pFrame->m_nIntegratedOverlayY);
-        Write(CS_IntegratedOverlayWidth, pFrame->m_nIntegratedOverlayWidth);
-        Write(CS_IntegratedOverlayHeight, pFrame->m_nIntegratedOverlayHeight);
+        const CMainFrame::VideoSizes sizes = pFrame->StoredVideoSizes();
+        Write(CS_OverlayWidth, sizes.nOverlayWidth);
+        Write(CS_OverlayHeight, sizes.nOverlayHeight);
+        Write(CS_IntegratedOverlayXo, sizes.nIntegratedX);
+        Write(CS_IntegratedOverlayYo, sizes.nIntegratedY);
+        Write(CS_IntegratedOverlayWidth, sizes.nIntegratedWidth);
+        Write(CS_IntegratedOverlayHeight, sizes.nIntegratedHeight);
     }
 }
 
@@ -238,7 +236,7 @@ void CCapturePanel::RebuildFileNames()
     ENC_Get_Video_Encode_Parameter_Ex(s, &video);
     QString currentFile = QStringLiteral("capture.m2p");
     if (CMainFrame* pFrame = MainFrameOf(this))
-        currentFile = pFrame->m_strCurrentFile;
+        currentFile = pFrame->CurrentFile();
     MakeCaptureFileNames(currentFile, video.nCodingMode, nAudioFormat, &m_strAudioFile, &m_strVideoFile,
                          &m_strStreamFile);
     ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, m_strAudioFile.toUtf8().constData());

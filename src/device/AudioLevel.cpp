@@ -85,7 +85,7 @@ void CAudioLevel::ResumeMonitor()
 {
     if (m_bMonitorWasRunning) {
         ENC_Start_Monitor(g_nEncoderSession);
-        OverlayControl().Attach(0, OverlayControl().ApplicationMainWindow());
+        OverlayControl().Attach(ModeCapture, OverlayControl().ApplicationMainWindow());
     }
     m_bMonitorWasRunning = false;
 }

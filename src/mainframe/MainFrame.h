@@ -16,6 +16,7 @@
 #include "batch/BatchCaptureHost.h"
 #include "batch/BatchSequencer.h"
 #include "device/OverlayControl.h"
+#include "device/PlayState.h"
 #include "device/Settings.h"
 #include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
@@ -282,6 +283,11 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // Tests reach the state through a peer; the slider's host and the
+    // persisted-value table are the window's own parts.
+    friend class CMainFramePeer;
+    friend class CMainSliderHost;
+    struct PersistedValue;
     struct Skin;
     struct SkinDeleter {
         void operator()(Skin* p) const;
@@ -306,9 +312,8 @@ public:
     void Play(bool bFromPosition = false);
     void StartDecoder(bool bFromPosition);
     void TogglePause();
-    // Stops and remembers the follow-up (0 none, 2 pending file, 3 play from
-    // the position, 4 seek and stay paused).
-    void StopPlayback(int nAction);
+    // Stops and remembers what follows when the decoder has stopped.
+    void StopPlayback(AfterStop nAction);
     void UpdatePosition(bool bOnlyIfChanged);
     void SeekTo(bool bPause);
     // 7 playing, 5 paused, 3 stopped.
@@ -318,7 +323,6 @@ public:
     void OnPlaybackTimer();
     // A dropped or handed-over file.
     void OnDropFile(const QString& path);
-    bool m_bSeeking = false;
 
     // ----- user manual and dropped files (MainFrameHelp.cpp, MainFrameDrop.cpp)
     // Opens ostrel.pdf with the desktop's PDF application; without one, the
@@ -341,7 +345,110 @@ public:
     CComponentAdjustPanel& ComponentAdjustPanel() { return *m_pComponentAdjust; }
     CDeckPanel& DeckPanel() { return *m_pDeckPanel; }
 
+    // ----- the window's values for the panels, the sheets and the start-up.
+    // UI thread only, except the clocks (atomics, any thread).
+    const QString& CurrentFile() const { return m_strCurrentFile; }
+    void SetCurrentFile(const QString& path) { m_strCurrentFile = path; }
+    void SetEncodeParamFile(const QString& path) { m_strEncodeParamFile = path; }
+    QSize SavedWindowSize() const { return {m_nWindowWidth, m_nWindowHeight}; }
+    // The saved main window position of the current layout.
+    QPoint SavedMainPosition() const
+    {
+        return m_bIntegrated ? QPoint(m_nIntegratedMainPosX, m_nIntegratedMainPosY) : QPoint(m_nMainPosX, m_nMainPosY);
+    }
+    bool IsMuted() const { return m_bMute; }
+    bool IsRepeatOn() const { return m_bRepeat; }
+    int BaseSize() const { return m_nBaseSize; }
+    int32_t CaptureTime() const { return m_nCaptureTime.load(); }
+    uint32_t Position() const { return m_nPosition.load(); }
+    uint32_t Duration() const { return m_nDuration.load(); }
+    void SetDuration(uint32_t nMilliseconds) { m_nDuration = nMilliseconds; }
+    // A new file: position, play time and length back to zero.
+    void ResetPlayClock()
+    {
+        m_nPosition = 0;
+        m_nPlayTime = 0;
+        m_nDuration = 0;
+    }
+    PlayState CurrentPlayState() const { return m_nPlayState.load(); }
+    // The General page's choices.
+    bool IsShowVideoOn() const { return m_bShowVideo; }
+    bool IsBatchCaptureOn() const { return m_bBatchCapture; }
+    bool IsDeckControlOn() const { return m_bShowDeckControl; }
+    void SetBatchCapture(bool bOn) { m_bBatchCapture = bOn; }
+    void SetShowOptions(bool bShowVideo, bool bShowDeckControl)
+    {
+        m_bShowVideo = bShowVideo;
+        m_bShowDeckControl = bShowDeckControl;
+    }
+    bool IsVideoWindowOpen() const { return m_bVideoWindowOpen; }
+    bool IsVideoShown() const { return m_bVideoShown; }
+    // The next opening sizes the video window afresh.
+    void RequestVideoResize() { m_bNeedResize = true; }
+    // The video window's remembered sizes, kept with the capture settings.
+    struct VideoSizes {
+        int nOverlayWidth = 0;
+        int nOverlayHeight = 0;
+        int nIntegratedX = 0;
+        int nIntegratedY = 0;
+        int nIntegratedWidth = 0;
+        int nIntegratedHeight = 0;
+    };
+    VideoSizes StoredVideoSizes() const
+    {
+        return {m_nOverlayWidth,       m_nOverlayHeight,          m_nIntegratedOverlayX,
+                m_nIntegratedOverlayY, m_nIntegratedOverlayWidth, m_nIntegratedOverlayHeight};
+    }
+    void SetStoredVideoSizes(const VideoSizes& v)
+    {
+        m_nOverlayWidth = v.nOverlayWidth;
+        m_nOverlayHeight = v.nOverlayHeight;
+        m_nIntegratedOverlayX = v.nIntegratedX;
+        m_nIntegratedOverlayY = v.nIntegratedY;
+        m_nIntegratedOverlayWidth = v.nIntegratedWidth;
+        m_nIntegratedOverlayHeight = v.nIntegratedHeight;
+    }
+
+    // The watch thread of the running recording, or none.
+    std::shared_ptr<CWatchThread> WatchThread() const;
+    bool HasWatchThread() const { return WatchThread() != nullptr; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void LoadSettings();
+    void SaveSettings() const;
+    void ComputeWindowSize();
+    // Typed follow-ups queued to the UI thread: they run after the current
+    // handler has returned, so a handler never closes or re-initialises the
+    // device it is still using.
+    void PostClose();
+    void PostReinitialize();
+    void PostReturnToCapture();
+    void ShowPanelsForMode();
+    void OnReinitialize();
+    void WatchProcedure(std::stop_token stop);
+    // Level meters and recording health (MainFrameHealth.cpp).
+    void AttachLevelMeter();
+    void BeginRecordingHealth();
+    void PollRecordingHealth();
+    QString WithRecordingHealth(const QString& result) const;
+    void SetWatchThread(std::shared_ptr<CWatchThread> p);
+    // The main window's part of an integrated full screen.
+    void EnterIntegratedFullScreen();
+    void LeaveIntegratedFullScreen();
+    // The video window's remembered rectangle into the video rectangles.
+    void StoreVideoRect(const COverlayFrame& wnd);
+
     // ----- state. UI thread only unless marked.
+    bool m_bSeeking = false;
     QString m_strCurrentFile;
     QString m_strEncodeParamFile;
     QString m_strPendingFile;
@@ -398,54 +505,16 @@ public:
     // Atomic, shared with the watch thread and the library's callback threads.
     std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
     std::atomic<int32_t> m_nPlayTime{0};    // playback position, ms
-    std::atomic<int32_t> m_nPlayState{0};   // 0 stopped, 1 paused, 2 playing
-    std::atomic<int32_t> m_nAfterStop{0};   // follow-up when the decoder stops
-    std::atomic<uint32_t> m_nDuration{0};   // ms
-    std::atomic<uint32_t> m_nPosition{0};   // ms
+    std::atomic<PlayState> m_nPlayState{PlayState::Stopped};
+    std::atomic<AfterStop> m_nAfterStop{AfterStop::None};
+    std::atomic<uint32_t> m_nDuration{0}; // ms
+    std::atomic<uint32_t> m_nPosition{0}; // ms
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bCaptureSilent{false};
     std::atomic<bool> m_bCloseAfterStop{false};
     std::atomic<bool> m_bReinitAfterStop{false};
     CAutoResetEvent m_evCaptureDone;
-
-    // The watch thread of the running recording, or none.
-    std::shared_ptr<CWatchThread> WatchThread() const;
-    bool HasWatchThread() const { return WatchThread() != nullptr; }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dragMoveEvent(QDragMoveEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-    bool event(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
-
-private:
-    void LoadSettings();
-    void SaveSettings() const;
-    void ComputeWindowSize();
-    // Typed follow-ups queued to the UI thread: they run after the current
-    // handler has returned, so a handler never closes or re-initialises the
-    // device it is still using.
-    void PostClose();
-    void PostReinitialize();
-    void PostReturnToCapture();
-    void ShowPanelsForMode();
-    void OnReinitialize();
-    void WatchProcedure();
-    // Level meters and recording health (MainFrameHealth.cpp).
-    void AttachLevelMeter();
-    void BeginRecordingHealth();
-    void PollRecordingHealth();
-    QString WithRecordingHealth(const QString& result) const;
-    void SetWatchThread(std::shared_ptr<CWatchThread> p);
-    // The main window's part of an integrated full screen.
-    void EnterIntegratedFullScreen();
-    void LeaveIntegratedFullScreen();
-    // The video window's remembered rectangle into the video rectangles.
-    void StoreVideoRect(const COverlayFrame& wnd);
 
     std::unique_ptr<CCapturePanel> m_pCapturePanel;
     std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
@@ -479,6 +548,9 @@ private:
     QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
     // The main window's placement that an integrated full screen replaced.
     QRect m_rcMainBeforeFullScreen;
+    // Counts entries into and exits from an integrated full screen, so that a
+    // deferred growth knows whether it is still wanted.
+    unsigned m_nFullScreenEntry = 0;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

@@ -39,7 +39,7 @@ bool CMainFrame::OnCommand(int nId)
         if (!IsPlaybackMode(m_nMode))
             OnStopCapture();
         else
-            StopPlayback(0);
+            StopPlayback(AfterStop::None);
         return true;
     case ID_PLAY:
         OnPlayCommand();

@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 
 #include <chrono>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -64,8 +63,9 @@ void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
     CMainFrame* pFrame = g_pMainFrame;
     if (!pFrame || nCode != VELTA_EVENT_END)
         return;
-    const int32_t nAfterStop = pFrame->m_nAfterStop;
-    if (pFrame->m_nPlayState == 2 && nAfterStop != 3 && nAfterStop != 4)
+    const AfterStop nAfterStop = pFrame->m_nAfterStop;
+    if (pFrame->m_nPlayState == PlayState::Playing && nAfterStop != AfterStop::PlayFromPosition
+        && nAfterStop != AfterStop::SeekAndPause)
         pFrame->m_nPosition = 0;
     QMetaObject::invokeMethod(
         pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
@@ -113,21 +113,23 @@ bool CMainFrame::StartWatchThread()
     std::lock_guard<std::mutex> lock(m_watchMutex);
     if (m_pWatchThread)
         return false;
-    m_pWatchThread = CWatchThread::Start([this] { WatchProcedure(); });
+    m_pWatchThread = CWatchThread::Start([this](std::stop_token stop) { WatchProcedure(stop); });
     m_dwRecordStartTick = MillisecondTick();
     return true;
 }
 
-void CMainFrame::WatchProcedure()
+void CMainFrame::WatchProcedure(std::stop_token stop)
 {
-    do {
-        std::this_thread::sleep_for(kWatchInterval);
+    // Until the encoder stops, or the window that owns the thread goes.
+    while (CWatchThread::Pause(stop, kWatchInterval)) {
         UpdateCaptureTime(false);
         PollRecordingHealth();
-    } while (EncoderRecording());
+        if (!EncoderRecording())
+            break;
+    }
     const bool bFullScreen = m_bFullScreen;
     SetWatchThread(nullptr);
-    if (bFullScreen) {
+    if (bFullScreen && !stop.stop_requested()) {
         // Windows belong to the UI thread: hand it the toggle. The user may
         // have left full screen before it runs; it must not bring it back.
         QMetaObject::invokeMethod(
@@ -256,7 +258,7 @@ bool CMainFrame::event(QEvent* e)
     const auto* msg = static_cast<CStudioEvent*>(e);
     switch (msg->m_nMessage) {
     case MCIWNDM_NOTIFYMODE:
-        if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != 0)
+        if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != PlayState::Stopped)
             OnDecoderStopped();
         break;
     default:

@@ -181,7 +181,7 @@ bool COverlayDragFilter::eventFilter(QObject* watched, QEvent* event)
     // Taken here in every case: passed on, the windows that hold the picture
     // would hand the same press to the main window once more. The double
     // click (full screen) is a different event and still reaches the picture.
-    if (m_frame.m_bFullScreen)
+    if (m_frame.IsFullScreen())
         return true;
     const QPoint pt = m_frame.mapFromGlobal(mouse->globalPosition().toPoint());
     if (type == QEvent::MouseButtonPress)
@@ -195,9 +195,9 @@ bool COverlayDragFilter::eventFilter(QObject* watched, QEvent* event)
 
 // ------------------------------------------------ the position slider's host
 
-int CMainSliderHost::PlayState() const { return m_frame.m_nPlayState; }
+int CMainSliderHost::PlayState() const { return static_cast<int>(m_frame.CurrentPlayState()); }
 
-uint32_t CMainSliderHost::Duration() const { return m_frame.m_nDuration; }
+uint32_t CMainSliderHost::Duration() const { return m_frame.Duration(); }
 
 void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_nPosition = nMilliseconds; }
 

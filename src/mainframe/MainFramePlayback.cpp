@@ -65,7 +65,7 @@ void CMainFrame::Play(bool bFromPosition)
     if (!QFileInfo::exists(m_pPlaybackPanel->m_strFile)) {
         if (!m_pPlaybackPanel->BrowseFile()) {
             // Nothing to play: playback mode would be a dead end.
-            if (IsPlaybackMode(m_nMode) && m_nPlayState == 0)
+            if (IsPlaybackMode(m_nMode) && m_nPlayState == PlayState::Stopped)
                 OnPlaybackEnded();
             return;
         }
@@ -96,7 +96,7 @@ void CMainFrame::StartDecoder(bool bFromPosition)
         m_pVideoWnd->activateWindow();
         KeepStripInFront();
     }
-    m_nPlayState = 2;
+    m_nPlayState = PlayState::Playing;
     EnableTransport(true);
     if (m_pPlaybackPanel->m_bPcm) {
         m_pPlaybackPanel->PcmPlayFrom(bFromPosition ? m_nPosition.load() : 0);
@@ -127,31 +127,31 @@ void CMainFrame::TogglePause()
     const int nState = GetPlayState();
     const bool bPcm = m_pPlaybackPanel->m_bPcm;
     if (nState == VELTA_STATUS_RUNNING) {
-        m_nPlayState = 1;
+        m_nPlayState = PlayState::Paused;
         if (bPcm)
             m_pPlaybackPanel->PcmPause();
         else
             DEC_Pause(g_nDecoderSession);
     } else if (nState == VELTA_STATUS_PAUSED) {
-        m_nPlayState = 2;
+        m_nPlayState = PlayState::Playing;
         if (bPcm)
             m_pPlaybackPanel->PcmResume();
         else
             DEC_Resume(g_nDecoderSession);
-    } else if (nState == VELTA_STATUS_STOPPED && m_nPlayState == 1) {
+    } else if (nState == VELTA_STATUS_STOPPED && m_nPlayState == PlayState::Paused) {
         // Paused by a seek: the player holds the picture there with its
         // decoder stopped, so resuming plays on from that position.
         StartDecoder(true);
     }
 }
 
-void CMainFrame::StopPlayback(int nAction)
+void CMainFrame::StopPlayback(AfterStop nAction)
 {
     CWaitCursor wait;
-    m_nPlayState = 0;
+    m_nPlayState = PlayState::Stopped;
     m_nAfterStop = nAction;
     if (GetPlayState() == VELTA_STATUS_STOPPED) {
-        if (nAction != 0)
+        if (nAction != AfterStop::None)
             OnDecoderStopped();
         else
             OnPlaybackEnded();
@@ -193,7 +193,7 @@ void CMainFrame::UpdatePosition(bool bOnlyIfChanged)
 void CMainFrame::SeekTo(bool bPause)
 {
     if (GetPlayState() != VELTA_STATUS_STOPPED) {
-        StopPlayback(bPause ? 4 : 3);
+        StopPlayback(bPause ? AfterStop::SeekAndPause : AfterStop::PlayFromPosition);
     } else if (m_pPlaybackPanel->m_bPcm) {
         m_pPlaybackPanel->PcmSeek(m_nPosition);
     } else {
@@ -227,10 +227,9 @@ void CMainFrame::OnDecoderStopped()
         return;
     }
     UpdatePosition(false);
-    const int nAction = m_nAfterStop;
-    switch (nAction) {
-    case 2:
-        m_nAfterStop = 0;
+    switch (m_nAfterStop.load()) {
+    case AfterStop::PlayPendingFile:
+        m_nAfterStop = AfterStop::None;
         if (m_pPlaybackPanel->OpenFile(m_strPendingFile)) {
             if (m_bIntegrated)
                 ApplyLayout();
@@ -241,22 +240,22 @@ void CMainFrame::OnDecoderStopped()
             OnPlaybackEnded();
         }
         return;
-    case 3:
-        m_nAfterStop = 0;
+    case AfterStop::PlayFromPosition:
+        m_nAfterStop = AfterStop::None;
         m_bSeeking = false;
         Play(true);
         return;
-    case 4:
-        m_nAfterStop = 0;
+    case AfterStop::SeekAndPause:
+        m_nAfterStop = AfterStop::None;
         m_bSeeking = false;
-        m_nPlayState = 0;
+        m_nPlayState = PlayState::Stopped;
         SeekTo(false);
-        m_nPlayState = 1;
+        m_nPlayState = PlayState::Paused;
         return;
-    default:
+    case AfterStop::None:
         break;
     }
-    if (m_nPlayState == 2 && m_bRepeat) {
+    if (m_nPlayState == PlayState::Playing && m_bRepeat) {
         m_bRepeatRestart = true;
         Play(false);
         m_bRepeatRestart = false;
@@ -269,7 +268,7 @@ void CMainFrame::OnPlaybackEnded()
 {
     if (m_bFullScreen)
         ToggleFullScreen();
-    m_nPlayState = 0;
+    m_nPlayState = PlayState::Stopped;
     EnableTransport(false);
     PostReturnToCapture();
 }
@@ -307,7 +306,7 @@ void CMainFrame::OnDropFile(const QString& path)
         m_pPlaybackPanel->OpenFile(path);
     } else {
         m_strPendingFile = path;
-        StopPlayback(2);
+        StopPlayback(AfterStop::PlayPendingFile);
     }
     m_strCurrentFile = path;
     m_pPlaybackPanel->m_strFile = path;

@@ -28,16 +28,19 @@ QSize PrimaryScreenSize()
 
 // The persisted integers of the main window: name, section, default (from the
 // primary screen's size where it is a position), and how it maps to a member.
-struct PersistedValue {
+} // namespace
+
+struct CMainFrame::PersistedValue {
     const char* pszName;
     SettingsSection section;
     int (*defaultFor)(QSize screen);
     int (*get)(const CMainFrame& f);
     void (*set)(CMainFrame& f, int v);
+    static const PersistedValue kTable[];
 };
 
 // Divisions truncate toward zero, as the default positions are defined.
-const PersistedValue kPersisted[] = {
+const CMainFrame::PersistedValue CMainFrame::PersistedValue::kTable[] = {
     {"MainPosXo", SettingsSection::General, [](QSize s) { return (s.width() - 744) / 2; },
      [](const CMainFrame& f) { return f.m_nMainPosX; }, [](CMainFrame& f, int v) { f.m_nMainPosX = v; }},
     {"MainPosYo", SettingsSection::General, [](QSize s) { return (s.height() - 130) / 2; },
@@ -91,8 +94,6 @@ const PersistedValue kPersisted[] = {
      [](CMainFrame& f, int v) { f.m_bOverlayPlacedByUser = v != 0; }},
 };
 
-} // namespace
-
 CMainFrame::CMainFrame()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_pCapturePanel(std::make_unique<CCapturePanel>(this)),
       m_pPlaybackPanel(std::make_unique<CPlaybackPanel>(this)),
@@ -103,7 +104,7 @@ CMainFrame::CMainFrame()
       m_currentFileSetting(QStringLiteral("CurrentFile"), QStringLiteral("capture.m2p"))
 {
     const QSize screen = PrimaryScreenSize();
-    for (const PersistedValue& value : kPersisted)
+    for (const PersistedValue& value : PersistedValue::kTable)
         m_intSettings.push_back(
             {CIntSetting(QString::fromLatin1(value.pszName), value.defaultFor(screen)), value.section});
     LoadSettings();
@@ -117,6 +118,12 @@ CMainFrame::~CMainFrame()
     // back to the board, which would otherwise refuse the next one.
     if (m_bEncoderOpen || m_bDecoderOpen)
         TermMode(m_nMode, true);
+    // The watch thread reads this window's values: it ends before they go,
+    // also when a hung board never reports the end of the recording.
+    if (const std::shared_ptr<CWatchThread> pThread = WatchThread()) {
+        pThread->RequestStop();
+        pThread->WaitFor(std::chrono::seconds(10));
+    }
     // The video window asks the panels about the mode as it goes: it must go
     // while they still exist.
     delete m_pVideoWnd;
@@ -133,14 +140,14 @@ void CMainFrame::LoadSettings()
 {
     m_currentFileSetting.Read(SettingsSection::General, m_strCurrentFile);
     for (size_t i = 0; i < m_intSettings.size(); ++i)
-        kPersisted[i].set(*this, m_intSettings[i].setting.Read(m_intSettings[i].section));
+        PersistedValue::kTable[i].set(*this, m_intSettings[i].setting.Read(m_intSettings[i].section));
 }
 
 void CMainFrame::SaveSettings() const
 {
     m_currentFileSetting.Write(SettingsSection::General, m_strCurrentFile);
     for (size_t i = 0; i < m_intSettings.size(); ++i)
-        m_intSettings[i].setting.Write(m_intSettings[i].section, kPersisted[i].get(*this));
+        m_intSettings[i].setting.Write(m_intSettings[i].section, PersistedValue::kTable[i].get(*this));
 }
 
 void CMainFrame::ComputeWindowSize()

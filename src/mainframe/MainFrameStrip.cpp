@@ -105,7 +105,7 @@ void CMainFrame::OnDefaultPicture()
     else if (adjust == ModeAdjustComponent)
         pPanel = m_pComponentAdjust.get();
     pPanel->ResetToDefaults();
-    pPanel->ApplyAll(0);
+    pPanel->ApplyAll(ModeCapture);
 }
 
 void CMainFrame::OnInputMode()

@@ -17,9 +17,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -164,12 +164,18 @@ void CMainFrame::EnterIntegratedFullScreen()
     // layout shows the picture, and right also while it does not.
     m_rcMainBeforeFullScreen = QRect(pos(), size());
     const QRect monitor = ScreenNearest(frameGeometry())->geometry();
-    std::this_thread::sleep_for(kFullScreenSettle);
-    setFixedSize(monitor.size());
-    move(monitor.topLeft());
-    // Wayland places no window itself: the compositor gives it the monitor.
-    if (IsWaylandPlatform())
-        showFullScreen();
+    // The window grows once the event loop has let the screen settle; a
+    // full screen left (or entered again) meanwhile cancels this growth.
+    const unsigned nEntry = ++m_nFullScreenEntry;
+    QTimer::singleShot(kFullScreenSettle, this, [this, nEntry, monitor] {
+        if (nEntry != m_nFullScreenEntry || !m_bFullScreen || !m_bIntegrated)
+            return;
+        setFixedSize(monitor.size());
+        move(monitor.topLeft());
+        // Wayland places no window itself: the compositor gives it the monitor.
+        if (IsWaylandPlatform())
+            showFullScreen();
+    });
     for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)
         if (QWidget* pControl = SkinControl(nId))
             pControl->hide();
@@ -183,6 +189,7 @@ void CMainFrame::EnterIntegratedFullScreen()
 
 void CMainFrame::LeaveIntegratedFullScreen()
 {
+    ++m_nFullScreenEntry;
     if (IsWaylandPlatform())
         showNormal();
     setFixedSize(m_rcMainBeforeFullScreen.size());

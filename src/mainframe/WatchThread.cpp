@@ -1,12 +1,14 @@
 #include "mainframe/WatchThread.h"
 
-std::shared_ptr<CWatchThread> CWatchThread::Start(std::function<void()> body)
+#include <condition_variable>
+
+std::shared_ptr<CWatchThread> CWatchThread::Start(std::function<void(std::stop_token)> body)
 {
     std::shared_ptr<CWatchThread> self(new CWatchThread);
     // The thread holds itself until its body has run, like a thread object
     // that deletes itself when the thread ends.
-    self->m_thread = std::thread([keep = self, body = std::move(body)]() mutable {
-        body();
+    self->m_thread = std::jthread([keep = self, body = std::move(body)](std::stop_token stop) mutable {
+        body(stop);
         {
             std::lock_guard<std::mutex> lock(keep->m_mutex);
             keep->m_bDone = true;
@@ -39,4 +41,13 @@ bool CWatchThread::WaitFor(std::chrono::milliseconds timeout)
         return true;
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_cv.wait_for(lock, timeout, [this] { return m_bDone; });
+}
+
+bool CWatchThread::Pause(std::stop_token stop, std::chrono::milliseconds interval)
+{
+    std::mutex waitMutex;
+    std::condition_variable_any wake;
+    std::unique_lock<std::mutex> lock(waitMutex);
+    wake.wait_for(lock, stop, interval, [] { return false; });
+    return !stop.stop_requested();
 }

@@ -72,16 +72,14 @@ bool CPlaybackPanel::OpenFile(const QString& path)
     if (m_bPcm)
         ClosePcmPlayer();
     if (pFrame) {
-        pFrame->m_nPosition = 0;
-        pFrame->m_nPlayTime = 0;
-        pFrame->m_nDuration = 0;
+        pFrame->ResetPlayClock();
     }
     if (path.isEmpty()) {
         if (pFrame)
             pFrame->CloseVideo();
         return false;
     }
-    const StudioMode nMode = pFrame ? pFrame->m_nMode : ModePlayback;
+    const StudioMode nMode = pFrame ? pFrame->CurrentMode() : ModePlayback;
     const int nTvSystem = VideoAdjust().GetTvSystem(nMode);
     m_strFile = path;
 
@@ -97,7 +95,7 @@ bool CPlaybackPanel::OpenFile(const QString& path)
         }
         m_bPcm = true;
         if (pFrame)
-            pFrame->m_nDuration = nLength;
+            pFrame->SetDuration(nLength);
     } else {
         if (DEC_Set_Movie_File_Ex(g_nDecoderSession, path.toUtf8().constData(), &m_info) != 0) {
             ShowUnsupportedFileMessage(path);
@@ -110,7 +108,7 @@ bool CPlaybackPanel::OpenFile(const QString& path)
         uint32_t nDuration = 0;
         DEC_Get_Playback_Time(g_nDecoderSession, &nDuration);
         if (pFrame)
-            pFrame->m_nDuration = nDuration;
+            pFrame->SetDuration(nDuration);
         // The decoder follows the file's TV system before the video is sized.
         if (m_info.nTvStandard == 1 && nTvSystem == 1)
             VideoAdjust().SetTvSystem(nMode, 0);
@@ -163,7 +161,7 @@ bool CPlaybackPanel::ChooseFile(QString* pPath)
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
     }
-    if (m_strFile.isEmpty() || (pFrame && !IsPlaybackMode(pFrame->m_nMode))) {
+    if (m_strFile.isEmpty() || (pFrame && !IsPlaybackMode(pFrame->CurrentMode()))) {
         // No decoder to ask about the type: every file is offered.
         dialog.selectNameFilter(filters.value(filters.size() - 1));
     } else {

@@ -82,8 +82,8 @@ void CPlaybackPanel::DrawPlayState(QPainter& dc, int x0, int y0)
 void CPlaybackPanel::DrawTime(QPainter& dc, int x0, int y0)
 {
     CMainFrame* pFrame = MainFrame();
-    const uint32_t position = pFrame ? pFrame->m_nPosition.load() : 0;
-    const uint32_t duration = pFrame ? pFrame->m_nDuration.load() : 0;
+    const uint32_t position = pFrame ? pFrame->Position() : 0;
+    const uint32_t duration = pFrame ? pFrame->Duration() : 0;
     const uint32_t t = qMin(position, duration) + 500;
     const uint32_t S = t / 1000;
     const uint32_t H = S / 3600, M = (S % 3600) / 60, s = S % 60;
@@ -131,7 +131,7 @@ void CPlaybackPanel::DrawInputSource(QPainter& dc, int x0, int y0)
 void CPlaybackPanel::DrawTotalTime(QPainter& dc, int x0, int y0)
 {
     CMainFrame* pFrame = MainFrame();
-    const uint32_t duration = pFrame ? pFrame->m_nDuration.load() : 0;
+    const uint32_t duration = pFrame ? pFrame->Duration() : 0;
     if (duration == 0) {
         DrawInputSource(dc, x0, y0);
         return;
@@ -154,7 +154,7 @@ void CPlaybackPanel::DrawSamplingRate(QPainter& dc, int x0, int y0)
 void CPlaybackPanel::DrawMute(QPainter& dc, int x0, int y0)
 {
     CMainFrame* pFrame = MainFrame();
-    if (pFrame && pFrame->m_bMute)
+    if (pFrame && pFrame->IsMuted())
         SkinBitmap().DrawCell(IDB_PANEL_MUTE, dc, x0 + kMute.x(), y0 + kMute.y(), 14, 15, 0, 0);
     else
         dc.fillRect(kMute.translated(x0, y0), Qt::black);
@@ -163,7 +163,7 @@ void CPlaybackPanel::DrawMute(QPainter& dc, int x0, int y0)
 void CPlaybackPanel::DrawRepeat(QPainter& dc, int x0, int y0)
 {
     CMainFrame* pFrame = MainFrame();
-    if (pFrame && pFrame->m_bRepeat)
+    if (pFrame && pFrame->IsRepeatOn())
         SkinBitmap().DrawCell(IDB_PANEL_REPEAT, dc, x0 + kRepeat.x(), y0 + kRepeat.y(), 13, 12, 0, 0);
     else
         dc.fillRect(kRepeat.translated(x0, y0), Qt::black);
@@ -191,7 +191,7 @@ void CPlaybackPanel::RefreshPlayState() { Refresh(&CPlaybackPanel::DrawPlayState
 void CPlaybackPanel::RefreshTime()
 {
     CMainFrame* pFrame = MainFrame();
-    if (pFrame && pFrame->m_bFullScreen)
+    if (pFrame && pFrame->IsFullScreen())
         return;
     Refresh(&CPlaybackPanel::DrawTime, kTime);
 }

@@ -120,7 +120,7 @@ void CAdjustPanel::ResetToDefaults()
 StudioMode CAdjustPanel::MainMode() const
 {
     const ISkinHost* pHost = SkinHost();
-    return pHost ? pHost->CurrentMode() : 0;
+    return pHost ? pHost->CurrentMode() : ModeCapture;
 }
 
 void CAdjustPanel::EnableSliders(bool bEnable)

@@ -5,6 +5,7 @@
 
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
 
@@ -48,7 +49,7 @@ protected:
     {
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create());
-        frame->m_strCurrentFile = m_clip;
+        Peer(frame).m_strCurrentFile = m_clip;
         frame->PlaybackPanel().m_strFile = m_clip;
         frame->PlaybackPanel().SavePlaybackSettings();
     }

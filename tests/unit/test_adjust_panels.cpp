@@ -3,6 +3,7 @@
 // window's Default picture command.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
 #include "skin/AdjustPanels.h"
@@ -162,7 +163,7 @@ TEST_F(AdjustPanels, ComponentSlidersReachNothingButAreKept)
 TEST_F(AdjustPanels, DefaultPictureInPlaybackResetsThePreviewOnTheDecoder)
 {
     auto frame = MakeFrame();
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     CPreviewAdjustPanel& preview = frame->PreviewAdjustPanel();
     preview.m_nBrightness = 10;
     preview.m_nContrast = 20;
@@ -182,7 +183,7 @@ TEST_F(AdjustPanels, ApplyAllSendsInTheFixedOrderWithTheModeWord)
 {
     auto frame = MakeFrame();
     Velta().ClearCalls();
-    frame->InputAdjustPanel().ApplyAll(0);
+    frame->InputAdjustPanel().ApplyAll(ModeCapture);
     // Brightness, contrast, hue, saturation: one read-modify-write each.
     EXPECT_EQ(Velta().Calls({"ENC_Set_Video_Parameter"}).size(), 4u);
     Velta().ClearCalls();

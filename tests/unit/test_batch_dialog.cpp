@@ -4,6 +4,7 @@
 #include "StudioTestFixture.h"
 #include "test_batch_sequencer_doubles.h"
 
+#include "MainFramePeer.h"
 #include "batch/BatchCaptureDlg.h"
 #include "batch/BatchListView.h"
 #include "capture/OptionPage.h"
@@ -295,6 +296,8 @@ TEST_F(BatchDialog, RunningBatchKeepsTheDialogOpenUntilStopped)
     EXPECT_TRUE(Dlg().DialogTimer().isActive());
     // Idle again, it closes.
     EXPECT_TRUE(Dlg().close());
+    // The dialog joins its worker before the deck and the recorder it used go.
+    m_pDlg.reset();
 }
 
 TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThem)
@@ -338,6 +341,8 @@ TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThe
     ASSERT_TRUE(PumpUntil([&] { return !Dlg().IsBatchRunning(); }));
     EXPECT_EQ(Messages().size(), 3u);
     EXPECT_EQ(recorder.Starts().size(), 2u + 3u);
+    // The dialog joins its worker before the deck and the recorder it used go.
+    m_pDlg.reset();
 }
 
 class BatchRecord : public StudioTestFixture {};
@@ -350,7 +355,7 @@ TEST_F(BatchRecord, RecordInBatchModeOpensTheDialogAndGivesTheEncoderBackItsStat
     ASSERT_TRUE(frame->Create());
     ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, "/videos/mine.m2p");
     ENC_Set_Record_Time(g_nEncoderSession, 42, 0);
-    frame->m_bBatchCapture = true;
+    Peer(frame).m_bBatchCapture = true;
 
     QString strTitle;
     int nSecondsOpen = 0, nEnabledOpen = 0;

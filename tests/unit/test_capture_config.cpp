@@ -1,5 +1,6 @@
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "device/Settings.h"
 #include "mainframe/MainFrame.h"
@@ -60,10 +61,10 @@ TEST_F(CaptureConfig, FirstRunSendsTheDefaultsInTheFixedOrder)
     EXPECT_EQ(b.encVideo.nInputSource, 0); // the detected source wins over the stored 1
     // The integrated picture is fitted to the source size as capture starts,
     // and the area is stored as the window has it.
-    ASSERT_NE(frame.m_pVideoWnd, nullptr);
-    EXPECT_EQ(frame.m_pVideoWnd->width(), 720);
-    EXPECT_EQ(frame.m_nIntegratedOverlayWidth, 720);
-    EXPECT_EQ(frame.m_nOverlayHeight, 511);
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->width(), 720);
+    EXPECT_EQ(Peer(frame).m_nIntegratedOverlayWidth, 720);
+    EXPECT_EQ(Peer(frame).m_nOverlayHeight, 511);
     QString file;
     frame.CapturePanel().CurrentCaptureFile(&file);
     EXPECT_EQ(file, base + QStringLiteral("m2p"));
@@ -110,7 +111,7 @@ TEST_F(CaptureConfig, LeavingCaptureStoresTheDeviceValues)
         b.recordEnabled = 1;
         b.audioFormat = 2;
     });
-    frame.m_nBaseSize = 1;
+    Peer(frame).m_nBaseSize = 1;
     Store("AudioProtection", 0);
     ASSERT_TRUE(frame.SwitchMode(ModeAdjustInput | ModePlayback));
     EXPECT_EQ(Stored("VideoImageWidth"), 65535);

@@ -1,5 +1,6 @@
 #include "CaptureFrameFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
@@ -49,7 +50,7 @@ TEST_F(CaptureControl, RecordStartsTheEncoderAndTheWatchThread)
     frame->OnCommand(1107);
     EXPECT_EQ(Velta().Calls({"ENC_Init_Movie", "ENC_Record_Movie"}),
               (Calls{"ENC_Init_Movie(1)", "ENC_Record_Movie(1,16)"}));
-    EXPECT_TRUE(frame->m_bRecording);
+    EXPECT_TRUE(Peer(frame).m_bRecording);
     EXPECT_TRUE(frame->HasWatchThread());
 
     // Stop: the encoder is told and the watch thread joined once it sees the end.
@@ -79,12 +80,12 @@ TEST_F(CaptureControl, ExistingFileAsksAndCancelRecordsNothing)
 TEST_F(CaptureControl, NoOpensFileSettingsAndCancelKeepsTheExistingName)
 {
     const QString existing = Existing(QStringLiteral("capture.m2p"));
-    frame->m_strCurrentFile = QStringLiteral("other.m2p");
+    Peer(frame).m_strCurrentFile = QStringLiteral("other.m2p");
     AnswerWith(QMessageBox::No);
     AnswerFileDialog(QString(), 0);
     frame->OnCommand(1107);
     EXPECT_TRUE(Velta().Calls({"ENC_Record_Movie"}).empty());
-    EXPECT_EQ(frame->m_strCurrentFile, existing);
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, existing);
 }
 
 TEST_F(CaptureControl, FileSettingsAddsTheFilterExtensionAndRenamesTheCaptureFiles)
@@ -93,7 +94,7 @@ TEST_F(CaptureControl, FileSettingsAddsTheFilterExtensionAndRenamesTheCaptureFil
     // The last filter entry is "Program Stream File (*.m2p)".
     AnswerFileDialog(base, 6 - (CMainFrame::WaveOutputAvailable() ? 0 : 1));
     ASSERT_TRUE(frame->ChooseCaptureFile());
-    EXPECT_EQ(frame->m_strCurrentFile, base + QStringLiteral(".m2p"));
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, base + QStringLiteral(".m2p"));
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, base + QStringLiteral(".m2p"));
     const std::string b = base.toStdString();
     EXPECT_EQ(Velta().Calls({"ENC_Set_Movie_File"}),
@@ -106,14 +107,14 @@ TEST_F(CaptureControl, FailedStartSaysSoAndReturnsToIdle)
     Velta().Script("ENC_Record_Movie", {VELTA_ERROR_NO_VIDEO_SOURCE});
     frame->OnCommand(1107);
     EXPECT_EQ(Messages(), (Calls{"Cannot start capture."}));
-    EXPECT_FALSE(frame->m_bRecording);
+    EXPECT_FALSE(Peer(frame).m_bRecording);
     EXPECT_FALSE(frame->HasWatchThread());
 }
 
 TEST_F(CaptureControl, BatchCaptureNeverChecksForExistingFiles)
 {
     Existing(QStringLiteral("capture.m2p"));
-    frame->m_bBatchCapture = true;
+    Peer(frame).m_bBatchCapture = true;
     // Record opens the Batch Capture dialog instead; it is closed at once.
     QTimer::singleShot(100, [] {
         if (QWidget* dialog = QApplication::activeModalWidget())
@@ -127,14 +128,14 @@ TEST_F(CaptureControl, BatchCaptureNeverChecksForExistingFiles)
 TEST_F(CaptureControl, BatchEntryPointsFromAnotherThread)
 {
     RunOnLibraryThread([this] { frame->BeginBatchRecord(); });
-    EXPECT_TRUE(frame->m_bCaptureSilent);
+    EXPECT_TRUE(Peer(frame).m_bCaptureSilent);
     EXPECT_TRUE(frame->HasWatchThread());
     Velta().SetRule("ENC_Stop", [](const std::vector<long long>&) {
         FakeVelta::Instance().board.encStatus = VELTA_STATUS_IDLE;
         return 0;
     });
     RunOnLibraryThread([this] { frame->EndBatchRecord(); });
-    EXPECT_TRUE(frame->m_evCaptureDone.Wait(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(Peer(frame).m_evCaptureDone.Wait(std::chrono::milliseconds(0)));
     EXPECT_FALSE(frame->HasWatchThread());
 }
 
@@ -158,7 +159,7 @@ TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
         const size_t before = Messages().size();
 
         frame->OnCommand(1107);
-        ASSERT_TRUE(frame->m_bRecording) << c.nCaptureMode;
+        ASSERT_TRUE(Peer(frame).m_bRecording) << c.nCaptureMode;
         EXPECT_EQ(panel.toolTip(), files);
         RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_DISK_FULL); });
         Velta().With([](FakeVelta::Board& b) {
@@ -184,7 +185,7 @@ TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
 TEST_F(CaptureControl, FileSettingsListsTheFolderAsItIsNow)
 {
     const QString take = Existing(QStringLiteral("take.m2p"));
-    frame->m_strCurrentFile = take;
+    Peer(frame).m_strCurrentFile = take;
     const auto listedSize = [&] {
         qint64 size = -1;
         QTimer::singleShot(50, [&] {
@@ -228,7 +229,7 @@ TEST_F(CaptureControl, FileSettingsPreselectsTheTypeOfTheRecording)
         panel.m_nCaptureMode = c.nCaptureMode;
         const QString recording = QDir(m_videos.path()).filePath(QLatin1String(c.recording));
         panel.m_strStreamFile = panel.m_strVideoFile = panel.m_strAudioFile = recording;
-        frame->m_strCurrentFile = QDir(m_videos.path()).filePath(QStringLiteral("capture.m2p"));
+        Peer(frame).m_strCurrentFile = QDir(m_videos.path()).filePath(QStringLiteral("capture.m2p"));
         QString selected;
         QTimer::singleShot(50, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

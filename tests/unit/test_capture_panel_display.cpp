@@ -3,6 +3,7 @@
 // refresh, the input toggle by double click, and dragging through the panel.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
@@ -183,7 +184,7 @@ TEST_F(CapturePanelDisplay, EveryElementFromItsCell)
         b.encVideo.nInputSource = 1;
         b.encStatus = VELTA_STATUS_RUNNING;
     });
-    frame->m_nCaptureTime = (9 * 3600 + 59 * 60 + 59) * 100;
+    Peer(frame).m_nCaptureTime = (9 * 3600 + 59 * 60 + 59) * 100;
     frame->RepaintBackBuffer();
     EXPECT_EQ(Shown(*frame, QRect(19, 9, 40, 11)), Cell(IDB_PANEL_STATE, 0, 11, 40, 11)) << "Record";
     EXPECT_EQ(Shown(*frame, QRect(84, 5, 16, 20)), Cell(IDB_PANEL_TIME_DIGITS, 0, 0, 16, 20));
@@ -250,11 +251,11 @@ TEST_F(CapturePanelDisplay, AudioOnlyDimsTheVideoAndVideoOnlyTheSound)
 TEST_F(CapturePanelDisplay, TimeRefreshRepaintsOnlyTheDigitsThatChanged)
 {
     auto frame = MakeFrame();
-    frame->m_nCaptureTime = (1 * 3600 + 2 * 60 + 3) * 100;
+    Peer(frame).m_nCaptureTime = (1 * 3600 + 2 * 60 + 3) * 100;
     frame->RepaintBackBuffer();
     // Cover the whole time: what a refresh leaves covered was not repainted.
     Mark(*frame, QRect(84, 5, 128, 20));
-    frame->m_nCaptureTime = (1 * 3600 + 2 * 60 + 14) * 100;
+    Peer(frame).m_nCaptureTime = (1 * 3600 + 2 * 60 + 14) * 100;
     frame->CapturePanel().RefreshTime();
     for (int cell = 0; cell < 6; ++cell)
         EXPECT_TRUE(Marked(*frame, QRect(84 + 16 * cell, 5, 16, 20))) << "cell " << cell;
@@ -262,12 +263,12 @@ TEST_F(CapturePanelDisplay, TimeRefreshRepaintsOnlyTheDigitsThatChanged)
     EXPECT_EQ(Shown(*frame, QRect(84 + 16 * 7, 5, 16, 20)), Cell(IDB_PANEL_TIME_DIGITS, 64, 0, 16, 20));
 
     // Full screen: nothing is drawn.
-    frame->m_bFullScreen = true;
+    Peer(frame).m_bFullScreen = true;
     Mark(*frame, QRect(84, 5, 128, 20));
-    frame->m_nCaptureTime = (2 * 3600) * 100;
+    Peer(frame).m_nCaptureTime = (2 * 3600) * 100;
     frame->CapturePanel().RefreshTime();
     EXPECT_TRUE(Marked(*frame, QRect(84, 5, 128, 20)));
-    frame->m_bFullScreen = false;
+    Peer(frame).m_bFullScreen = false;
     // A full drawing paints the colons too.
     frame->RepaintBackBuffer();
     EXPECT_EQ(Shown(*frame, QRect(84 + 16 * 2, 5, 16, 20)), Cell(IDB_PANEL_TIME_DIGITS, 160, 0, 16, 20));
@@ -305,11 +306,11 @@ TEST_F(CapturePanelDisplay, DoubleClickOnTheInputTogglesTheSourceUnlessFullScree
     QTest::mouseDClick(&panel, Qt::LeftButton, {}, QPoint(100, 38));
     ENC_Get_Video_Parameter(1, &video);
     EXPECT_EQ(video.nInputSource, 1);
-    frame->m_bFullScreen = true;
+    Peer(frame).m_bFullScreen = true;
     QTest::mouseDClick(&panel, Qt::LeftButton, {}, QPoint(170, 38));
     ENC_Get_Video_Parameter(1, &video);
     EXPECT_EQ(video.nInputSource, 1);
-    frame->m_bFullScreen = false;
+    Peer(frame).m_bFullScreen = false;
     QTest::mouseDClick(&panel, Qt::LeftButton, {}, QPoint(214, 44));
     ENC_Get_Video_Parameter(1, &video);
     EXPECT_EQ(video.nInputSource, 0);
@@ -340,7 +341,7 @@ TEST_F(CapturePanelDisplay, ArmedDurationCountsDownWhileRecording)
         b.recordEnabled = 1;
         b.encStatus = VELTA_STATUS_RUNNING;
     });
-    frame->m_nCaptureTime = 1250; // 12.5 s recorded: 47.5 s left, 0:00:48 shown
+    Peer(frame).m_nCaptureTime = 1250; // 12.5 s recorded: 47.5 s left, 0:00:48 shown
     frame->CapturePanel().RefreshTime();
     EXPECT_EQ(Shown(*frame, QRect(158, 34, 56, 11)).convertToFormat(QImage::Format_RGB32),
               clock({0, 80, 0, 0, 80, 32, 64}));

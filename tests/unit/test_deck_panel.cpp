@@ -7,6 +7,7 @@
 // machine tree, as the program finds its library.
 #include "test_deck_panel_fixture.h"
 
+#include "MainFramePeer.h"
 #include "deck/CommSetupDlg.h"
 #include "deck/DeckPanel.h"
 #include "mainframe/MainFrame.h"
@@ -205,10 +206,10 @@ TEST_F(DeckPanelTest, TheMainWindowOffersEveryCommandToTheDeckPanelFirst)
     // Ids that are not the deck's pass through to the main window's table.
     EXPECT_FALSE(frame->DeckPanel().OnCommand(ID_MUTE));
     EXPECT_FALSE(frame->DeckPanel().OnCommand(ID_PLAY));
-    const bool bMute = frame->m_bMute;
+    const bool bMute = Peer(frame).m_bMute;
     fake.Reset();
     EXPECT_TRUE(frame->OnCommand(ID_MUTE));
-    EXPECT_NE(frame->m_bMute, bMute) << "the main window's own command ran";
+    EXPECT_NE(Peer(frame).m_bMute, bMute) << "the main window's own command ran";
     EXPECT_EQ(WithoutTimecodeReads(fake.Calls()), "") << "and the deck heard nothing of it";
     EXPECT_FALSE(frame->OnCommand(57671)) << "F1: nobody answers";
     g_DeckControl.Close();
@@ -281,7 +282,7 @@ TEST_F(DeckPanelTest, ThePollerRunsFromShowToHideAndDrawsTheTimecode)
 
     EXPECT_NE(panel.Show(), 0);
     EXPECT_TRUE(panel.IsPollerRunning()) << "shown again, polling again";
-    frame->SwitchMode(frame->m_nMode | ModePlayback);
+    frame->SwitchMode(Peer(frame).m_nMode | ModePlayback);
     EXPECT_FALSE(panel.IsPollerRunning()) << "playback mode hides the panel";
     EXPECT_FALSE(panel.isVisible());
 }
@@ -312,8 +313,8 @@ TEST_F(DeckPanelTest, TheOptionsAndTheVideoLayoutHideAndShowItAgain)
 
     // "ShowDeckControl" turned off in the options: hidden and disconnected.
     fake.Reset();
-    frame->m_bShowDeckControl = false;
-    frame->SetIntegrated(frame->m_bIntegrated);
+    Peer(frame).m_bShowDeckControl = false;
+    frame->SetIntegrated(Peer(frame).m_bIntegrated);
     EXPECT_TRUE(panel.isHidden());
     EXPECT_FALSE(panel.IsPollerRunning());
     EXPECT_FALSE(g_DeckControl.IsConnected());
@@ -321,7 +322,7 @@ TEST_F(DeckPanelTest, TheOptionsAndTheVideoLayoutHideAndShowItAgain)
 
     // On again, with the video inside the window: the panel moves below the
     // picture, connects again and the poller draws at the new place.
-    frame->m_bShowDeckControl = true;
+    Peer(frame).m_bShowDeckControl = true;
     frame->SetIntegrated(true);
     ASSERT_FALSE(panel.isHidden());
     EXPECT_TRUE(g_DeckControl.IsConnected());

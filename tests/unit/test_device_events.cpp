@@ -1,5 +1,6 @@
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
@@ -35,9 +36,9 @@ protected:
 TEST_F(DeviceEvents, ErrorCallbackShowsTheTableMessageAndAsksForReinit)
 {
     for (int code = 1; code <= 51; ++code) {
-        frame->m_bReinitAfterStop = false;
+        Peer(frame).m_bReinitAfterStop = false;
         RunOnLibraryThread([code] { Velta().board.encError(1, code); });
-        EXPECT_EQ(frame->m_bReinitAfterStop.load(), code != VELTA_ERROR_NO_VIDEO_SOURCE) << code;
+        EXPECT_EQ(Peer(frame).m_bReinitAfterStop.load(), code != VELTA_ERROR_NO_VIDEO_SOURCE) << code;
         ASSERT_EQ(Messages().size(), static_cast<size_t>(code));
         EXPECT_EQ(Messages().back(), LoadStringId(ErrorMessageStringId(code)).toStdString()) << code;
     }
@@ -45,17 +46,17 @@ TEST_F(DeviceEvents, ErrorCallbackShowsTheTableMessageAndAsksForReinit)
     EXPECT_EQ(Messages()[36], "Not enough disk space.");
 
     // 41 clears a request left by an earlier error.
-    frame->m_bReinitAfterStop = true;
+    Peer(frame).m_bReinitAfterStop = true;
     RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_NO_VIDEO_SOURCE); });
-    EXPECT_FALSE(frame->m_bReinitAfterStop);
+    EXPECT_FALSE(Peer(frame).m_bReinitAfterStop);
 
     const size_t shown = Messages().size();
     RunOnLibraryThread([] { Velta().board.encError(1, 0); });
     EXPECT_EQ(Messages().size(), shown);
-    EXPECT_FALSE(frame->m_bReinitAfterStop);
+    EXPECT_FALSE(Peer(frame).m_bReinitAfterStop);
 
     RunOnLibraryThread([] { Velta().board.encError(1, 77); });
-    EXPECT_TRUE(frame->m_bReinitAfterStop);
+    EXPECT_TRUE(Peer(frame).m_bReinitAfterStop);
     ASSERT_EQ(Messages().size(), shown + 1);
     EXPECT_NE(Messages().back().find("77"), std::string::npos);
 }
@@ -71,24 +72,24 @@ TEST_F(DeviceEvents, EndOfRecordingShowsTheResultAndFollowsUp)
     });
     ASSERT_TRUE(frame->StartWatchThread());
     EXPECT_FALSE(frame->StartWatchThread());
-    frame->m_bRecording = true;
-    frame->m_bReinitAfterStop = true; // an error came during the recording
+    Peer(frame).m_bRecording = true;
+    Peer(frame).m_bReinitAfterStop = true; // an error came during the recording
     PumpEvents(250);
     Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
     Velta().ClearCalls();
     RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
 
-    EXPECT_FALSE(frame->m_bRecording);
+    EXPECT_FALSE(Peer(frame).m_bRecording);
     EXPECT_FALSE(frame->HasWatchThread());
-    EXPECT_TRUE(frame->m_evCaptureDone.Wait(0ms));
+    EXPECT_TRUE(Peer(frame).m_evCaptureDone.Wait(0ms));
     EXPECT_EQ(Messages(), (Calls{"Finished capture.\n\nCaptured 5.07 sec. 152 frames (29.98 fps)."}));
-    EXPECT_EQ(frame->m_strCurrentFile, QStringLiteral("/videos/capture.m2p"));
-    EXPECT_EQ(frame->m_nCaptureTime, 507);
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, QStringLiteral("/videos/capture.m2p"));
+    EXPECT_EQ(Peer(frame).m_nCaptureTime, 507);
 
     // The posted re-initialisation restarts the encoder once.
     PumpEvents();
     EXPECT_EQ(Velta().Calls({"ENC_Terminate", "ENC_Initialize"}), (Calls{"ENC_Terminate(1)", "ENC_Initialize(1)"}));
-    EXPECT_FALSE(frame->m_bReinitAfterStop);
+    EXPECT_FALSE(Peer(frame).m_bReinitAfterStop);
 }
 
 TEST_F(DeviceEvents, ResultMessageVariants)
@@ -124,27 +125,33 @@ TEST_F(DeviceEvents, ResultMessageVariants)
 
     // Batch recordings and a close in progress show nothing.
     const size_t before = Messages().size();
-    frame->m_bCaptureSilent = true;
+    Peer(frame).m_bCaptureSilent = true;
     RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
-    EXPECT_FALSE(frame->m_bCaptureSilent);
+    EXPECT_FALSE(Peer(frame).m_bCaptureSilent);
     EXPECT_EQ(Messages().size(), before);
 }
 
 TEST_F(DeviceEvents, DecoderEndResetsThePositionOnlyWhenPlayingPlainly)
 {
     const struct {
-        int state, afterStop;
+        PlayState state;
+        AfterStop afterStop;
         uint32_t expected;
-    } cases[] = {{2, 0, 0}, {1, 0, 5000}, {2, 3, 5000}, {2, 4, 5000}, {0, 0, 5000}};
+    } cases[] = {{PlayState::Playing, AfterStop::None, 0},
+                 {PlayState::Paused, AfterStop::None, 5000},
+                 {PlayState::Playing, AfterStop::PlayFromPosition, 5000},
+                 {PlayState::Playing, AfterStop::SeekAndPause, 5000},
+                 {PlayState::Stopped, AfterStop::None, 5000}};
     for (const auto& c : cases) {
-        frame->m_nPlayState = c.state;
-        frame->m_nAfterStop = c.afterStop;
-        frame->m_nPosition = 5000;
+        Peer(frame).m_nPlayState = c.state;
+        Peer(frame).m_nAfterStop = c.afterStop;
+        Peer(frame).m_nPosition = 5000;
         // The callback only touches atomics and posts; what the posted stop
         // report then does is playback control's business, not this test's.
         std::thread([] { CMainFrame::DecoderEventCallback(2, VELTA_EVENT_END); }).join();
         QCoreApplication::removePostedEvents(frame.get(), QEvent::MetaCall);
-        EXPECT_EQ(frame->m_nPosition, c.expected) << c.state << "/" << c.afterStop;
+        EXPECT_EQ(Peer(frame).m_nPosition, c.expected)
+            << static_cast<int>(c.state) << "/" << static_cast<int>(c.afterStop);
     }
 }
 
@@ -156,7 +163,7 @@ TEST_F(DeviceEvents, WatchThreadFollowsTheEncoderAndJoinsTwiceQuietly)
     });
     ASSERT_TRUE(frame->StartWatchThread());
     PumpEvents(350);
-    EXPECT_EQ(frame->m_nCaptureTime, 150);
+    EXPECT_EQ(Peer(frame).m_nCaptureTime, 150);
     Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
     EXPECT_TRUE(frame->JoinWatchThread());
     EXPECT_TRUE(frame->JoinWatchThread());
@@ -177,7 +184,7 @@ TEST_F(DeviceEvents, CaptureTimeIsCappedByTheLimit)
             b.recordEnabled = c.enabled;
         });
         frame->UpdateCaptureTime(true);
-        EXPECT_EQ(frame->m_nCaptureTime, c.expected) << c.t;
+        EXPECT_EQ(Peer(frame).m_nCaptureTime, c.expected) << c.t;
     }
 }
 
@@ -205,12 +212,12 @@ TEST_F(DeviceEvents, CloseWhileRecordingAsksAndStopsOnYes)
     AnswerWith(QMessageBox::No);
     EXPECT_FALSE(frame->QueryClose(true));
     EXPECT_TRUE(Velta().Calls({"ENC_Stop"}).empty());
-    EXPECT_FALSE(frame->m_bCloseAfterStop);
+    EXPECT_FALSE(Peer(frame).m_bCloseAfterStop);
 
     AnswerWith(QMessageBox::Yes);
     EXPECT_FALSE(frame->QueryClose(true));
     EXPECT_EQ(Velta().Calls({"ENC_Stop"}), (Calls{"ENC_Stop(1)"}));
-    EXPECT_TRUE(frame->m_bCloseAfterStop);
+    EXPECT_TRUE(Peer(frame).m_bCloseAfterStop);
 
     // The end report closes the window without a result message.
     frame->show();

@@ -20,7 +20,11 @@ TEST_F(DeviceWrappers, LevelsAndMuteReachTheHalfNamedByTheMode)
         StudioMode mode;
         int level;
         int device;
-    } cases[] = {{0, 99, 255}, {0, 0, 0}, {0, 50, 129}, {ModePlayback, 99, 255}, {ModePlayback | 0x20, 0, 0}};
+    } cases[] = {{ModeCapture, 99, 255},
+                 {ModeCapture, 0, 0},
+                 {ModeCapture, 50, 129},
+                 {ModePlayback, 99, 255},
+                 {ModePlayback | ModeAdjustPreview, 0, 0}};
     for (const auto& c : cases) {
         AudioLevel().SetLeftLevel(c.mode, c.level);
         AudioLevel().SetRightLevel(c.mode, c.level);
@@ -34,7 +38,7 @@ TEST_F(DeviceWrappers, LevelsAndMuteReachTheHalfNamedByTheMode)
     }
     Velta().ClearCalls();
     AudioLevel().SetMute(ModePlayback, true);
-    AudioLevel().SetMute(0, true);
+    AudioLevel().SetMute(ModeCapture, true);
     EXPECT_EQ(Velta().Calls(), (Calls{"DEC_Get_Audio_Parameter(2)", "DEC_Set_Audio_Parameter(2)",
                                       "ENC_Get_Audio_Parameter(1)", "ENC_Set_Audio_Parameter(1)"}));
     EXPECT_EQ(Velta().board.decAudio.nMute, 1);
@@ -44,7 +48,7 @@ TEST_F(DeviceWrappers, LevelsAndMuteReachTheHalfNamedByTheMode)
 TEST_F(DeviceWrappers, SetterKeepsFieldsItDoesNotName)
 {
     Velta().board.encAudio = AudioParameter{44100, 7, 0, 1, 2, 8, 9};
-    AudioLevel().SetLeftLevel(0, 99);
+    AudioLevel().SetLeftLevel(ModeCapture, 99);
     const AudioParameter& a = Velta().board.encAudio;
     EXPECT_EQ(a.nSamplingFrequency, 44100);
     EXPECT_EQ(a.nReserved2, 7);
@@ -59,7 +63,7 @@ TEST_F(DeviceWrappers, SamplingFrequencyPausesARunningMonitorAndIsEncoderOnly)
     EXPECT_TRUE(Velta().Calls().empty());
 
     Velta().board.encMonitor = 1;
-    AudioLevel().SetSamplingFrequency(0, 32000);
+    AudioLevel().SetSamplingFrequency(ModeCapture, 32000);
     EXPECT_EQ(Velta().board.encAudio.nSamplingFrequency, 32000);
     EXPECT_EQ(Velta().Calls({"ENC_Get_Monitor", "ENC_Stop_Monitor", "ENC_Set_Audio", "ENC_Start_Monitor"}),
               (Calls{"ENC_Get_Monitor_Status(1)", "ENC_Stop_Monitor(1)", "ENC_Set_Audio_Parameter(1)",
@@ -67,7 +71,7 @@ TEST_F(DeviceWrappers, SamplingFrequencyPausesARunningMonitorAndIsEncoderOnly)
 
     Velta().ClearCalls();
     Velta().board.encMonitor = 0;
-    AudioLevel().SetSamplingFrequency(0, 48000);
+    AudioLevel().SetSamplingFrequency(ModeCapture, 48000);
     EXPECT_TRUE(Velta().Calls({"ENC_Stop_Monitor", "ENC_Start_Monitor"}).empty());
 }
 
@@ -83,7 +87,7 @@ TEST_F(DeviceWrappers, InputAdjustScalesToDeviceRanges)
     EXPECT_EQ(v.nHue, 127);
     EXPECT_EQ(v.nBrightness, 129);
 
-    OverlayControl().SetOverlayContrast(0, 50);
+    OverlayControl().SetOverlayContrast(ModeCapture, 50);
     OverlayControl().SetOverlaySaturation(ModePlayback, 99);
     OverlayControl().SetOverlayBrightness(ModePlayback, 0);
     EXPECT_EQ(Velta().board.encOverlay.nContrast, 64);
@@ -100,7 +104,7 @@ TEST_F(DeviceWrappers, StopMonitorOnlyStopsARunningMonitor)
 
     Velta().board.encMonitor = 1;
     Velta().Script("ENC_Stop_Monitor", {VELTA_ERROR_BUSY});
-    EXPECT_FALSE(OverlayControl().StopMonitor(0, &bRunning));
+    EXPECT_FALSE(OverlayControl().StopMonitor(ModeCapture, &bRunning));
     EXPECT_EQ(bRunning, 1);
 }
 
@@ -112,7 +116,7 @@ TEST_F(DeviceWrappers, SourceAndTvSystemInPlaybackLeaveTheSourceAlone)
     VideoAdjust().GetSourceAndTvSystem(ModePlayback, &source, &tv);
     EXPECT_EQ(source, 42);
     EXPECT_EQ(tv, 1);
-    VideoAdjust().GetSourceAndTvSystem(0, &source, &tv);
+    VideoAdjust().GetSourceAndTvSystem(ModeCapture, &source, &tv);
     EXPECT_EQ(source, 0);
     EXPECT_EQ(tv, 0);
 }
@@ -120,7 +124,7 @@ TEST_F(DeviceWrappers, SourceAndTvSystemInPlaybackLeaveTheSourceAlone)
 TEST_F(DeviceWrappers, TvSystemChangeDetachesAndResumesTheMonitor)
 {
     Velta().board.encMonitor = 1;
-    VideoAdjust().SetTvSystem(0, 1);
+    VideoAdjust().SetTvSystem(ModeCapture, 1);
     EXPECT_EQ(Velta().board.encVideo.nTvSystem, 1);
     EXPECT_EQ(Velta().Calls({"ENC_Stop_Monitor", "ENC_Set_Video", "ENC_Start_Monitor"}),
               (Calls{"ENC_Stop_Monitor(1)", "ENC_Set_Video_Parameter(1)", "ENC_Start_Monitor(1)"}));
@@ -149,16 +153,16 @@ TEST_F(DeviceWrappers, AttachedOverlayTurnsDoubleClickIntoFullScreen)
 {
     QWidget parent;
     Host host;
-    ASSERT_TRUE(OverlayControl().Create(0, &parent, 0, 0, 320, 240));
+    ASSERT_TRUE(OverlayControl().Create(ModeCapture, &parent, 0, 0, 320, 240));
     QWidget* overlay = OverlayControl().Window();
     ASSERT_NE(overlay, nullptr);
 
-    EXPECT_FALSE(OverlayControl().Attach(0, nullptr));
-    EXPECT_TRUE(OverlayControl().Attach(0, &host));
+    EXPECT_FALSE(OverlayControl().Attach(ModeCapture, nullptr));
+    EXPECT_TRUE(OverlayControl().Attach(ModeCapture, &host));
     EXPECT_EQ(Velta().Calls({"ENC_Resize"}), (Calls{"ENC_Resize_Overlay_Window(1,640,480)"}));
 
     // A second Attach must not stack a second filter: one double click, one toggle.
-    EXPECT_TRUE(OverlayControl().Attach(0, &host));
+    EXPECT_TRUE(OverlayControl().Attach(ModeCapture, &host));
     QTest::mouseDClick(overlay, Qt::LeftButton);
     EXPECT_EQ(host.toggles, 1);
     QTest::mouseDClick(overlay, Qt::RightButton);
@@ -170,12 +174,12 @@ TEST_F(DeviceWrappers, AttachedOverlayTurnsDoubleClickIntoFullScreen)
 
     // SetSourceRect re-attaches to the application's main window.
     OverlayControl().SetApplicationMainWindow(&host);
-    EXPECT_TRUE(OverlayControl().SetSourceRect(0, 720, 480));
+    EXPECT_TRUE(OverlayControl().SetSourceRect(ModeCapture, 720, 480));
     EXPECT_EQ(Velta().Calls({"ENC_Set_Overlay_Rect"}), (Calls{"ENC_Set_Overlay_Rect(1,0,0,720,480)"}));
     QTest::mouseDClick(overlay, Qt::LeftButton);
     EXPECT_EQ(host.toggles, 2);
 
-    EXPECT_TRUE(OverlayControl().Destroy(0));
+    EXPECT_TRUE(OverlayControl().Destroy(ModeCapture));
     EXPECT_EQ(OverlayControl().Window(), nullptr);
     OverlayControl().SetApplicationMainWindow(nullptr);
 }
@@ -190,16 +194,18 @@ TEST_F(DeviceWrappers, FailedGetLeavesTheBoardUntouched)
         const char* set;
         std::function<int()> call;
     } cases[] = {
-        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter", [] { return AudioLevel().SetLeftLevel(0, 50); }},
         {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter",
-         [] { return AudioLevel().SetSamplingFrequency(0, 32000); }},
+         [] { return AudioLevel().SetLeftLevel(ModeCapture, 50); }},
+        {"ENC_Get_Audio_Parameter", "ENC_Set_Audio_Parameter",
+         [] { return AudioLevel().SetSamplingFrequency(ModeCapture, 32000); }},
         {"DEC_Get_Audio_Parameter", "DEC_Set_Audio_Parameter", [] { return AudioLevel().SetMute(ModePlayback, true); }},
         {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetContrast(10); }},
-        {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter", [] { return VideoAdjust().SetTvSystem(0, 1); }},
+        {"ENC_Get_Video_Parameter", "ENC_Set_Video_Parameter",
+         [] { return VideoAdjust().SetTvSystem(ModeCapture, 1); }},
         {"DEC_Get_Video_Parameter", "DEC_Set_Video_Parameter",
          [] { return VideoAdjust().SetTvSystem(ModePlayback, 1); }},
         {"ENC_Get_Overlay_Parameter", "ENC_Set_Overlay_Parameter",
-         [] { return OverlayControl().SetOverlayBrightness(0, 10); }},
+         [] { return OverlayControl().SetOverlayBrightness(ModeCapture, 10); }},
         {"DEC_Get_Overlay_Parameter", "DEC_Set_Overlay_Parameter",
          [] { return OverlayControl().SetOverlaySaturation(ModePlayback, 10); }},
     };

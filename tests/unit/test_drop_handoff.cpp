@@ -3,6 +3,7 @@
 // and the hand-off), which must behave alike.
 #include "PlaybackTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
 
@@ -29,7 +30,7 @@ struct DropCase {
     // Expected right after the drop.
     const char* message;     // nullptr: no box
     bool bPlaybackMode;      // the mode afterwards
-    int nAfterStop;          // follow-up left for the stop report
+    AfterStop nAfterStop;    // follow-up left for the stop report
     bool bStopped;           // DEC_Stop was called
     bool bOpenedNow;         // DEC_Set_Movie_File_Ex with the dropped file at once
     bool bPlaysDroppedAtEnd; // after the stop report (if any) the dropped file plays
@@ -40,19 +41,23 @@ void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 const char* const kUnsupported = "\n\nThis file is not an MPEG file, or the file format is not supported.";
 
 const DropCase kCases[] = {
-    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, 0, false, false,
-     false},
-    {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, 0, false, true, true},
-    // Refused before the live picture is given up: no dead playback mode.
-    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, 0, false, false,
-     false},
-    {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, 0, false, false, false},
-    // Paths compare exactly: another spelling is another file.
-    {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, 2, true, false, true},
-    {"OtherFileWhilePlayingStopsThenPlaysIt", Start::Playing, Dropped::Other, nullptr, true, 2, true, false, true},
-    {"NotPlayableWhilePlayingWarnsAndKeepsPlaying", Start::Playing, Dropped::NotPlayable, "*unsupported*", true, 0,
+    {"RecordingRefuses", Start::Recording, Dropped::Other, "Cannot add files during capture.", false, AfterStop::None,
      false, false, false},
-    {"OtherFileWhileStoppedOpensIt", Start::PlaybackStopped, Dropped::Other, nullptr, true, 0, false, true, false},
+    {"CaptureSwitchesAndPlays", Start::Capture, Dropped::Other, nullptr, true, AfterStop::None, false, true, true},
+    // Refused before the live picture is given up: no dead playback mode.
+    {"NotPlayableInCaptureKeepsCapture", Start::Capture, Dropped::NotPlayable, "*unsupported*", false, AfterStop::None,
+     false, false, false},
+    {"SameFileWhilePlayingIsIgnored", Start::Playing, Dropped::Same, nullptr, true, AfterStop::None, false, false,
+     false},
+    // Paths compare exactly: another spelling is another file.
+    {"OtherCaseIsAnotherFile", Start::Playing, Dropped::SameOtherCase, nullptr, true, AfterStop::PlayPendingFile, true,
+     false, true},
+    {"OtherFileWhilePlayingStopsThenPlaysIt", Start::Playing, Dropped::Other, nullptr, true, AfterStop::PlayPendingFile,
+     true, false, true},
+    {"NotPlayableWhilePlayingWarnsAndKeepsPlaying", Start::Playing, Dropped::NotPlayable, "*unsupported*", true,
+     AfterStop::None, false, false, false},
+    {"OtherFileWhileStoppedOpensIt", Start::PlaybackStopped, Dropped::Other, nullptr, true, AfterStop::None, false,
+     true, false},
 };
 
 class DropFixture : public PlaybackTestFixture {
@@ -80,11 +85,11 @@ protected:
             break;
         case Start::Playing:
             frame->OnCommand(1103);
-            ASSERT_EQ(frame->m_nPlayState, 2);
+            ASSERT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
             Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_RUNNING; });
             break;
         case Start::PlaybackStopped:
-            ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+            ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
             break;
         }
         Velta().ClearCalls();
@@ -158,19 +163,19 @@ TEST_P(DropHandOff, FollowsTheModeRules)
         EXPECT_EQ(m_boxes[0].first, expected);
         EXPECT_EQ(m_boxes[0].second, QMessageBox::Warning);
     }
-    EXPECT_EQ(IsPlaybackMode(frame->m_nMode), c.bPlaybackMode);
+    EXPECT_EQ(IsPlaybackMode(Peer(frame).m_nMode), c.bPlaybackMode);
     if (c.start == Start::Capture && !c.bPlaybackMode)
         EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "DEC_Initialize"}).empty()) << "the live picture stays";
-    EXPECT_EQ(frame->m_nAfterStop, c.nAfterStop);
+    EXPECT_EQ(Peer(frame).m_nAfterStop.load(), c.nAfterStop);
     EXPECT_EQ(!Velta().Calls({"DEC_Stop"}).empty(), c.bStopped);
     const Calls opened = Velta().Calls({"DEC_Set_Movie"});
     EXPECT_EQ(!opened.empty() && opened.back() == MovieCall(path), c.bOpenedNow);
-    if (c.nAfterStop == 2)
-        EXPECT_EQ(frame->m_strPendingFile, path);
+    if (c.nAfterStop == AfterStop::PlayPendingFile)
+        EXPECT_EQ(Peer(frame).m_strPendingFile, path);
 
     // What the program now holds as its file.
-    const bool bTaken = c.bOpenedNow || c.nAfterStop == 2;
-    EXPECT_EQ(frame->m_strCurrentFile, bTaken ? path : m_clip);
+    const bool bTaken = c.bOpenedNow || c.nAfterStop == AfterStop::PlayPendingFile;
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, bTaken ? path : m_clip);
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, bTaken ? path : m_clip);
 
     if (c.bStopped) {
@@ -181,8 +186,8 @@ TEST_P(DropHandOff, FollowsTheModeRules)
     if (c.bPlaysDroppedAtEnd) {
         if (c.bStopped)
             EXPECT_EQ(played, (Calls{MovieCall(path), "DEC_Play(2)"}));
-        EXPECT_EQ(frame->m_nPlayState, 2);
-        EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
+        EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     }
 }
 
@@ -205,14 +210,14 @@ TEST_F(DropFixture, HandOffIsIgnoredWhileAModalDialogIsOpen)
 
     frame->OnHandOff(m_other);
     PumpEvents(50);
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
     EXPECT_TRUE(Velta().Calls({"DEC_", "ENC_Terminate"}).empty());
-    EXPECT_EQ(frame->m_strCurrentFile, m_clip);
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, m_clip);
 
     // Once it is closed, the next hand-off is taken.
     dialog.close();
     frame->OnHandOff(m_other);
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, m_other);
 }
 

@@ -1,5 +1,6 @@
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "app/StudioApp.h"
 #include "capture/CapturePanel.h"
 #include "device/Settings.h"
@@ -23,7 +24,7 @@ TEST_F(MainFrameModes, CaptureToPlaybackAndBackMakesTheExactSessionCalls)
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
     EXPECT_EQ(Velta().Calls(kSessionCalls), (Calls{"ENC_Set_Callback(1,0,0,0)", "ENC_Initialize(1)"}));
-    EXPECT_TRUE(frame.m_bEncoderOpen);
+    EXPECT_TRUE(Peer(frame).m_bEncoderOpen);
     // Levels and mute follow every initialisation.
     EXPECT_GE(Velta().Calls({"ENC_Set_Audio"}).size(), 3u);
 
@@ -31,9 +32,9 @@ TEST_F(MainFrameModes, CaptureToPlaybackAndBackMakesTheExactSessionCalls)
     ASSERT_TRUE(frame.SwitchMode(ModeAdjustInput | ModePlayback));
     EXPECT_EQ(Velta().Calls(kSessionCalls),
               (Calls{"ENC_Terminate(1)", "DEC_Set_Callback(2)", "DEC_Initialize(2)", "DEC_Can_Playback(2)"}));
-    EXPECT_FALSE(frame.m_bEncoderOpen);
-    EXPECT_TRUE(frame.m_bDecoderOpen);
-    EXPECT_EQ(frame.m_nPrevMode, ModeAdjustInput);
+    EXPECT_FALSE(Peer(frame).m_bEncoderOpen);
+    EXPECT_TRUE(Peer(frame).m_bDecoderOpen);
+    EXPECT_EQ(Peer(frame).m_nPrevMode, ModeAdjustInput);
     EXPECT_TRUE(frame.PreviewAdjustPanel().SlidersEnabled());
     EXPECT_FALSE(frame.InputAdjustPanel().SlidersEnabled());
 
@@ -54,7 +55,7 @@ TEST_F(MainFrameModes, ChangingOnlyTheAdjustPanelKeepsTheEncoder)
     ASSERT_TRUE(frame.SwitchMode(ModeAdjustPreview));
     // The session stays open as it is: the board would refuse to initialise it again.
     EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "ENC_Initialize"}).empty());
-    EXPECT_TRUE(frame.m_bEncoderOpen);
+    EXPECT_TRUE(Peer(frame).m_bEncoderOpen);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(frame.PreviewAdjustPanel().isVisibleTo(&frame));
     EXPECT_TRUE(frame.PreviewAdjustPanel().SlidersEnabled());
@@ -68,7 +69,7 @@ TEST_F(MainFrameModes, CaptureSettingsAreSavedOnCloseAfterCaptureIsEnteredAgain)
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
     frame.show();
-    ASSERT_TRUE(frame.SwitchMode(frame.m_nMode));
+    ASSERT_TRUE(frame.SwitchMode(Peer(frame).m_nMode));
     Velta().With([](FakeVelta::Board& b) { b.encodeEx.nBitrate = 3500000; });
     EXPECT_TRUE(frame.close());
     EXPECT_EQ(CIntSetting(QStringLiteral("VideoBitrate"), 0).Read(SettingsSection::Capture), 3500000);
@@ -99,7 +100,7 @@ TEST_F(MainFrameModes, NoFreeSessionShowsTheMessageAndRequestsClose)
     EXPECT_FALSE(frame.SwitchMode(ModeAdjustInput | ModePlayback));
     EXPECT_EQ(Velta().Calls({"DEC_Initialize"}).size(), 8u);
     EXPECT_EQ(g_nDecoderSession, 2);
-    EXPECT_FALSE(frame.m_bDecoderOpen);
+    EXPECT_FALSE(Peer(frame).m_bDecoderOpen);
     EXPECT_EQ(Messages(), (Calls{"Failed to initialize playback mode."}));
     PumpEvents();
     EXPECT_FALSE(frame.isVisible()); // the posted close request was honoured
@@ -113,9 +114,9 @@ TEST_F(MainFrameModes, TermModeTerminatesOnlyWhenForcedOrTheHalfChanges)
     EXPECT_TRUE(frame.TermMode(ModeAdjustPreview, false));
     EXPECT_TRUE(Velta().Calls({"ENC_Terminate"}).empty());
     Velta().Script("ENC_Terminate", {VELTA_ERROR_INVALID_STATE});
-    EXPECT_FALSE(frame.TermMode(frame.m_nMode, true));
+    EXPECT_FALSE(frame.TermMode(Peer(frame).m_nMode, true));
     EXPECT_EQ(Velta().Calls({"ENC_Terminate"}), (Calls{"ENC_Terminate(1)"}));
-    EXPECT_FALSE(frame.m_bEncoderOpen);
+    EXPECT_FALSE(Peer(frame).m_bEncoderOpen);
 }
 
 TEST_F(MainFrameModes, ModeStateLoadsIntoCaptureAndIsWrittenWithoutThePlaybackBit)
@@ -128,8 +129,8 @@ TEST_F(MainFrameModes, ModeStateLoadsIntoCaptureAndIsWrittenWithoutThePlaybackBi
         mode.Write(SettingsSection::General, c.stored);
         {
             CMainFrame frame;
-            EXPECT_EQ(frame.m_nMode, static_cast<StudioMode>(c.loaded)) << c.stored;
-            EXPECT_EQ(frame.m_nPrevMode, frame.m_nMode);
+            EXPECT_EQ(Peer(frame).m_nMode, static_cast<StudioMode>(c.loaded)) << c.stored;
+            EXPECT_EQ(Peer(frame).m_nPrevMode, Peer(frame).m_nMode);
         }
         EXPECT_EQ(mode.Read(SettingsSection::General), c.written) << c.stored;
     }
@@ -139,15 +140,15 @@ TEST_F(MainFrameModes, PersistedValuesRoundTripWithTheirKinds)
 {
     {
         CMainFrame frame;
-        EXPECT_EQ(frame.m_strCurrentFile, QStringLiteral("capture.m2p"));
-        EXPECT_EQ(frame.m_nLeftAtt, 99);
-        EXPECT_TRUE(frame.m_bIntegrated);
-        EXPECT_TRUE(frame.m_bShowVideo);
-        EXPECT_EQ(frame.m_nWindowHeight, 616);
-        frame.m_strCurrentFile = QStringLiteral("/home/ann/Videos/tape 1.m2p");
-        frame.m_nRightAtt = 12;
-        frame.m_bRepeat = true;
-        frame.m_bIntegrated = false;
+        EXPECT_EQ(Peer(frame).m_strCurrentFile, QStringLiteral("capture.m2p"));
+        EXPECT_EQ(Peer(frame).m_nLeftAtt, 99);
+        EXPECT_TRUE(Peer(frame).m_bIntegrated);
+        EXPECT_TRUE(Peer(frame).m_bShowVideo);
+        EXPECT_EQ(Peer(frame).m_nWindowHeight, 616);
+        Peer(frame).m_strCurrentFile = QStringLiteral("/home/ann/Videos/tape 1.m2p");
+        Peer(frame).m_nRightAtt = 12;
+        Peer(frame).m_bRepeat = true;
+        Peer(frame).m_bIntegrated = false;
     }
     QString file;
     CStringSetting(QStringLiteral("CurrentFile"), QString()).Read(SettingsSection::General, file);
@@ -156,16 +157,16 @@ TEST_F(MainFrameModes, PersistedValuesRoundTripWithTheirKinds)
     EXPECT_EQ(CIntSetting(QStringLiteral("Repeat"), 0).Read(SettingsSection::Playback), 1);
     EXPECT_EQ(CIntSetting(QStringLiteral("Repeat"), 5).Read(SettingsSection::General), 5);
     CMainFrame again;
-    EXPECT_EQ(again.m_nWindowHeight, 130);
-    EXPECT_TRUE(again.m_bRepeat);
+    EXPECT_EQ(Peer(again).m_nWindowHeight, 130);
+    EXPECT_TRUE(Peer(again).m_bRepeat);
 }
 
 TEST_F(MainFrameModes, DeckStripAddsFortyPixelsInCapture)
 {
     CIntSetting(QStringLiteral("ShowDeckControl"), 0).Write(SettingsSection::General, 1);
     CMainFrame integrated;
-    EXPECT_EQ(integrated.m_nWindowHeight, 656);
+    EXPECT_EQ(Peer(integrated).m_nWindowHeight, 656);
     CIntSetting(QStringLiteral("Integrated"), 1).Write(SettingsSection::General, 0);
     CMainFrame separate;
-    EXPECT_EQ(separate.m_nWindowHeight, 170);
+    EXPECT_EQ(Peer(separate).m_nWindowHeight, 170);
 }

@@ -11,21 +11,22 @@
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 
+#include "MainFramePeer.h"
 #include "VeltaApi.h"
 
 class ModeSwitch : public StudioTestFixture {
 protected:
-    void ExpectCaptureMode(const CMainFrame& frame)
+    void ExpectCaptureMode(CMainFrame& frame)
     {
-        EXPECT_FALSE(IsPlaybackMode(frame.m_nMode));
-        EXPECT_TRUE(frame.m_bEncoderOpen);
-        EXPECT_FALSE(frame.m_bDecoderOpen);
+        EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
+        EXPECT_TRUE(Peer(frame).m_bEncoderOpen);
+        EXPECT_FALSE(Peer(frame).m_bDecoderOpen);
     }
-    void ExpectPlaybackMode(const CMainFrame& frame)
+    void ExpectPlaybackMode(CMainFrame& frame)
     {
-        EXPECT_TRUE(IsPlaybackMode(frame.m_nMode));
-        EXPECT_TRUE(frame.m_bDecoderOpen);
-        EXPECT_FALSE(frame.m_bEncoderOpen);
+        EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
+        EXPECT_TRUE(Peer(frame).m_bDecoderOpen);
+        EXPECT_FALSE(Peer(frame).m_bEncoderOpen);
     }
 };
 
@@ -77,7 +78,7 @@ TEST_F(ModeSwitch, ASecondReturnToCaptureChangesNothing)
     frame.OnPlaybackEnded();
     PumpEvents(200);
     ExpectCaptureMode(frame);
-    EXPECT_EQ(frame.m_nMode, ModeAdjustPreview);
+    EXPECT_EQ(Peer(frame).m_nMode, ModeAdjustPreview);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(frame.isVisible());
 }
@@ -89,13 +90,13 @@ TEST_F(ModeSwitch, CaptureSettingsAreSavedWhenTheProgramCloses)
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());
     frame.show();
-    ASSERT_TRUE(frame.SwitchMode(frame.m_nMode));
+    ASSERT_TRUE(frame.SwitchMode(Peer(frame).m_nMode));
     VideoEncodeParameterEx video{};
     ASSERT_EQ(ENC_Get_Video_Encode_Parameter_Ex(g_nEncoderSession, &video), 0);
     video.nBitrate = 3500000;
     ASSERT_EQ(ENC_Set_Video_Encode_Parameter_Ex(g_nEncoderSession, &video), 0);
     EXPECT_TRUE(frame.close());
-    EXPECT_FALSE(frame.m_bEncoderOpen);
+    EXPECT_FALSE(Peer(frame).m_bEncoderOpen);
     EXPECT_EQ(CIntSetting(QStringLiteral("VideoBitrate"), 0).Read(SettingsSection::Capture), 3500000);
     EXPECT_TRUE(Messages().empty());
 }

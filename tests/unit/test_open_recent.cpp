@@ -4,6 +4,7 @@
 // leave out what no longer exists.
 #include "PlaybackTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "mainframe/RecentFiles.h"
 #include "res/ResourceIds.h"
 
@@ -101,23 +102,23 @@ TEST_F(OpenAndRecent, OpenPlaysTheChosenFileThroughEveryDoor)
                                ID_FILE_OPEN));
         EXPECT_TRUE(m_bOpenDialog) << "the playback file dialog";
         EXPECT_EQ(m_title, QStringLiteral("File Settings"));
-        EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+        EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
         EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
-        EXPECT_EQ(frame->m_nPlayState, 2) << "and it plays";
+        EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing) << "and it plays";
         EXPECT_EQ(RecentFiles::Stored().value(0), other);
         // Back to capture mode for the next door: the file plays to its end.
         Velta().With([](FakeVelta::Board& b) { b.decStatus = VELTA_STATUS_STOPPED; });
         RunOnLibraryThread([] { Velta().board.decEvent(2, VELTA_EVENT_END); });
-        PumpUntil([&] { return !IsPlaybackMode(frame->m_nMode); });
+        PumpUntil([&] { return !IsPlaybackMode(Peer(frame).m_nMode); });
     }
 
     // Cancel changes nothing; a recording refuses the command.
     Answer(QString());
     frame->OnCommand(ID_FILE_OPEN);
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
-    frame->m_bRecording = true;
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
+    Peer(frame).m_bRecording = true;
     EXPECT_FALSE(Choose(frame->CreateHelpMenu(frame.get()), ID_FILE_OPEN));
-    frame->m_bRecording = false;
+    Peer(frame).m_bRecording = false;
 }
 
 TEST_F(OpenAndRecent, TenRecentFilesNewestFirstWithoutTheMissingOnes)
@@ -148,7 +149,7 @@ TEST_F(OpenAndRecent, TenRecentFilesNewestFirstWithoutTheMissingOnes)
 
     // The third item plays the third file.
     ASSERT_TRUE(Choose(frame->CreateHelpMenu(frame.get()), ID_RECENT_FILE_FIRST + 2));
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, files[9]);
     EXPECT_EQ(RecentFiles::Stored().value(0), files[9]);
 }

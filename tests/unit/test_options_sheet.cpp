@@ -3,6 +3,7 @@
 // window and the capture panel; the sheet's layout and help; screenshots.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "capture/OptionRules.h"
 #include "capture/SheetOption.h"
@@ -115,11 +116,11 @@ TEST_F(OptionsCommand, OpensTheSheetWithFourPagesAndNoApply)
             EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
             EXPECT_TRUE(sheet.windowFlags() & Qt::WindowContextHelpButtonHint);
             // The video window is disabled while the sheet runs.
-            EXPECT_FALSE(frame->m_pVideoWnd && frame->m_pVideoWnd->isEnabled());
+            EXPECT_FALSE(Peer(frame).m_pVideoWnd && Peer(frame).m_pVideoWnd->isEnabled());
         },
         false);
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
-    EXPECT_TRUE(frame->m_pVideoWnd->isEnabled());
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_TRUE(Peer(frame).m_pVideoWnd->isEnabled());
 }
 
 TEST_F(OptionsCommand, CancelAfterDefaultsAndRestoreLeavesEverythingAsItWas)
@@ -129,10 +130,10 @@ TEST_F(OptionsCommand, CancelAfterDefaultsAndRestoreLeavesEverythingAsItWas)
     const QString videoFile = frame->CapturePanel().m_strVideoFile;
     const QString streamFile = frame->CapturePanel().m_strStreamFile;
     const int nMode = frame->CapturePanel().m_nCaptureMode;
-    const bool bIntegrated = frame->m_bIntegrated, bShowVideo = frame->m_bShowVideo;
-    const bool bBatch = frame->m_bBatchCapture, bDeck = frame->m_bShowDeckControl;
+    const bool bIntegrated = Peer(frame).m_bIntegrated, bShowVideo = Peer(frame).m_bShowVideo;
+    const bool bBatch = Peer(frame).m_bBatchCapture, bDeck = Peer(frame).m_bShowDeckControl;
     const QSize size = frame->size();
-    COverlayFrame* pVideoWnd = frame->m_pVideoWnd;
+    COverlayFrame* pVideoWnd = Peer(frame).m_pVideoWnd;
 
     RunOptions(
         [](CSheetOption& sheet) {
@@ -162,12 +163,12 @@ TEST_F(OptionsCommand, CancelAfterDefaultsAndRestoreLeavesEverythingAsItWas)
     EXPECT_EQ(frame->CapturePanel().m_strVideoFile, videoFile);
     EXPECT_EQ(frame->CapturePanel().m_strStreamFile, streamFile);
     EXPECT_EQ(frame->CapturePanel().m_nCaptureMode, nMode);
-    EXPECT_EQ(frame->m_bIntegrated, bIntegrated);
-    EXPECT_EQ(frame->m_bShowVideo, bShowVideo);
-    EXPECT_EQ(frame->m_bBatchCapture, bBatch);
-    EXPECT_EQ(frame->m_bShowDeckControl, bDeck);
+    EXPECT_EQ(Peer(frame).m_bIntegrated, bIntegrated);
+    EXPECT_EQ(Peer(frame).m_bShowVideo, bShowVideo);
+    EXPECT_EQ(Peer(frame).m_bBatchCapture, bBatch);
+    EXPECT_EQ(Peer(frame).m_bShowDeckControl, bDeck);
     EXPECT_EQ(frame->size(), size);
-    EXPECT_EQ(frame->m_pVideoWnd, pVideoWnd);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd, pVideoWnd);
 }
 
 TEST_F(OptionsCommand, OkWithVideoCdSendsEveryPageInOrderAndRenamesTheFiles)
@@ -199,14 +200,14 @@ TEST_F(OptionsCommand, OkWithVideoCdSendsEveryPageInOrderAndRenamesTheFiles)
     frame->CapturePanel().CurrentCaptureFile(&file);
     EXPECT_EQ(file.toStdString(), base + "mpg");
     // A new picture size asks for the video window at size 1.
-    EXPECT_TRUE(frame->m_bNeedResize);
+    EXPECT_TRUE(Peer(frame).m_bNeedResize);
 }
 
 TEST_F(OptionsCommand, OkWithOnlyANewBitRateRedrawsThePanelAndKeepsTheVideoWindow)
 {
     frame->RepaintBackBuffer();
     const QImage panelBefore = PanelImage();
-    COverlayFrame* pVideoWnd = frame->m_pVideoWnd;
+    COverlayFrame* pVideoWnd = Peer(frame).m_pVideoWnd;
     ASSERT_NE(pVideoWnd, nullptr);
     const QSize size = frame->size();
 
@@ -214,22 +215,22 @@ TEST_F(OptionsCommand, OkWithOnlyANewBitRateRedrawsThePanelAndKeepsTheVideoWindo
 
     EXPECT_EQ(Velta().board.encodeEx.nBitrate, 9000000);
     EXPECT_NE(PanelImage(), panelBefore);
-    EXPECT_EQ(frame->m_pVideoWnd, pVideoWnd);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd, pVideoWnd);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->size(), size);
-    EXPECT_FALSE(frame->m_bNeedResize);
+    EXPECT_FALSE(Peer(frame).m_bNeedResize);
     EXPECT_TRUE(Velta().Calls({"ENC_Destroy_Overlay", "ENC_Create_Overlay"}).empty());
 }
 
 TEST_F(OptionsCommand, DisplayChoicesReLayTheMainWindow)
 {
-    ASSERT_TRUE(frame->m_bIntegrated);
+    ASSERT_TRUE(Peer(frame).m_bIntegrated);
     ASSERT_EQ(frame->height(), 616);
     RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_SEPARATE); }, true);
-    EXPECT_FALSE(frame->m_bIntegrated);
+    EXPECT_FALSE(Peer(frame).m_bIntegrated);
     EXPECT_EQ(frame->height(), 130);
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
-    EXPECT_FALSE(frame->m_pVideoWnd->IsIntegrated());
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_FALSE(Peer(frame).m_pVideoWnd->IsIntegrated());
     EXPECT_TRUE(frame->isVisible());
 
     RunOptions(
@@ -238,25 +239,25 @@ TEST_F(OptionsCommand, DisplayChoicesReLayTheMainWindow)
             Click(sheet, 0, IDC_GENERAL_SHOW_DECK_CONTROL);
         },
         true);
-    EXPECT_TRUE(frame->m_bIntegrated);
-    EXPECT_TRUE(frame->m_bShowDeckControl);
+    EXPECT_TRUE(Peer(frame).m_bIntegrated);
+    EXPECT_TRUE(Peer(frame).m_bShowDeckControl);
     EXPECT_EQ(frame->height(), 656); // the deck strip below
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
-    EXPECT_TRUE(frame->m_pVideoWnd->IsIntegrated());
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_TRUE(Peer(frame).m_pVideoWnd->IsIntegrated());
 
     RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_NO_VIDEO); }, true);
-    EXPECT_FALSE(frame->m_bShowVideo);
-    EXPECT_FALSE(frame->m_bVideoShown);
+    EXPECT_FALSE(Peer(frame).m_bShowVideo);
+    EXPECT_FALSE(Peer(frame).m_bVideoShown);
     EXPECT_EQ(frame->height(), 170);
 }
 
 TEST_F(OptionsCommand, BatchCaptureIsTakenOverWithoutALayout)
 {
     const QSize size = frame->size();
-    COverlayFrame* pVideoWnd = frame->m_pVideoWnd;
+    COverlayFrame* pVideoWnd = Peer(frame).m_pVideoWnd;
     RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_BATCH_CAPTURE); }, true);
-    EXPECT_TRUE(frame->m_bBatchCapture);
-    EXPECT_EQ(frame->m_pVideoWnd, pVideoWnd);
+    EXPECT_TRUE(Peer(frame).m_bBatchCapture);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd, pVideoWnd);
     EXPECT_EQ(frame->size(), size);
 }
 
@@ -264,23 +265,23 @@ TEST_F(OptionsCommand, AudioOnlyHidesThePictureAndAStreamWithVideoBringsItBack)
 {
     RunOptions([](CSheetOption& sheet) { Click(sheet, 1, IDC_MPEG_AUDIO); }, true);
     EXPECT_EQ(frame->CapturePanel().m_nCaptureMode, VELTA_CAPTURE_AUDIO);
-    EXPECT_FALSE(frame->m_bVideoShown);
+    EXPECT_FALSE(Peer(frame).m_bVideoShown);
     EXPECT_EQ(frame->height(), 130);
 
     RunOptions([](CSheetOption& sheet) { Click(sheet, 1, IDC_MPEG_MULTIPLEXED); }, true);
-    EXPECT_TRUE(frame->m_bVideoShown);
+    EXPECT_TRUE(Peer(frame).m_bVideoShown);
     EXPECT_EQ(frame->height(), 616);
 }
 
 TEST_F(OptionsCommand, AudioOnlyInTheSeparateLayoutReopensTheVideoWindow)
 {
     RunOptions([](CSheetOption& sheet) { Click(sheet, 0, IDC_GENERAL_SEPARATE); }, true);
-    ASSERT_FALSE(frame->m_bIntegrated);
+    ASSERT_FALSE(Peer(frame).m_bIntegrated);
     Velta().ClearCalls();
     RunOptions([](CSheetOption& sheet) { Click(sheet, 1, IDC_MPEG_AUDIO); }, true);
     EXPECT_FALSE(Velta().Calls({"ENC_Destroy_Overlay"}).empty());
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
-    EXPECT_FALSE(frame->m_pVideoWnd->isVisible());
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_FALSE(Peer(frame).m_pVideoWnd->isVisible());
     EXPECT_EQ(frame->height(), 130);
 }
 

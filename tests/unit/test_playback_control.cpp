@@ -1,5 +1,6 @@
 #include "PlaybackTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "fileinfo/SheetInfo.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBitmap.h"
@@ -42,30 +43,30 @@ protected:
 TEST_F(PlaybackControl, PlayFromCaptureOpensTheFilePlaysAndReturnsAtTheEnd)
 {
     frame->OnCommand(1103);
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     EXPECT_EQ(Velta().Calls({"ENC_Terminate", "DEC_Initialize", "DEC_Set_Decode", "DEC_Set_Movie", "DEC_Play"}),
               (Calls{"ENC_Terminate(1)", "DEC_Initialize(2)", "DEC_Set_Decode_Parameter(2)",
                      "DEC_Set_Movie_File_Ex(2,\"" + m_clip.toStdString() + "\")", "DEC_Play(2)"}));
-    EXPECT_EQ(frame->m_nPlayState, 2);
-    EXPECT_EQ(frame->m_nDuration, 10000u);
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
+    EXPECT_EQ(Peer(frame).m_nDuration, 10000u);
 
     DecoderEnds();
     PumpEvents(100);
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode)); // back in capture mode by itself
-    EXPECT_EQ(frame->m_nPlayState, 0);
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode)); // back in capture mode by itself
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Stopped);
 }
 
 TEST_F(PlaybackControl, RepeatStartsAgainWithoutRescaling)
 {
-    frame->m_bRepeat = true;
+    Peer(frame).m_bRepeat = true;
     frame->OnCommand(1103);
     Velta().ClearCalls();
-    frame->m_nPosition = 7000;
+    Peer(frame).m_nPosition = 7000;
     DecoderEnds();
     EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-    EXPECT_EQ(frame->m_nPosition, 0u);
-    EXPECT_FALSE(frame->m_bRepeatRestart);
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
+    EXPECT_EQ(Peer(frame).m_nPosition, 0u);
+    EXPECT_FALSE(Peer(frame).m_bRepeatRestart);
 }
 
 TEST_F(PlaybackControl, StopEndsPlaybackOnlyAfterTheDecoderReports)
@@ -73,10 +74,10 @@ TEST_F(PlaybackControl, StopEndsPlaybackOnlyAfterTheDecoderReports)
     frame->OnCommand(1103);
     frame->OnCommand(1105);
     EXPECT_EQ(Velta().Calls({"DEC_Stop"}), (Calls{"DEC_Stop(2)"}));
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     DecoderEnds();
     PumpEvents(100);
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
 }
 
 // A Stop that meets the decoder's end report before the UI thread has handled
@@ -91,7 +92,7 @@ TEST_F(PlaybackControl, StopMeetingTheEndOfPlaybackReturnsToCaptureOnce)
     for (const Case& c : {Case{"double click on Stop", true}, Case{"Stop as the file ends", false}}) {
         SCOPED_TRACE(c.name);
         frame->OnCommand(1103);
-        ASSERT_EQ(frame->m_nPlayState, 2);
+        ASSERT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
         if (c.bStopFirst)
             frame->OnCommand(1105);
         Velta().ClearCalls();
@@ -99,8 +100,8 @@ TEST_F(PlaybackControl, StopMeetingTheEndOfPlaybackReturnsToCaptureOnce)
         std::thread([] { Velta().board.decEvent(2, VELTA_EVENT_END); }).join();
         frame->OnCommand(1105); // the report is still queued
         PumpEvents(200);
-        EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
-        EXPECT_TRUE(frame->m_bEncoderOpen);
+        EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
+        EXPECT_TRUE(Peer(frame).m_bEncoderOpen);
         // Entered once: the encoder is initialised and configured once.
         EXPECT_EQ(Velta().Calls({"ENC_Initialize"}), (Calls{"ENC_Initialize(1)"}));
         EXPECT_EQ(Velta().Calls({"ENC_Set_Record_Time"}).size(), 1u);
@@ -112,36 +113,36 @@ TEST_F(PlaybackControl, PausePlayResumesAndSeekWhilePausedStaysPaused)
 {
     frame->OnCommand(1103);
     frame->OnCommand(1104);
-    EXPECT_EQ(frame->m_nPlayState, 1);
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Paused);
     EXPECT_EQ(Velta().Calls({"DEC_Pause"}), (Calls{"DEC_Pause(2)"}));
     frame->Play(false);
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
     EXPECT_EQ(Velta().Calls({"DEC_Resume"}), (Calls{"DEC_Resume(2)"}));
 
     frame->OnCommand(1104); // paused again
     Velta().ClearCalls();
-    frame->m_bSeeking = true;
-    frame->m_nPosition = 4321;
+    Peer(frame).m_bSeeking = true;
+    Peer(frame).m_nPosition = 4321;
     frame->SeekTo(true); // the slider released while paused
-    EXPECT_EQ(frame->m_nAfterStop, 4);
+    EXPECT_EQ(Peer(frame).m_nAfterStop.load(), AfterStop::SeekAndPause);
     DecoderEnds();
     EXPECT_EQ(Velta().Calls({"DEC_Stop", "DEC_Get_Type_Ex", "DEC_Seek", "DEC_Play"}),
               (Calls{"DEC_Stop(2)", "DEC_Get_Type_Ex(2)", "DEC_Seek(2,4321)"}));
-    EXPECT_EQ(frame->m_nPlayState, 1);
-    EXPECT_FALSE(frame->m_bSeeking);
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Paused);
+    EXPECT_FALSE(Peer(frame).m_bSeeking);
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
 }
 
 TEST_F(PlaybackControl, SeekWhilePlayingPlaysOnFromThePosition)
 {
     frame->OnCommand(1103);
     Velta().ClearCalls();
-    frame->m_bSeeking = true; // the slider is being dragged
-    frame->m_nPosition = 2500;
+    Peer(frame).m_bSeeking = true; // the slider is being dragged
+    Peer(frame).m_nPosition = 2500;
     frame->SeekTo(false);
     DecoderEnds();
     EXPECT_EQ(Velta().Calls({"DEC_Play_From"}), (Calls{"DEC_Play_From(2,2500)"}));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
 }
 
 TEST_F(PlaybackControl, TimerFollowsTheDecoderUnlessTheUserDrags)
@@ -149,13 +150,13 @@ TEST_F(PlaybackControl, TimerFollowsTheDecoderUnlessTheUserDrags)
     frame->OnCommand(1103);
     Velta().With([](FakeVelta::Board& b) { b.decTime = 1.25; });
     PumpEvents(300);
-    EXPECT_EQ(frame->m_nPosition, 1250u);
-    frame->m_bSeeking = true;
-    frame->m_nPosition = 9000;
+    EXPECT_EQ(Peer(frame).m_nPosition, 1250u);
+    Peer(frame).m_bSeeking = true;
+    Peer(frame).m_nPosition = 9000;
     Velta().With([](FakeVelta::Board& b) { b.decTime = 2.0; });
     PumpEvents(300);
-    EXPECT_EQ(frame->m_nPlayTime, 2000);
-    EXPECT_EQ(frame->m_nPosition, 9000u);
+    EXPECT_EQ(Peer(frame).m_nPlayTime, 2000);
+    EXPECT_EQ(Peer(frame).m_nPosition, 9000u);
 }
 
 TEST_F(PlaybackControl, OpeningAPalFileSwitchesTheDecoderToPal)
@@ -186,13 +187,13 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_RUNNING; });
     frame->OnDropFile(m_clip);
     EXPECT_EQ(Messages(), (Calls{"Cannot add files during capture."}));
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
     Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_IDLE; });
 
     // Capture mode: plays the file.
     frame->OnDropFile(m_clip);
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
 
     // The same file again: nothing (another spelling is another file).
     Velta().ClearCalls();
@@ -205,7 +206,7 @@ TEST_F(PlaybackControl, DroppedFilesFollowTheModeRules)
     EXPECT_EQ(Velta().Calls({"DEC_Stop"}), (Calls{"DEC_Stop(2)"}));
     DecoderEnds();
     EXPECT_EQ(frame->PlaybackPanel().m_strFile, other);
-    EXPECT_EQ(frame->m_strCurrentFile, other);
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, other);
     EXPECT_EQ(Velta().Calls({"DEC_Play"}), (Calls{"DEC_Play(2)"}));
 }
 
@@ -303,21 +304,21 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
         EXPECT_TRUE(seen.filter.startsWith(QStringLiteral("All Files"))) << seen.filter.toStdString();
         EXPECT_EQ(seen.filter, seen.lastFilter);
         if (!bPick) {
-            EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+            EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
             EXPECT_TRUE(frame->SkinControl(ID_PLAY)->isEnabled());
             EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isEnabled());
-            ASSERT_NE(frame->m_pVideoWnd, nullptr) << "the live picture is back";
-            EXPECT_TRUE(frame->m_bVideoShown);
+            ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr) << "the live picture is back";
+            EXPECT_TRUE(Peer(frame).m_bVideoShown);
             continue;
         }
-        EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-        EXPECT_EQ(frame->m_nPlayState, 2);
-        ASSERT_NE(frame->m_pVideoWnd, nullptr);
+        EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
+        EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
+        ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
         // The integrated picture sits in the video area; the strip below it.
         EXPECT_EQ(frame->height(), 616);
         EXPECT_EQ(frame->LowerSkinOffset(), 486);
         for (const int nId : {ID_POWER, ID_PLAY, ID_STOP, ID_RECORD})
-            EXPECT_FALSE(frame->m_pVideoWnd->geometry().intersects(frame->SkinControl(nId)->geometry())) << nId;
+            EXPECT_FALSE(Peer(frame).m_pVideoWnd->geometry().intersects(frame->SkinControl(nId)->geometry())) << nId;
         frame->OnCommand(ID_STOP);
         DecoderEnds();
     }
@@ -328,7 +329,7 @@ TEST_F(PlaybackControl, PlayWithoutAFileOffersTheVideosFolderAndNeverLeavesADead
 TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
 {
     ASSERT_FALSE(QFileInfo::exists(QStringLiteral("clip.m2p"))) << "the working directory must not hold it";
-    frame->m_strCurrentFile = QStringLiteral("clip.m2p");
+    Peer(frame).m_strCurrentFile = QStringLiteral("clip.m2p");
     int nDialogs = 0;
     QTimer refuse;
     QObject::connect(&refuse, &QTimer::timeout, [&nDialogs] {
@@ -341,15 +342,15 @@ TEST_F(PlaybackControl, PlayFindsARelativeCurrentFileInTheVideosFolder)
     frame->OnCommand(ID_PLAY);
     PumpEvents(100);
     EXPECT_EQ(nDialogs, 0) << "no file dialog for a file that is there";
-    EXPECT_TRUE(IsPlaybackMode(frame->m_nMode));
-    EXPECT_EQ(frame->m_nPlayState, 2);
+    EXPECT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
+    EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
 }
 
 // The wait cursor covers reading the file, not the user reading the sheet.
 TEST_F(PlaybackControl, FileInformationSheetIsReadWithTheNormalCursor)
 {
     frame->OnCommand(ID_PLAY);
-    ASSERT_TRUE(IsPlaybackMode(frame->m_nMode));
+    ASSERT_TRUE(IsPlaybackMode(Peer(frame).m_nMode));
     bool bSheetSeen = false;
     std::optional<Qt::CursorShape> cursorOverSheet;
     QTimer poll;

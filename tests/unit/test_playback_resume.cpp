@@ -3,6 +3,7 @@
 // with its decoder stopped). The panel's state cell must say what happens.
 #include "PlaybackTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "mainframe/MainFrame.h"
 #include "playback/PlaybackPanel.h"
 #include "res/ResourceIds.h"
@@ -22,7 +23,7 @@ protected:
         PrepareClip();
         CreateFrameWithClip();
         frame->OnCommand(1103);
-        ASSERT_EQ(frame->m_nPlayState, 2);
+        ASSERT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
     }
     void DecoderEnds()
     {
@@ -53,12 +54,12 @@ TEST_F(PlaybackResume, AfterAPlainPauseBothCommandsResume)
     for (const int nCommand : {1104, 1103}) {
         SCOPED_TRACE(nCommand);
         frame->OnCommand(1104);
-        ASSERT_EQ(frame->m_nPlayState, 1);
+        ASSERT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Paused);
         EXPECT_EQ(StateCell(), Cell::Pause);
         Velta().ClearCalls();
 
         frame->OnCommand(nCommand);
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
         EXPECT_EQ(Velta().Calls({"DEC_Resume", "DEC_Play"}), (Calls{"DEC_Resume(2)"}));
         EXPECT_EQ(StateCell(), Cell::Play);
     }
@@ -69,16 +70,16 @@ TEST_F(PlaybackResume, AfterASeekWhilePausedBothCommandsPlayOnFromThere)
     for (const int nCommand : {1104, 1103}) {
         SCOPED_TRACE(nCommand);
         frame->OnCommand(1104);
-        frame->m_bSeeking = true;
-        frame->m_nPosition = 4321;
+        Peer(frame).m_bSeeking = true;
+        Peer(frame).m_nPosition = 4321;
         frame->SeekTo(true); // the slider let go while paused
         DecoderEnds();
-        ASSERT_EQ(frame->m_nPlayState, 1);
+        ASSERT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Paused);
         EXPECT_EQ(StateCell(), Cell::Pause);
         Velta().ClearCalls();
 
         frame->OnCommand(nCommand);
-        EXPECT_EQ(frame->m_nPlayState, 2);
+        EXPECT_EQ(Peer(frame).m_nPlayState.load(), PlayState::Playing);
         const Calls started = Velta().Calls({"DEC_Resume", "DEC_Play"});
         ASSERT_EQ(started.size(), 1u);
         // Either way the decoder starts where the picture stands.

@@ -4,6 +4,7 @@
 // panel and in the result, the clean stop below the reserve).
 #include "CaptureFrameFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "capture/RecordingHealth.h"
 #include "device/Settings.h"
@@ -199,7 +200,7 @@ protected:
 TEST_F(RecordingHealthFrame, LostPicturesShowOnThePanelAndInTheResult)
 {
     frame->OnCommand(1107);
-    ASSERT_TRUE(frame->m_bRecording);
+    ASSERT_TRUE(Peer(frame).m_bRecording);
     Velta().With([](FakeVelta::Board& b) { b.lost = {3, 17, 120, 0}; });
     CCapturePanel& panel = frame->CapturePanel();
     for (int i = 0; i < 50 && panel.Health().LostPictures() != 20; ++i)
@@ -219,7 +220,7 @@ TEST_F(RecordingHealthFrame, LostPicturesShowOnThePanelAndInTheResult)
 TEST_F(RecordingHealthFrame, NothingLostSaysNothing)
 {
     frame->OnCommand(1107);
-    ASSERT_TRUE(frame->m_bRecording);
+    ASSERT_TRUE(Peer(frame).m_bRecording);
     PumpEvents(200);
     Finish();
     ASSERT_FALSE(Messages().empty());
@@ -232,7 +233,7 @@ TEST_F(RecordingHealthFrame, BelowTheReserveTheRecordingStopsAndTheResultSaysWhy
     CIntSetting(QStringLiteral("DiskReserveMB"), 200).Write(SettingsSection::Capture, 1 << 30);
     Velta().SetRule("ENC_Stop", [](const std::vector<long long>&) { return 0; });
     frame->OnCommand(1107);
-    ASSERT_TRUE(frame->m_bRecording);
+    ASSERT_TRUE(Peer(frame).m_bRecording);
     for (int i = 0; i < 50 && Velta().Calls({"ENC_Stop"}).empty(); ++i)
         PumpEvents(20);
     EXPECT_EQ(Velta().Calls({"ENC_Stop"}), (Calls{"ENC_Stop(1)"}));

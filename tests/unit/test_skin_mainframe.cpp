@@ -4,6 +4,7 @@
 // (written to <build>/screenshots).
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "app/AboutDlg.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -160,15 +161,15 @@ TEST_F(MainFrameSkin, LayoutSizesAndTheLowerSkinOffset)
         FramePtr frame(new CMainFrame);
         ASSERT_TRUE(frame->Create());
         if (c.playback) {
-            ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+            ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
             // The picture opens with the first Play; shown as it would be.
-            frame->m_bVideoShown = c.shown;
+            Peer(frame).m_bVideoShown = c.shown;
         }
-        EXPECT_EQ(frame->m_bVideoShown, c.shown) << "the video window shows the picture";
+        EXPECT_EQ(Peer(frame).m_bVideoShown, c.shown) << "the video window shows the picture";
         frame->ApplyLayout();
         EXPECT_EQ(frame->size(), QSize(744, c.height));
-        EXPECT_EQ(frame->m_nWindowHeight, c.height);
-        EXPECT_EQ(frame->m_bPal, c.pal);
+        EXPECT_EQ(Peer(frame).m_nWindowHeight, c.height);
+        EXPECT_EQ(Peer(frame).m_bPal, c.pal);
         const int L = frame->LowerSkinOffset();
         EXPECT_EQ(L, c.offset);
         // Every child sits at its place in the strip.
@@ -194,24 +195,24 @@ TEST_F(MainFrameSkin, PositionOnNoScreenIsPulledBackOntoThePrimaryScreen)
 {
     const QRect screen = ScreenRect();
     auto frame = MakeFrame();
-    frame->m_bIntegrated = false;
-    frame->m_nMainPosX = screen.width() + 3000;
-    frame->m_nMainPosY = screen.height() + 2000;
-    frame->m_nIntegratedMainPosX = 11;
+    Peer(frame).m_bIntegrated = false;
+    Peer(frame).m_nMainPosX = screen.width() + 3000;
+    Peer(frame).m_nMainPosY = screen.height() + 2000;
+    Peer(frame).m_nIntegratedMainPosX = 11;
     frame->ApplyLayout();
     EXPECT_EQ(frame->pos(), QPoint(screen.width() - 744, screen.height() - 130));
-    EXPECT_EQ(frame->m_nMainPosX, screen.width() - 744);
-    EXPECT_EQ(frame->m_nMainPosY, screen.height() - 130);
-    EXPECT_EQ(frame->m_nIntegratedMainPosX, 11) << "the other layout's pair is left alone";
+    EXPECT_EQ(Peer(frame).m_nMainPosX, screen.width() - 744);
+    EXPECT_EQ(Peer(frame).m_nMainPosY, screen.height() - 130);
+    EXPECT_EQ(Peer(frame).m_nIntegratedMainPosX, 11) << "the other layout's pair is left alone";
 
-    frame->m_nMainPosX = -5000;
-    frame->m_nMainPosY = 40;
+    Peer(frame).m_nMainPosX = -5000;
+    Peer(frame).m_nMainPosY = 40;
     frame->ApplyLayout();
     EXPECT_EQ(frame->pos(), QPoint(0, 40));
 
     // A place on the screen is kept as it is.
-    frame->m_nMainPosX = 30;
-    frame->m_nMainPosY = 50;
+    Peer(frame).m_nMainPosX = 30;
+    Peer(frame).m_nMainPosY = 50;
     frame->ApplyLayout();
     EXPECT_EQ(frame->pos(), QPoint(30, 50));
 }
@@ -237,7 +238,7 @@ TEST_F(MainFrameSkin, IntegratedFrameTilesItsSidesByTheTvSystem)
         ASSERT_EQ(frame->LowerSkinOffset(), bPal ? 582 : 486);
         const QImage frameArt = SkinBitmap().Bitmap(IDB_VIDEO_FRAME);
         const QImage strip = SkinBitmap().Bitmap(IDB_CONTROL_STRIP);
-        const int H = frame->m_nWindowHeight;
+        const int H = Peer(frame).m_nWindowHeight;
         const int step = bPal ? 5 : 6;
         EXPECT_EQ(BufferCopy(*frame, QRect(0, 0, 744, 12)), frameArt.copy(0, 0, 744, 12));
         // Each repetition starts again at the first side row.
@@ -275,21 +276,21 @@ TEST_F(MainFrameSkin, VolumeKnobsAndSliderThumbAtTheirPositions)
         int left, right, leftY, rightY;
     } cases[] = {{0, 99, 89, 0}, {99, 0, 0, 89}, {50, 98, 44, 1}};
     for (const auto& c : cases) {
-        frame->m_nLeftAtt = c.left;
-        frame->m_nRightAtt = c.right;
+        Peer(frame).m_nLeftAtt = c.left;
+        Peer(frame).m_nRightAtt = c.right;
         frame->RepaintBackBuffer();
         EXPECT_EQ(BufferCopy(*frame, QRect(73 + 2, 15 + c.leftY, 11, 19)), knob) << "left " << c.left;
         EXPECT_EQ(BufferCopy(*frame, QRect(73 + 33, 15 + c.rightY, 11, 19)), knob) << "right " << c.right;
     }
 
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     const struct {
         uint32_t position, duration;
         int x;
     } thumbs[] = {{0, 0, 0}, {40000, 0, 0}, {30000, 60000, 71}, {60000, 60000, 141}};
     for (const auto& t : thumbs) {
-        frame->m_nPosition = t.position;
-        frame->m_nDuration = t.duration;
+        Peer(frame).m_nPosition = t.position;
+        Peer(frame).m_nDuration = t.duration;
         frame->RedrawSlider(IDC_POSITION_SLIDER, true);
         EXPECT_EQ(BufferCopy(*frame, QRect(577 + t.x, 71, 11, 19)), knob) << t.position << " of " << t.duration;
     }
@@ -309,12 +310,12 @@ TEST_F(MainFrameSkin, LatchedFacesForLockMuteRepeatAndInputMode)
     EXPECT_TRUE(frame->OnCommand(ID_REPEAT));
     EXPECT_TRUE(frame->OnCommand(ID_LOCK_VOLUME));
     EXPECT_TRUE(frame->OnCommand(ID_MUTE));
-    EXPECT_FALSE(frame->m_bMute);
+    EXPECT_FALSE(Peer(frame).m_bMute);
     EXPECT_EQ(FaceShown(*frame, ID_MUTE, QRect(166, 88, 49, 26), IDB_MUTE_BUTTON), 0);
     EXPECT_EQ(FaceShown(*frame, ID_REPEAT, QRect(235, 89, 41, 25), IDB_REPEAT_BUTTON), 2);
     EXPECT_EQ(FaceShown(*frame, ID_LOCK_VOLUME, QRect(126, 90, 13, 13), IDB_SMALL_BUTTON), 2);
     // In playback the input-mode button is not latched.
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     EXPECT_EQ(FaceShown(*frame, ID_INPUT_MODE, QRect(557, 107, 13, 13), IDB_SMALL_BUTTON), 0);
 }
 
@@ -329,9 +330,9 @@ TEST_F(MainFrameSkin, ClickOnACutOutPixelOfASkinButtonDoesNotPressIt)
     const QPoint corner = lock->geometry().topLeft();
     ASSERT_EQ(frame->childAt(corner), nullptr);
     QTest::mouseClick(frame.get(), Qt::LeftButton, {}, corner);
-    EXPECT_FALSE(frame->m_bVolumeLock);
+    EXPECT_FALSE(Peer(frame).m_bVolumeLock);
     QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(6, 6));
-    EXPECT_TRUE(frame->m_bVolumeLock);
+    EXPECT_TRUE(Peer(frame).m_bVolumeLock);
 }
 
 TEST_F(MainFrameSkin, DraggingTheStripMovesTheWindowAndStoresTheSeparatePair)
@@ -340,8 +341,8 @@ TEST_F(MainFrameSkin, DraggingTheStripMovesTheWindowAndStoresTheSeparatePair)
         auto frame = MakeFrame();
         frame->show();
         frame->move(40, 200);
-        const int integratedX = frame->m_nIntegratedMainPosX;
-        const int integratedY = frame->m_nIntegratedMainPosY;
+        const int integratedX = Peer(frame).m_nIntegratedMainPosX;
+        const int integratedY = Peer(frame).m_nIntegratedMainPosY;
         // Above the display: the strip itself. The cursor goes from
         // (340, 210) on the screen to (350, 240) and back to (345, 235).
         ASSERT_EQ(frame->childAt(QPoint(300, 10)), nullptr);
@@ -353,10 +354,10 @@ TEST_F(MainFrameSkin, DraggingTheStripMovesTheWindowAndStoresTheSeparatePair)
         QTest::mouseRelease(frame.get(), Qt::LeftButton, {}, frame->mapFromGlobal(QPoint(345, 235)));
         EXPECT_FALSE(frame->IsDragging());
         EXPECT_EQ(frame->pos(), QPoint(45, 225));
-        EXPECT_EQ(frame->m_nMainPosX, 45);
-        EXPECT_EQ(frame->m_nMainPosY, 225);
-        EXPECT_EQ(frame->m_nIntegratedMainPosX, integratedX);
-        EXPECT_EQ(frame->m_nIntegratedMainPosY, integratedY);
+        EXPECT_EQ(Peer(frame).m_nMainPosX, 45);
+        EXPECT_EQ(Peer(frame).m_nMainPosY, 225);
+        EXPECT_EQ(Peer(frame).m_nIntegratedMainPosX, integratedX);
+        EXPECT_EQ(Peer(frame).m_nIntegratedMainPosY, integratedY);
     }
     EXPECT_EQ(CIntSetting(QStringLiteral("MainPosXo"), 0).Read(SettingsSection::General), 45);
     EXPECT_EQ(CIntSetting(QStringLiteral("MainPosYo"), 0).Read(SettingsSection::General), 225);
@@ -367,8 +368,8 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
     auto frame = MakeFrame(Layout::IntegratedNtsc);
     frame->show();
     frame->move(10, 10);
-    const int mainX = frame->m_nMainPosX;
-    const QPoint overlay(frame->m_nIntegratedOverlayX, frame->m_nIntegratedOverlayY);
+    const int mainX = Peer(frame).m_nMainPosX;
+    const QPoint overlay(Peer(frame).m_nIntegratedOverlayX, Peer(frame).m_nIntegratedOverlayY);
     Velta().ClearCalls();
     // The display panel hands its presses to the window.
     QWidget* display = &frame->CapturePanel();
@@ -377,11 +378,11 @@ TEST_F(MainFrameSkin, DraggingWithIntegratedVideoStoresTheIntegratedPairAndMoves
     QTest::mouseRelease(display, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_FALSE(frame->IsDragging());
     EXPECT_EQ(frame->pos(), QPoint(30, 30));
-    EXPECT_EQ(frame->m_nIntegratedMainPosX, 30);
-    EXPECT_EQ(frame->m_nIntegratedMainPosY, 30);
-    EXPECT_EQ(frame->m_nMainPosX, mainX);
+    EXPECT_EQ(Peer(frame).m_nIntegratedMainPosX, 30);
+    EXPECT_EQ(Peer(frame).m_nIntegratedMainPosY, 30);
+    EXPECT_EQ(Peer(frame).m_nMainPosX, mainX);
     // The picture itself, which may sit inside the area with bars beside it.
-    const QPoint moved = QPoint(30, 30) + overlay + frame->m_pVideoWnd->PictureOffset();
+    const QPoint moved = QPoint(30, 30) + overlay + Peer(frame).m_pVideoWnd->PictureOffset();
     EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay"}), (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(moved.x()) + ","
                                                           + std::to_string(moved.y()) + ")"}));
 }
@@ -399,13 +400,13 @@ TEST_F(MainFrameSkin, DraggingThePictureMovesTheWindowUnlessFullScreen)
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(40, 60));
     EXPECT_FALSE(frame->IsDragging());
     EXPECT_EQ(frame->pos(), QPoint(90, 30));
-    EXPECT_EQ(QPoint(frame->m_nIntegratedMainPosX, frame->m_nIntegratedMainPosY), QPoint(90, 30));
+    EXPECT_EQ(QPoint(Peer(frame).m_nIntegratedMainPosX, Peer(frame).m_nIntegratedMainPosY), QPoint(90, 30));
 
-    frame->m_bFullScreen = true;
+    Peer(frame).m_bFullScreen = true;
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_FALSE(frame->IsDragging());
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(50, 50));
-    frame->m_bFullScreen = false;
+    Peer(frame).m_bFullScreen = false;
 }
 
 TEST_F(MainFrameSkin, DraggingKeepsSixteenPixelsOnTheScreens)
@@ -432,7 +433,7 @@ TEST_F(MainFrameSkin, DraggingKeepsSixteenPixelsOnTheScreens)
         frame->DragTo(grab + c.delta);
         frame->EndDrag(grab + c.delta);
         EXPECT_EQ(frame->pos(), c.expected);
-        EXPECT_EQ(QPoint(frame->m_nMainPosX, frame->m_nMainPosY), c.expected);
+        EXPECT_EQ(QPoint(Peer(frame).m_nMainPosX, Peer(frame).m_nMainPosY), c.expected);
     }
     // Without a press nothing moves.
     frame->move(100, 200);
@@ -444,32 +445,32 @@ TEST_F(MainFrameSkin, WheelOverAKnobChangesItsLevelUnlessLocked)
 {
     auto frame = MakeFrame();
     frame->show();
-    frame->m_nLeftAtt = 40;
-    frame->m_nRightAtt = 60;
+    Peer(frame).m_nLeftAtt = 40;
+    Peer(frame).m_nRightAtt = 60;
     QWidget* volume = frame->SkinControl(IDC_VOLUME);
     // Over the right knob's track: the volume control passes it on.
     TurnWheel(volume, QPoint(38, 50), 120);
-    EXPECT_EQ(frame->m_nLeftAtt, 40);
-    EXPECT_EQ(frame->m_nRightAtt, 61);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 40);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 61);
     TurnWheel(volume, QPoint(5, 60), -120);
-    EXPECT_EQ(frame->m_nLeftAtt, 39);
-    EXPECT_EQ(frame->m_nRightAtt, 61);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 39);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 61);
     // Between the tracks, and over the strip, nothing changes.
     TurnWheel(volume, QPoint(22, 60), 120);
     TurnWheel(frame.get(), QPoint(300, 10), 120);
-    EXPECT_EQ(frame->m_nLeftAtt, 39);
-    EXPECT_EQ(frame->m_nRightAtt, 61);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 39);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 61);
     // Locked: anywhere, both.
-    frame->m_bVolumeLock = true;
+    Peer(frame).m_bVolumeLock = true;
     TurnWheel(frame.get(), QPoint(300, 10), 120);
-    EXPECT_EQ(frame->m_nLeftAtt, 40);
-    EXPECT_EQ(frame->m_nRightAtt, 62);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 40);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 62);
     // Clamped to 0..99.
-    frame->m_nLeftAtt = 99;
-    frame->m_nRightAtt = 0;
+    Peer(frame).m_nLeftAtt = 99;
+    Peer(frame).m_nRightAtt = 0;
     TurnWheel(volume, QPoint(38, 50), 120);
-    EXPECT_EQ(frame->m_nLeftAtt, 99);
-    EXPECT_EQ(frame->m_nRightAtt, 1);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 99);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 1);
     // The device has the levels: 99 is the device's 255.
     AudioParameter audio{};
     ENC_Get_Audio_Parameter(1, &audio);
@@ -481,23 +482,23 @@ TEST_F(MainFrameSkin, VolumeControlTracksAndDragsBetweenThem)
     auto frame = MakeFrame();
     frame->show();
     frame->move(100, 100);
-    frame->m_nLeftAtt = 10;
-    frame->m_nRightAtt = 10;
+    Peer(frame).m_nLeftAtt = 10;
+    Peer(frame).m_nRightAtt = 10;
     QWidget* volume = frame->SkinControl(IDC_VOLUME);
     QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(38, 9));
-    EXPECT_EQ(frame->m_nLeftAtt, 10);
-    EXPECT_EQ(frame->m_nRightAtt, 99);
-    frame->m_bVolumeLock = true;
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 10);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 99);
+    Peer(frame).m_bVolumeLock = true;
     QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(38, 98));
-    EXPECT_EQ(frame->m_nLeftAtt, 0);
-    EXPECT_EQ(frame->m_nRightAtt, 0);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 0);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 0);
     // Between the tracks the press drags the window.
     QTest::mousePress(volume, Qt::LeftButton, {}, QPoint(23, 50));
     EXPECT_TRUE(frame->IsDragging());
     QTest::mouseMove(volume, QPoint(33, 45));
     QTest::mouseRelease(volume, Qt::LeftButton, {}, QPoint(33, 45));
     EXPECT_EQ(frame->pos(), QPoint(110, 95));
-    EXPECT_EQ(frame->m_nLeftAtt, 0);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 0);
 }
 
 TEST_F(MainFrameSkin, AboutAreaOpensTheAboutBoxOnRelease)
@@ -591,14 +592,14 @@ TEST_F(MainFrameSkin, WheelOverTheDisplayTurnsBothChannels)
 {
     auto frame = MakeFrame();
     frame->show();
-    frame->m_nLeftAtt = 40;
-    frame->m_nRightAtt = 60;
+    Peer(frame).m_nLeftAtt = 40;
+    Peer(frame).m_nRightAtt = 60;
     TurnWheel(&frame->CapturePanel(), QPoint(150, 20), 120);
-    EXPECT_EQ(frame->m_nLeftAtt, 41);
-    EXPECT_EQ(frame->m_nRightAtt, 61);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 41);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 61);
     TurnWheel(&frame->CapturePanel(), QPoint(150, 20), -240);
-    EXPECT_EQ(frame->m_nLeftAtt, 40);
-    EXPECT_EQ(frame->m_nRightAtt, 60);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 40);
+    EXPECT_EQ(Peer(frame).m_nRightAtt, 60);
 }
 
 // ------------------------------------------------------ transport buttons
@@ -634,31 +635,31 @@ TEST_F(MainFrameSkin, TransportEnableRulesByModeAndState)
     EXPECT_TRUE(enabled(ID_POWER));
     EXPECT_TRUE(enabled(ID_DEFAULT_PICTURE));
 
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     EXPECT_TRUE(enabled(ID_PAUSE));
     EXPECT_TRUE(enabled(ID_FILE));
     EXPECT_TRUE(enabled(ID_RECORD));
     EXPECT_TRUE(enabled(ID_INPUT_MODE));
     EXPECT_FALSE(enabled(IDC_POSITION_SLIDER));
-    frame->m_nDuration = 0;
+    Peer(frame).m_nDuration = 0;
     frame->EnableTransport(true);
     EXPECT_FALSE(enabled(ID_FILE));
     EXPECT_FALSE(enabled(ID_RECORD));
     EXPECT_FALSE(enabled(ID_INPUT_MODE));
     EXPECT_FALSE(enabled(IDC_POSITION_SLIDER)) << "nothing to seek in";
-    frame->m_nDuration = 5000;
+    Peer(frame).m_nDuration = 5000;
     frame->EnableTransport(true);
     EXPECT_TRUE(enabled(IDC_POSITION_SLIDER));
     EXPECT_TRUE(enabled(ID_PAUSE));
 
     // An integrated full-screen picture keeps the strip as it is.
-    frame->m_bVideoWindowOpen = true;
-    frame->m_bIntegrated = true;
-    frame->m_bFullScreen = true;
+    Peer(frame).m_bVideoWindowOpen = true;
+    Peer(frame).m_bIntegrated = true;
+    Peer(frame).m_bFullScreen = true;
     frame->EnableTransport(false);
     EXPECT_FALSE(enabled(ID_FILE));
-    frame->m_bVideoWindowOpen = false;
-    frame->m_bFullScreen = false;
+    Peer(frame).m_bVideoWindowOpen = false;
+    Peer(frame).m_bFullScreen = false;
 }
 
 // --------------------------------------------------------------- commands
@@ -670,18 +671,18 @@ TEST_F(MainFrameSkin, LockVolumeRaisesTheLowerLevel)
         int left, right;
     } cases[] = {{40, 70}, {70, 40}};
     for (const auto& c : cases) {
-        frame->m_bVolumeLock = false;
-        frame->m_nLeftAtt = c.left;
-        frame->m_nRightAtt = c.right;
+        Peer(frame).m_bVolumeLock = false;
+        Peer(frame).m_nLeftAtt = c.left;
+        Peer(frame).m_nRightAtt = c.right;
         EXPECT_TRUE(frame->OnCommand(ID_LOCK_VOLUME));
-        EXPECT_TRUE(frame->m_bVolumeLock);
-        EXPECT_EQ(frame->m_nLeftAtt, 70);
-        EXPECT_EQ(frame->m_nRightAtt, 70);
+        EXPECT_TRUE(Peer(frame).m_bVolumeLock);
+        EXPECT_EQ(Peer(frame).m_nLeftAtt, 70);
+        EXPECT_EQ(Peer(frame).m_nRightAtt, 70);
     }
     // Unlocking leaves the levels.
     EXPECT_TRUE(frame->OnCommand(ID_LOCK_VOLUME));
-    EXPECT_FALSE(frame->m_bVolumeLock);
-    EXPECT_EQ(frame->m_nLeftAtt, 70);
+    EXPECT_FALSE(Peer(frame).m_bVolumeLock);
+    EXPECT_EQ(Peer(frame).m_nLeftAtt, 70);
 }
 
 TEST_F(MainFrameSkin, MuteAndRepeatToggleOnlyWhileTheirButtonsAreEnabled)
@@ -689,18 +690,18 @@ TEST_F(MainFrameSkin, MuteAndRepeatToggleOnlyWhileTheirButtonsAreEnabled)
     auto frame = MakeFrame();
     Velta().ClearCalls();
     EXPECT_TRUE(frame->OnCommand(ID_MUTE));
-    EXPECT_TRUE(frame->m_bMute);
+    EXPECT_TRUE(Peer(frame).m_bMute);
     AudioParameter audio{};
     ENC_Get_Audio_Parameter(1, &audio);
     EXPECT_EQ(audio.nMute, 1);
     EXPECT_TRUE(frame->OnCommand(ID_REPEAT));
-    EXPECT_TRUE(frame->m_bRepeat);
+    EXPECT_TRUE(Peer(frame).m_bRepeat);
     frame->SkinControl(ID_MUTE)->setEnabled(false);
     frame->SkinControl(ID_REPEAT)->setEnabled(false);
     EXPECT_TRUE(frame->OnCommand(ID_MUTE));
     EXPECT_TRUE(frame->OnCommand(ID_REPEAT));
-    EXPECT_TRUE(frame->m_bMute);
-    EXPECT_TRUE(frame->m_bRepeat);
+    EXPECT_TRUE(Peer(frame).m_bMute);
+    EXPECT_TRUE(Peer(frame).m_bRepeat);
 }
 
 TEST_F(MainFrameSkin, InputModeSwitchesBetweenInputAndPreviewPanels)
@@ -709,7 +710,7 @@ TEST_F(MainFrameSkin, InputModeSwitchesBetweenInputAndPreviewPanels)
     auto frame = MakeFrame();
     Velta().ClearCalls();
     EXPECT_TRUE(frame->OnCommand(ID_INPUT_MODE));
-    EXPECT_EQ(frame->m_nMode, ModeAdjustInput) << "from the component panel to the input panel";
+    EXPECT_EQ(Peer(frame).m_nMode, ModeAdjustInput) << "from the component panel to the input panel";
     EXPECT_TRUE(frame->InputAdjustPanel().isVisibleTo(frame.get()));
     EXPECT_FALSE(frame->ComponentAdjustPanel().isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->InputAdjustPanel().SlidersEnabled());
@@ -717,7 +718,7 @@ TEST_F(MainFrameSkin, InputModeSwitchesBetweenInputAndPreviewPanels)
     EXPECT_TRUE(Velta().Calls({"ENC_Terminate", "ENC_Initialize"}).empty());
 
     EXPECT_TRUE(frame->OnCommand(ID_INPUT_MODE));
-    EXPECT_EQ(frame->m_nMode, ModeAdjustPreview);
+    EXPECT_EQ(Peer(frame).m_nMode, ModeAdjustPreview);
     EXPECT_TRUE(frame->PreviewAdjustPanel().isVisibleTo(frame.get()));
     EXPECT_FALSE(frame->InputAdjustPanel().isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->PreviewAdjustPanel().SlidersEnabled());
@@ -726,9 +727,9 @@ TEST_F(MainFrameSkin, InputModeSwitchesBetweenInputAndPreviewPanels)
     EXPECT_EQ(FaceShown(*frame, ID_INPUT_MODE, QRect(557, 107, 13, 13), IDB_SMALL_BUTTON), 0);
 
     // The playback bit is carried along.
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     EXPECT_TRUE(frame->OnCommand(ID_INPUT_MODE));
-    EXPECT_EQ(frame->m_nMode, ModeAdjustInput | ModePlayback);
+    EXPECT_EQ(Peer(frame).m_nMode, ModeAdjustInput | ModePlayback);
 }
 
 TEST_F(MainFrameSkin, PowerAndAltF4CloseTheProgram)
@@ -755,16 +756,16 @@ TEST_F(MainFrameSkin, DisplayChangeClosesOnlyWithAVideoWindow)
     auto frame = MakeFrame();
     frame->show();
     frame->CloseVideo();
-    ASSERT_FALSE(frame->m_bVideoWindowOpen);
+    ASSERT_FALSE(Peer(frame).m_bVideoWindowOpen);
     frame->OnDisplayChange();
     PumpEvents();
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(frame->isVisible());
 
     frame->OpenVideo();
-    ASSERT_TRUE(frame->m_bVideoWindowOpen);
+    ASSERT_TRUE(Peer(frame).m_bVideoWindowOpen);
     frame->OnDisplayChange();
-    EXPECT_FALSE(frame->m_bVideoWindowOpen) << "the video is closed before the message";
+    EXPECT_FALSE(Peer(frame).m_bVideoWindowOpen) << "the video is closed before the message";
     EXPECT_EQ(Messages(), (Calls{"The display setting was changed. \nThis application will be closed."}));
     PumpEvents();
     EXPECT_FALSE(frame->isVisible());
@@ -777,9 +778,9 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
     Velta().With([](FakeVelta::Board& b) { b.encAudio.nSamplingFrequency = 48000; });
     {
         auto frame = MakeFrame();
-        frame->m_nLeftAtt = 80;
-        frame->m_nRightAtt = 72;
-        frame->m_nCaptureTime = 12 * 60 * 100 + 700;
+        Peer(frame).m_nLeftAtt = 80;
+        Peer(frame).m_nRightAtt = 72;
+        Peer(frame).m_nCaptureTime = 12 * 60 * 100 + 700;
         frame->show();
         frame->RepaintBackBuffer();
         SaveScreenshot(*frame, QStringLiteral("capture_separate"));
@@ -793,7 +794,7 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
 
         // A recording under way: the transport is busy.
         Velta().With([](FakeVelta::Board& b) { b.encStatus = VELTA_STATUS_RUNNING; });
-        frame->m_nCaptureTime = (1 * 3600 + 2 * 60 + 3) * 100;
+        Peer(frame).m_nCaptureTime = (1 * 3600 + 2 * 60 + 3) * 100;
         frame->EnableTransport(true);
         frame->RepaintBackBuffer();
         SaveScreenshot(*frame, QStringLiteral("transport_busy"));
@@ -812,8 +813,8 @@ TEST_F(MainFrameSkin, ScreenshotsOfEveryState)
         frame->OnCommand(ID_LOCK_VOLUME);
 
         ASSERT_TRUE(frame->SwitchMode(ModeAdjustInput | ModePlayback));
-        frame->m_nDuration = 200000;
-        frame->m_nPosition = 64000;
+        Peer(frame).m_nDuration = 200000;
+        Peer(frame).m_nPosition = 64000;
         frame->RepaintBackBuffer();
         SaveScreenshot(*frame, QStringLiteral("playback_separate"));
     }

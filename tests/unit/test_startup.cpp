@@ -7,6 +7,7 @@
 #include "skin/StartScreen.h"
 #include "video/OverlayFrame.h"
 
+#include "MainFramePeer.h"
 #include "VeltaApi.h"
 
 #include <QApplication>
@@ -93,8 +94,8 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
     QString sent;
     ASSERT_TRUE(CanonicalizePath(media.filePath(QStringLiteral("./my clip.mpg")), &sent));
     EXPECT_TRUE(SendHandOff(first.m_szWindowClass, sent));
-    PumpUntil([&] { return frame->m_strCurrentFile == clip; });
-    EXPECT_EQ(frame->m_strCurrentFile, clip);
+    PumpUntil([&] { return Peer(frame).m_strCurrentFile == clip; });
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, clip);
 
     // Raw messages: too long, not UTF-8, with a NUL, unknown kind.
     const QByteArray bad[] = {
@@ -110,7 +111,7 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
         socket.write(message);
         socket.waitForBytesWritten(1000);
         PumpEvents(100);
-        EXPECT_EQ(frame->m_strCurrentFile, clip);
+        EXPECT_EQ(Peer(frame).m_strCurrentFile, clip);
     }
     first.ExitInstance();
 }
@@ -184,12 +185,12 @@ TEST_F(Startup, RefusedCommandLineFileLeavesAWorkingCaptureMode)
     EXPECT_TRUE(bWindowVisibleAtMessage) << "the message must not stand over an empty screen";
     // The start screen would stand over the message and take its first key.
     EXPECT_FALSE(bStartScreenAtMessage);
-    EXPECT_FALSE(IsPlaybackMode(frame->m_nMode));
+    EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
     EXPECT_TRUE(Velta().Calls({"DEC_Initialize", "ENC_Terminate"}).empty());
     EXPECT_EQ(frame->height(), 616);
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
-    EXPECT_TRUE(frame->m_pVideoWnd->isVisible());
-    EXPECT_NE(frame->m_strCurrentFile, path);
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
+    EXPECT_TRUE(Peer(frame).m_pVideoWnd->isVisible());
+    EXPECT_NE(Peer(frame).m_strCurrentFile, path);
     for (QWidget* pWindow : QApplication::topLevelWidgets())
         EXPECT_FALSE(pWindow->isVisible() && qobject_cast<QFileDialog*>(pWindow)) << "no dialog by itself";
     app.ExitInstance();

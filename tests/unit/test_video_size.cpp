@@ -4,6 +4,7 @@
 // window keeps in the video rectangles.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
 #include "device/Settings.h"
@@ -61,7 +62,7 @@ protected:
         EXPECT_TRUE(frame->Create());
         frame->show();
         PumpEvents(20);
-        EXPECT_NE(frame->m_pVideoWnd, nullptr);
+        EXPECT_NE(Peer(frame).m_pVideoWnd, nullptr);
         return frame;
     }
 };
@@ -79,7 +80,7 @@ TEST_F(VideoSize, BaseSizeBySourceOrByShape)
     };
     for (const auto& c : cases) {
         Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
-        frame->m_nBaseSize = c.nBaseSize;
+        Peer(frame).m_nBaseSize = c.nBaseSize;
         int w = -1, h = -1;
         frame->GetVideoBaseSize(&w, &h);
         EXPECT_EQ(QSize(w, h), QSize(c.w, c.h)) << c.nBaseSize << " " << c.srcW << "x" << c.srcH;
@@ -89,8 +90,8 @@ TEST_F(VideoSize, BaseSizeBySourceOrByShape)
 TEST_F(VideoSize, WidePlaybackPictureNeedsTheFileShapeAndNoConversion)
 {
     auto frame = MakeFrame(true);
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
-    frame->m_nBaseSize = 1;
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
+    Peer(frame).m_nBaseSize = 1;
     const struct {
         int aspect, conversion;
         bool wide;
@@ -126,7 +127,7 @@ TEST_F(VideoSize, ScaleStepsFitTheIntegratedArea)
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
         Velta().SetEncoderPicture(c.srcW, c.srcH);
-        frame->m_nBaseSize = c.nBaseSize;
+        Peer(frame).m_nBaseSize = c.nBaseSize;
         EXPECT_TRUE(frame->CanScaleVideo(1));
         EXPECT_EQ(frame->CanScaleVideo(2), c.x2) << c.srcW << "x" << c.srcH << " pal " << c.pal;
         EXPECT_EQ(frame->CanScaleVideo(3), c.x3) << c.srcW << "x" << c.srcH << " pal " << c.pal;
@@ -143,15 +144,15 @@ TEST_F(VideoSize, ScaleStepsOfTheSeparateWindowFitTheDesktopWithTheFrame)
     ASSERT_EQ(desktop.width() % 2, 0);
     ASSERT_EQ(desktop.height() % 2, 0);
     Velta().SetEncoderPicture(desktop.width() / 2, desktop.height() / 2);
-    frame->m_nBaseSize = 0;
-    frame->m_pVideoWnd->m_nFrameWidth = 0;
-    frame->m_pVideoWnd->m_nFrameHeight = 0;
+    Peer(frame).m_nBaseSize = 0;
+    Peer(frame).m_pVideoWnd->m_nFrameWidth = 0;
+    Peer(frame).m_pVideoWnd->m_nFrameHeight = 0;
     EXPECT_TRUE(frame->CanScaleVideo(2));
     EXPECT_FALSE(frame->CanScaleVideo(3));
-    frame->m_pVideoWnd->m_nFrameWidth = 1;
+    Peer(frame).m_pVideoWnd->m_nFrameWidth = 1;
     EXPECT_FALSE(frame->CanScaleVideo(2));
-    frame->m_pVideoWnd->m_nFrameWidth = 0;
-    frame->m_pVideoWnd->m_nFrameHeight = 1;
+    Peer(frame).m_pVideoWnd->m_nFrameWidth = 0;
+    Peer(frame).m_pVideoWnd->m_nFrameHeight = 1;
     EXPECT_FALSE(frame->CanScaleVideo(2));
 }
 
@@ -171,18 +172,18 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
     for (const auto& c : cases) {
         auto frame = MakeFrame(true, c.pal);
         Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
-        frame->m_nBaseSize = c.nBaseSize;
+        Peer(frame).m_nBaseSize = c.nBaseSize;
         frame->SetVideoScale(c.nScale);
-        EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected) << c.nBaseSize << " x" << c.nScale;
+        EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), c.expected) << c.nBaseSize << " x" << c.nScale;
         // The area is kept as the window has it, and the window is made again
         // at it, the overlay check asked with its size.
-        EXPECT_EQ(QRect(frame->m_nIntegratedOverlayX, frame->m_nIntegratedOverlayY, frame->m_nIntegratedOverlayWidth,
-                        frame->m_nIntegratedOverlayHeight),
+        EXPECT_EQ(QRect(Peer(frame).m_nIntegratedOverlayX, Peer(frame).m_nIntegratedOverlayY,
+                        Peer(frame).m_nIntegratedOverlayWidth, Peer(frame).m_nIntegratedOverlayHeight),
                   c.expected);
         frame->CloseVideo();
         Velta().ClearCalls();
         ASSERT_TRUE(frame->OpenVideo());
-        EXPECT_EQ(frame->m_pVideoWnd->geometry(), c.expected);
+        EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), c.expected);
         EXPECT_EQ(Velta().Calls({"ENC_Can_Overlay_Window"}),
                   (Calls{"ENC_Can_Overlay_Window(1," + std::to_string(c.expected.width()) + ","
                          + std::to_string(c.expected.height()) + ")"}));
@@ -192,19 +193,20 @@ TEST_F(VideoSize, IntegratedPictureIsCentredInTheVideoArea)
 TEST_F(VideoSize, SeparateWindowScalesItsSizeAndKeepsItsPlace)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     wnd.move(40, 30);
     PumpEvents(20);
     const QPoint place = wnd.pos();
     Velta().SetEncoderPicture(352, 240);
-    frame->m_nBaseSize = 1;
+    Peer(frame).m_nBaseSize = 1;
     frame->SetVideoScale(1);
     EXPECT_EQ(wnd.size(), QSize(640, 480));
-    frame->m_nBaseSize = 0;
+    Peer(frame).m_nBaseSize = 0;
     frame->SetVideoScale(2);
     EXPECT_EQ(wnd.size(), QSize(704, 480));
     EXPECT_EQ(wnd.pos(), place);
-    EXPECT_EQ(QRect(frame->m_nOverlayPosX, frame->m_nOverlayPosY, frame->m_nOverlayWidth, frame->m_nOverlayHeight),
+    EXPECT_EQ(QRect(Peer(frame).m_nOverlayPosX, Peer(frame).m_nOverlayPosY, Peer(frame).m_nOverlayWidth,
+                    Peer(frame).m_nOverlayHeight),
               wnd.frameGeometry());
 }
 
@@ -218,7 +220,7 @@ TEST_F(VideoSize, SeparateWindowOpensClearOfTheStripUntilTheUserPlacesIt)
     {
         auto frame = MakeFrame(false);
         PumpEvents(300); // the opening animation
-        COverlayFrame& wnd = *frame->m_pVideoWnd;
+        COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
         EXPECT_FALSE(wnd.frameGeometry().intersects(frame->frameGeometry()))
             << QDebug::toString(wnd.frameGeometry()).toStdString()
             << QDebug::toString(frame->frameGeometry()).toStdString() << QDebug::toString(ScreenRect()).toStdString();
@@ -233,19 +235,19 @@ TEST_F(VideoSize, SeparateWindowOpensClearOfTheStripUntilTheUserPlacesIt)
     }
     auto frame = MakeFrame(false);
     PumpEvents(300);
-    EXPECT_EQ(frame->m_pVideoWnd->frameGeometry().topLeft(), chosen);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->frameGeometry().topLeft(), chosen);
 }
 
 TEST_F(VideoSize, SoundOnlyPictureLeavesTheWindowAlone)
 {
     auto frame = MakeFrame(true);
-    const QRect before = frame->m_pVideoWnd->geometry();
+    const QRect before = Peer(frame).m_pVideoWnd->geometry();
     Velta().SetEncoderPicture(0, 0);
-    frame->m_nBaseSize = 0;
+    Peer(frame).m_nBaseSize = 0;
     frame->SetVideoScale(2);
-    EXPECT_EQ(frame->m_pVideoWnd->geometry(), before);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), before);
     int w = 600, h = 300;
-    frame->m_pVideoWnd->ApplyAspect(&w, &h, false);
+    Peer(frame).m_pVideoWnd->ApplyAspect(&w, &h, false);
     EXPECT_EQ(QSize(w, h), QSize(600, 300));
 }
 
@@ -254,7 +256,7 @@ TEST_F(VideoSize, SoundOnlyPictureLeavesTheWindowAlone)
 TEST_F(VideoSize, AspectRuleRoundsAndKeepsTheFrameOutOfIt)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     // The shape is the one the picture declares (aspect code 2 is 4:3, 3 is
     // 16:9), not its pixel grid: 720 x 480 is shown 4:3, not 3:2.
     const struct {
@@ -279,28 +281,28 @@ TEST_F(VideoSize, AspectRuleRoundsAndKeepsTheFrameOutOfIt)
     };
     for (const auto& c : cases) {
         Velta().SetEncoderPicture(c.srcW, c.srcH, c.aspect);
-        frame->m_nBaseSize = 0;
-        frame->m_bFixAspect = c.fix;
-        frame->m_bIntegrated = c.integrated;
-        frame->m_bFullScreen = c.fullScreen;
+        Peer(frame).m_nBaseSize = 0;
+        Peer(frame).m_bFixAspect = c.fix;
+        Peer(frame).m_bIntegrated = c.integrated;
+        Peer(frame).m_bFullScreen = c.fullScreen;
         wnd.m_nFrameWidth = c.frameSize.width();
         wnd.m_nFrameHeight = c.frameSize.height();
         int w = c.in.width(), h = c.in.height();
         wnd.ApplyAspect(&w, &h, c.byHeight);
         EXPECT_EQ(QSize(w, h), c.out) << c.srcW << "x" << c.srcH << " in " << c.in.width() << "x" << c.in.height();
     }
-    frame->m_bIntegrated = false;
-    frame->m_bFullScreen = false;
+    Peer(frame).m_bIntegrated = false;
+    Peer(frame).m_bFullScreen = false;
     wnd.m_nFrameWidth = wnd.m_nFrameHeight = 0;
 }
 
 TEST_F(VideoSize, DraggingAnEdgeOfTheSeparateWindowKeepsThePictureShape)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     Velta().SetEncoderPicture(720, 480, 3);
-    frame->m_nBaseSize = 1; // 720 x 405
-    frame->m_bFixAspect = true;
+    Peer(frame).m_nBaseSize = 1; // 720 x 405
+    Peer(frame).m_bFixAspect = true;
     frame->SetVideoScale(1);
     ASSERT_EQ(wnd.size(), QSize(720, 405));
 
@@ -310,7 +312,7 @@ TEST_F(VideoSize, DraggingAnEdgeOfTheSeparateWindowKeepsThePictureShape)
     EXPECT_EQ(wnd.size(), QSize(800, 450));
     EXPECT_EQ(QSize(wnd.m_nWidth, wnd.m_nHeight), wnd.frameGeometry().size()) << "the outer size is remembered";
 
-    frame->m_bFixAspect = false;
+    Peer(frame).m_bFixAspect = false;
     wnd.resize(500, 500);
     EXPECT_EQ(wnd.size(), QSize(500, 500));
 }
@@ -319,17 +321,17 @@ TEST_F(VideoSize, FittingTakesThePictureShapeOnlyInsideTheMainWindow)
 {
     for (const bool bIntegrated : {true, false}) {
         auto frame = MakeFrame(bIntegrated);
-        COverlayFrame& wnd = *frame->m_pVideoWnd;
+        COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
         Velta().SetEncoderPicture(720, 480);
-        frame->m_nBaseSize = 0;
+        Peer(frame).m_nBaseSize = 0;
         frame->SetVideoScale(1);
         const QSize before = wnd.size();
         Velta().SetEncoderPicture(720, 480, 3);
-        frame->m_nBaseSize = 1;
-        frame->m_bFixAspect = false;
+        Peer(frame).m_nBaseSize = 1;
+        Peer(frame).m_bFixAspect = false;
         frame->FitVideoWindow();
         EXPECT_EQ(wnd.size(), before) << "without the lock nothing changes";
-        frame->m_bFixAspect = true;
+        Peer(frame).m_bFixAspect = true;
         frame->FitVideoWindow();
         EXPECT_EQ(wnd.size(), bIntegrated ? QSize(before.width(), before.width() * 405 / 720) : before);
     }
@@ -355,16 +357,16 @@ TEST_F(VideoSize, IntegratedFullScreenCoversTheMonitorAndComesBack)
         if (c.adjust != ModeAdjustInput)
             ASSERT_TRUE(frame->SwitchMode(c.adjust));
         if (c.playback) {
-            ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+            ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
             ASSERT_TRUE(frame->OpenVideo());
             frame->SetVideoScale(1);
         }
-        frame->m_bShowDeckControl = c.deck;
+        Peer(frame).m_bShowDeckControl = c.deck;
         if (c.deck)
             frame->DeckPanel().show();
         PumpEvents(20);
         const QRect mainBefore = frame->geometry();
-        const QRect videoBefore = frame->m_pVideoWnd->geometry();
+        const QRect videoBefore = Peer(frame).m_pVideoWnd->geometry();
         const std::vector<QWidget*> panels = {&frame->CapturePanel(),         &frame->PlaybackPanel(),
                                               &frame->InputAdjustPanel(),     &frame->PreviewAdjustPanel(),
                                               &frame->ComponentAdjustPanel(), &frame->DeckPanel()};
@@ -373,18 +375,20 @@ TEST_F(VideoSize, IntegratedFullScreenCoversTheMonitorAndComesBack)
             panelShown.push_back(p->isVisibleTo(frame.get()));
 
         ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
-        EXPECT_TRUE(frame->m_bFullScreen);
-        EXPECT_EQ(frame->geometry(), ScreenRect());
-        EXPECT_EQ(frame->m_pVideoWnd->geometry(), QRect(QPoint(0, 0), ScreenRect().size()));
+        EXPECT_TRUE(Peer(frame).m_bFullScreen);
+        // The window grows once the screen has settled, not inside the command.
+        EXPECT_NE(frame->geometry(), ScreenRect());
+        QTRY_COMPARE(frame->geometry(), ScreenRect());
+        EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), QRect(QPoint(0, 0), ScreenRect().size()));
         for (int nId : StripControlIds())
             EXPECT_FALSE(frame->SkinControl(nId)->isVisibleTo(frame.get())) << nId;
         for (QWidget* p : panels)
             EXPECT_FALSE(p->isVisibleTo(frame.get())) << p->metaObject()->className();
 
         ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
-        EXPECT_FALSE(frame->m_bFullScreen);
+        EXPECT_FALSE(Peer(frame).m_bFullScreen);
         EXPECT_EQ(frame->geometry(), mainBefore);
-        EXPECT_EQ(frame->m_pVideoWnd->geometry(), videoBefore);
+        EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), videoBefore);
         for (int nId : StripControlIds())
             EXPECT_EQ(frame->SkinControl(nId)->isVisibleTo(frame.get()), nId != IDC_POSITION_SLIDER || c.playback)
                 << nId;
@@ -396,7 +400,7 @@ TEST_F(VideoSize, IntegratedFullScreenCoversTheMonitorAndComesBack)
 TEST_F(VideoSize, SeparateFullScreenDropsTheFrameAndComesBackToItsPlace)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     wnd.move(50, 40);
     wnd.resize(400, 300);
     PumpEvents(20);
@@ -422,8 +426,8 @@ TEST_F(VideoSize, FullScreenPictureKeepsItsShapeInsideTheMonitor)
 {
     auto frame = MakeFrame(false);
     Velta().SetEncoderPicture(720, 480);
-    frame->m_nBaseSize = 1; // 640 x 480
-    frame->m_bFixAspect = true;
+    Peer(frame).m_nBaseSize = 1; // 640 x 480
+    Peer(frame).m_bFixAspect = true;
     // Where the overlay was put last, in the video window's client area.
     const auto placed = [&frame] {
         const auto move = Velta().Calls({"ENC_Move_Overlay_Window"});
@@ -431,7 +435,7 @@ TEST_F(VideoSize, FullScreenPictureKeepsItsShapeInsideTheMonitor)
         int x = 0, y = 0, w = 0, h = 0;
         EXPECT_EQ(std::sscanf(move.back().c_str(), "ENC_Move_Overlay_Window(1,%d,%d)", &x, &y), 2);
         EXPECT_EQ(std::sscanf(resize.back().c_str(), "ENC_Resize_Overlay_Window(1,%d,%d)", &w, &h), 2);
-        return QRect(frame->m_pVideoWnd->mapFromGlobal(QPoint(x, y)), QSize(w, h));
+        return QRect(Peer(frame).m_pVideoWnd->mapFromGlobal(QPoint(x, y)), QSize(w, h));
     };
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
     const QRect screen = ScreenRect();
@@ -446,7 +450,7 @@ TEST_F(VideoSize, FullScreenPictureKeepsItsShapeInsideTheMonitor)
 
     // Without the lock too: a full screen picture is never stretched.
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FIX_ASPECT));
-    EXPECT_FALSE(frame->m_bFixAspect);
+    EXPECT_FALSE(Peer(frame).m_bFixAspect);
     EXPECT_EQ(placed(), picture);
 }
 
@@ -475,7 +479,7 @@ TEST_F(VideoSize, PictureFitsItsShapeWithBarsBesideIt)
 TEST_F(VideoSize, PictureShapeIsTheDeclaredOneAndTheBarsAreBlack)
 {
     auto frame = MakeFrame(true);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     // Capture: the aspect ratio of the capture settings.
     for (const auto& [code, shape] : {std::pair{2, QSize(4, 3)}, std::pair{3, QSize(16, 9)}}) {
         Velta().SetEncoderPicture(720, 480, code);
@@ -486,7 +490,7 @@ TEST_F(VideoSize, PictureShapeIsTheDeclaredOneAndTheBarsAreBlack)
     // The integrated area on the 720 x 480 grid shows a 4:3 picture
     // 640 x 480 in the middle, with black bars, not the overlay key colour.
     Velta().SetEncoderPicture(720, 480, 2);
-    frame->m_nBaseSize = 0;
+    Peer(frame).m_nBaseSize = 0;
     frame->SetVideoScale(1);
     wnd.PlaceOverlay(wnd.width(), wnd.height());
     EXPECT_EQ(wnd.PlacedPicture(), QRect(40, 0, 640, 480));
@@ -497,7 +501,7 @@ TEST_F(VideoSize, PictureShapeIsTheDeclaredOneAndTheBarsAreBlack)
     EXPECT_EQ(QColor(image.pixel(710, 240)), QColor(Qt::black));
 
     // Playback: the file's own shape (16:9 unless the decoder converts it).
-    ASSERT_TRUE(frame->SwitchMode(frame->m_nMode | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(Peer(frame).m_nMode | ModePlayback));
     const struct {
         int aspect, conversion;
         QSize shape;
@@ -517,9 +521,11 @@ TEST_F(VideoSize, ScalingLeavesFullScreenFirst)
     const QRect mainBefore = frame->geometry();
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_SCALE_X1));
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
+    // The growth the full screen had scheduled is cancelled, not run late.
+    PumpEvents(400);
     EXPECT_EQ(frame->geometry(), mainBefore);
-    EXPECT_EQ(frame->m_pVideoWnd->geometry(), QRect(12, 12, 720, 480));
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), QRect(12, 12, 720, 480));
     EXPECT_TRUE(frame->SkinControl(ID_RECORD)->isVisibleTo(frame.get()));
 }
 
@@ -532,10 +538,10 @@ TEST_F(VideoSize, FullScreenCommandNeedsAShownVideoWindow)
         FramePtr frame(new CMainFrame);
         ASSERT_TRUE(frame->Create());
         frame->show();
-        ASSERT_EQ(frame->m_pVideoWnd, nullptr);
+        ASSERT_EQ(Peer(frame).m_pVideoWnd, nullptr);
         const QRect before = frame->geometry();
         EXPECT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
-        EXPECT_FALSE(frame->m_bFullScreen);
+        EXPECT_FALSE(Peer(frame).m_bFullScreen);
         EXPECT_EQ(frame->geometry(), before);
     }
     Velta().SetRule("ENC_Can_Overlay_Window", [](const std::vector<long long>&) { return 0; });
@@ -543,9 +549,9 @@ TEST_F(VideoSize, FullScreenCommandNeedsAShownVideoWindow)
     CIntSetting(QStringLiteral("Overlay"), 1).Write(SettingsSection::General, 0);
     FramePtr frame(new CMainFrame);
     ASSERT_TRUE(frame->Create());
-    ASSERT_NE(frame->m_pVideoWnd, nullptr);
+    ASSERT_NE(Peer(frame).m_pVideoWnd, nullptr);
     EXPECT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
 }
 
 TEST_F(VideoSize, DoubleClickOnThePictureTogglesFullScreen)
@@ -554,23 +560,23 @@ TEST_F(VideoSize, DoubleClickOnThePictureTogglesFullScreen)
     QWidget* overlay = Velta().board.overlay;
     ASSERT_NE(overlay, nullptr);
     QTest::mouseDClick(overlay, Qt::LeftButton);
-    EXPECT_TRUE(frame->m_bFullScreen);
-    EXPECT_EQ(frame->geometry(), ScreenRect());
+    EXPECT_TRUE(Peer(frame).m_bFullScreen);
+    QTRY_COMPARE(frame->geometry(), ScreenRect());
     QTest::mouseDClick(Velta().board.overlay, Qt::LeftButton);
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
 }
 
 TEST_F(VideoSize, AltEnterInTheSeparateWindowTogglesFullScreen)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     wnd.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wnd));
     QTest::keyClick(&wnd, Qt::Key_Return, Qt::AltModifier);
-    EXPECT_TRUE(frame->m_bFullScreen);
+    EXPECT_TRUE(Peer(frame).m_bFullScreen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wnd));
     QTest::keyClick(&wnd, Qt::Key_Return, Qt::AltModifier);
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
 }
 
 TEST_F(VideoSize, EscapeLeavesFullScreenInBothLayouts)
@@ -578,16 +584,16 @@ TEST_F(VideoSize, EscapeLeavesFullScreenInBothLayouts)
     for (const bool bIntegrated : {true, false}) {
         SCOPED_TRACE(bIntegrated ? "integrated" : "separate");
         auto frame = MakeFrame(bIntegrated);
-        QWidget* pKeys = bIntegrated ? static_cast<QWidget*>(frame.get()) : frame->m_pVideoWnd;
+        QWidget* pKeys = bIntegrated ? static_cast<QWidget*>(frame.get()) : Peer(frame).m_pVideoWnd;
         ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
-        ASSERT_TRUE(frame->m_bFullScreen);
+        ASSERT_TRUE(Peer(frame).m_bFullScreen);
         pKeys->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pKeys));
         QTest::keyClick(pKeys, Qt::Key_Escape);
-        EXPECT_FALSE(frame->m_bFullScreen);
+        EXPECT_FALSE(Peer(frame).m_bFullScreen);
         // Out of full screen Esc does nothing.
         QTest::keyClick(pKeys, Qt::Key_Escape);
-        EXPECT_FALSE(frame->m_bFullScreen);
+        EXPECT_FALSE(Peer(frame).m_bFullScreen);
     }
 }
 
@@ -596,8 +602,8 @@ TEST_F(VideoSize, WheelOverThePictureTurnsTheVolume)
     for (const bool bIntegrated : {true, false}) {
         SCOPED_TRACE(bIntegrated ? "integrated" : "separate");
         auto frame = MakeFrame(bIntegrated);
-        frame->m_nLeftAtt = 50;
-        frame->m_nRightAtt = 70;
+        Peer(frame).m_nLeftAtt = 50;
+        Peer(frame).m_nRightAtt = 70;
         // The picture itself is the board's window inside the video window.
         QWidget* picture = Velta().board.overlay;
         ASSERT_NE(picture, nullptr);
@@ -606,8 +612,8 @@ TEST_F(VideoSize, WheelOverThePictureTurnsTheVolume)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         qApp->notify(picture, &wheel);
-        EXPECT_EQ(frame->m_nLeftAtt, 49);
-        EXPECT_EQ(frame->m_nRightAtt, 69);
+        EXPECT_EQ(Peer(frame).m_nLeftAtt, 49);
+        EXPECT_EQ(Peer(frame).m_nRightAtt, 69);
     }
 }
 
@@ -617,7 +623,7 @@ TEST_F(VideoSize, VideoWindowClosedInFullScreenGivesTheStripBack)
     const QRect before = frame->geometry();
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
     frame->CloseVideo();
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
     EXPECT_EQ(frame->geometry(), before);
     EXPECT_TRUE(frame->SkinControl(ID_POWER)->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->CapturePanel().isVisibleTo(frame.get()));
@@ -631,10 +637,10 @@ TEST_F(VideoSize, RecordingMadeInFullScreenLeavesItWhenItEnds)
     Velta().With([](FakeVelta::Board& b) { b.encStatus = 7; });
     ASSERT_TRUE(frame->StartWatchThread());
     PumpEvents(150);
-    EXPECT_TRUE(frame->m_bFullScreen) << "still recording";
+    EXPECT_TRUE(Peer(frame).m_bFullScreen) << "still recording";
     Velta().With([](FakeVelta::Board& b) { b.encStatus = 1; });
     EXPECT_TRUE(frame->JoinWatchThread());
     PumpEvents(50);
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
     EXPECT_EQ(frame->geometry(), before);
 }

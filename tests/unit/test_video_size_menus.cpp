@@ -3,6 +3,7 @@
 // video menu, and the context menus of the main window and the video window.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "device/Settings.h"
 #include "mainframe/MainFrame.h"
 #include "res/ResourceIds.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -237,9 +239,9 @@ TEST_F(VideoSizeMenus, MarksAndEnableStatesFollowTheState)
         SCOPED_TRACE(c.name);
         auto frame = MakeFrame(c.integrated);
         Velta().SetEncoderPicture(c.srcW, c.srcH);
-        frame->m_nBaseSize = c.nBaseSize;
-        frame->m_bFixAspect = c.fixAspect;
-        frame->m_bShowVideo = c.showVideo;
+        Peer(frame).m_nBaseSize = c.nBaseSize;
+        Peer(frame).m_bFixAspect = c.fixAspect;
+        Peer(frame).m_bShowVideo = c.showVideo;
         if (c.fullScreen)
             frame->ToggleFullScreen();
         const auto menu = frame->CreateVideoMenu(frame.get());
@@ -280,14 +282,14 @@ TEST_F(VideoSizeMenus, BaseSizeCommandsMarkANeededResizeOnlyOnAChange)
     for (const auto& c : cases) {
         auto frame = MakeFrame(true);
         Velta().SetEncoderPicture(352, 240);
-        frame->m_nBaseSize = c.nBaseBefore;
-        frame->m_bNeedResize = false;
+        Peer(frame).m_nBaseSize = c.nBaseBefore;
+        Peer(frame).m_bNeedResize = false;
         frame->SetVideoScale(c.nBaseBefore == 0 ? 2 : 1);
         ASSERT_TRUE(frame->OnCommand(c.nCommand));
-        EXPECT_EQ(frame->m_bNeedResize, c.needResizeAfter) << c.nBaseBefore << " " << c.nCommand;
-        EXPECT_EQ(frame->m_nBaseSize, c.nBaseAfter);
+        EXPECT_EQ(Peer(frame).m_bNeedResize, c.needResizeAfter) << c.nBaseBefore << " " << c.nCommand;
+        EXPECT_EQ(Peer(frame).m_nBaseSize, c.nBaseAfter);
         // Re-chosen or changed, the window comes back to x1 of the base.
-        EXPECT_EQ(frame->m_pVideoWnd->size(), c.nBaseAfter == 0 ? QSize(352, 240) : QSize(640, 480));
+        EXPECT_EQ(Peer(frame).m_pVideoWnd->size(), c.nBaseAfter == 0 ? QSize(352, 240) : QSize(640, 480));
     }
 }
 
@@ -295,28 +297,29 @@ TEST_F(VideoSizeMenus, BaseSizeInFullScreenStaysFullScreen)
 {
     auto frame = MakeFrame(true);
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
+    QTRY_COMPARE(frame->size(), QGuiApplication::primaryScreen()->size());
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_BASE_SIZE));
-    EXPECT_EQ(frame->m_nBaseSize, 1);
-    EXPECT_TRUE(frame->m_bFullScreen);
-    EXPECT_EQ(frame->m_pVideoWnd->size(), frame->size());
+    EXPECT_EQ(Peer(frame).m_nBaseSize, 1);
+    EXPECT_TRUE(Peer(frame).m_bFullScreen);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->size(), frame->size());
 }
 
 TEST_F(VideoSizeMenus, GreyedCommandsAreRefusedFromAnywhere)
 {
     auto frame = MakeFrame(true);
     Velta().SetEncoderPicture(720, 480);
-    const QRect before = frame->m_pVideoWnd->geometry();
+    const QRect before = Peer(frame).m_pVideoWnd->geometry();
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_SCALE_X2));
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FIX_ASPECT));
-    EXPECT_EQ(frame->m_pVideoWnd->geometry(), before);
-    EXPECT_FALSE(frame->m_bFixAspect);
+    EXPECT_EQ(Peer(frame).m_pVideoWnd->geometry(), before);
+    EXPECT_FALSE(Peer(frame).m_bFixAspect);
 }
 
 TEST_F(VideoSizeMenus, RightClickOnTheStripWithoutPictureShowsTheHelpMenu)
 {
     CIntSetting(QStringLiteral("Overlay"), 1).Write(SettingsSection::General, 0);
     auto frame = MakeFrame(false);
-    ASSERT_FALSE(frame->m_bVideoShown);
+    ASSERT_FALSE(Peer(frame).m_bVideoShown);
     std::vector<std::string> seen;
     AnswerNextPopup(&seen, {}, QStringLiteral("videosize-help-menu"));
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 60), frame->mapToGlobal(QPoint(300, 60)));
@@ -329,7 +332,7 @@ TEST_F(VideoSizeMenus, RightClickOnTheStripWithoutPictureShowsTheHelpMenu)
 TEST_F(VideoSizeMenus, RightClickWithThePictureShownOffersTheVideoMenu)
 {
     auto frame = MakeFrame(false);
-    ASSERT_TRUE(frame->m_bVideoShown);
+    ASSERT_TRUE(Peer(frame).m_bVideoShown);
     std::vector<std::string> seen;
     AnswerNextPopup(&seen, QStringLiteral("Fix &aspect ratio"));
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(300, 60), frame->mapToGlobal(QPoint(300, 60)));
@@ -337,29 +340,29 @@ TEST_F(VideoSizeMenus, RightClickWithThePictureShownOffersTheVideoMenu)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "32780 &Open...\tCtrl+O");
     EXPECT_NE(std::find(seen.begin(), seen.end(), "Base &size >"), seen.end());
-    EXPECT_TRUE(frame->m_bFixAspect) << "the chosen command was carried out";
+    EXPECT_TRUE(Peer(frame).m_bFixAspect) << "the chosen command was carried out";
 }
 
 TEST_F(VideoSizeMenus, VideoWindowMenuCarriesOutTheChosenSize)
 {
     auto frame = MakeFrame(false);
     Velta().SetEncoderPicture(352, 240);
-    frame->m_nBaseSize = 0;
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    Peer(frame).m_nBaseSize = 0;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     std::vector<std::string> seen;
     AnswerNextPopup(&seen, QStringLiteral("x &2"), QStringLiteral("videosize-video-menu"));
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), wnd.mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(&wnd, &e);
     EXPECT_EQ(wnd.size(), QSize(704, 480));
-    EXPECT_EQ(frame->m_nOverlayWidth, wnd.frameGeometry().width());
+    EXPECT_EQ(Peer(frame).m_nOverlayWidth, wnd.frameGeometry().width());
 }
 
 TEST_F(VideoSizeMenus, ScaleChosenOnTheFullScreenWindowBringsItsFrameBack)
 {
     auto frame = MakeFrame(false);
     Velta().SetEncoderPicture(352, 240);
-    frame->m_nBaseSize = 0;
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
+    Peer(frame).m_nBaseSize = 0;
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
     ASSERT_TRUE(frame->OnCommand(ID_VIDEO_FULL_SCREEN));
     ASSERT_TRUE(wnd.windowFlags() & Qt::FramelessWindowHint);
     std::vector<std::string> seen;
@@ -367,7 +370,7 @@ TEST_F(VideoSizeMenus, ScaleChosenOnTheFullScreenWindowBringsItsFrameBack)
     // The window changes its frame while its own menu event is running.
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), wnd.mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(&wnd, &e);
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_FALSE(Peer(frame).m_bFullScreen);
     EXPECT_FALSE(wnd.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(wnd.isVisible());
     EXPECT_EQ(wnd.size(), QSize(352, 240));

@@ -2,6 +2,7 @@
 // the main window posts to it, and the outline that flies when it closes.
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "device/Settings.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
@@ -53,7 +54,7 @@ protected:
         EXPECT_TRUE(frame->Create());
         frame->show();
         PumpEvents(20);
-        EXPECT_NE(frame->m_pVideoWnd, nullptr);
+        EXPECT_NE(Peer(frame).m_pVideoWnd, nullptr);
         return frame;
     }
 };
@@ -63,7 +64,7 @@ TEST_F(VideoWindow, OnlyTheProgramsOwnCloseClosesIt)
     for (const bool bIntegrated : {false, true}) {
         SCOPED_TRACE(bIntegrated ? "integrated" : "separate");
         auto frame = MakeFrame(bIntegrated);
-        QPointer<COverlayFrame> wnd = frame->m_pVideoWnd;
+        QPointer<COverlayFrame> wnd = Peer(frame).m_pVideoWnd;
         ASSERT_TRUE(wnd);
 
         // The window manager's close: its title-bar button or Alt+F4.
@@ -73,29 +74,30 @@ TEST_F(VideoWindow, OnlyTheProgramsOwnCloseClosesIt)
         PumpEvents(50);
         ASSERT_TRUE(wnd) << "the system close is ignored";
         EXPECT_TRUE(wnd->isVisible());
-        EXPECT_TRUE(frame->m_bVideoWindowOpen);
+        EXPECT_TRUE(Peer(frame).m_bVideoWindowOpen);
 
         // The program's own close request (after a stop) still closes it.
         PostStudioMessage(wnd, WM_CLOSE);
         PumpEvents(50);
         EXPECT_FALSE(wnd);
-        EXPECT_FALSE(frame->m_bVideoWindowOpen);
+        EXPECT_FALSE(Peer(frame).m_bVideoWindowOpen);
     }
 }
 
 TEST_F(VideoWindow, PostedMovePlacesTheIntegratedOverlayInTheVideoArea)
 {
     auto frame = MakeFrame(true);
-    COverlayFrame& wnd = *frame->m_pVideoWnd;
-    ASSERT_TRUE(frame->m_bVideoShown);
+    COverlayFrame& wnd = *Peer(frame).m_pVideoWnd;
+    ASSERT_TRUE(Peer(frame).m_bVideoShown);
     const QPoint picture = wnd.PictureOffset();
     Velta().ClearCalls();
     // The main window's client origin on the screen, as Play posts it.
     PostStudioMessage(&wnd, WM_MOVE, 0, 300 | (200 << 16));
     PumpEvents(50);
-    EXPECT_EQ(Velta().Calls({"ENC_Move_Overlay_Window"}),
-              (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(300 + frame->m_nIntegratedOverlayX + picture.x())
-                     + "," + std::to_string(200 + frame->m_nIntegratedOverlayY + picture.y()) + ")"}));
+    EXPECT_EQ(
+        Velta().Calls({"ENC_Move_Overlay_Window"}),
+        (Calls{"ENC_Move_Overlay_Window(1," + std::to_string(300 + Peer(frame).m_nIntegratedOverlayX + picture.x())
+               + "," + std::to_string(200 + Peer(frame).m_nIntegratedOverlayY + picture.y()) + ")"}));
 }
 
 TEST_F(VideoWindow, ClosingTheSeparateWindowFliesItsOutlineBackToTheStrip)
@@ -103,7 +105,7 @@ TEST_F(VideoWindow, ClosingTheSeparateWindowFliesItsOutlineBackToTheStrip)
     auto frame = MakeFrame(false);
     // The opening outline has landed.
     ASSERT_TRUE(PumpUntil([] { return FlyingOutlines().empty(); }, 2000));
-    const QRect window = frame->m_pVideoWnd->frameGeometry();
+    const QRect window = Peer(frame).m_pVideoWnd->frameGeometry();
 
     frame->CloseVideo();
     const auto outlines = FlyingOutlines();
@@ -117,7 +119,7 @@ TEST_F(VideoWindow, ClosingTheSeparateWindowFliesItsOutlineBackToTheStrip)
 TEST_F(VideoWindow, SkinTipsShowWhileTheSeparateVideoWindowIsActive)
 {
     auto frame = MakeFrame(false);
-    COverlayFrame* wnd = frame->m_pVideoWnd;
+    COverlayFrame* wnd = Peer(frame).m_pVideoWnd;
     wnd->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(wnd));
     ASSERT_FALSE(frame->isActiveWindow());

@@ -6,6 +6,7 @@
 
 #include "StudioTestFixture.h"
 
+#include "MainFramePeer.h"
 #include "app/AppHelpers.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/StudioEvent.h"
@@ -443,15 +444,15 @@ TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFil
             FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_UNSUPPORTED_FILE)).toStdString();
 
         // Dropped in capture mode: refused before the live picture is given up.
-        ASSERT_FALSE(IsPlaybackMode(frame.m_nMode));
+        ASSERT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
         const size_t nBefore = Messages().size();
         frame.OnDropFile(path);
         ASSERT_EQ(Messages().size(), nBefore + 1);
         EXPECT_EQ(Messages().back(), refusal);
-        EXPECT_FALSE(IsPlaybackMode(frame.m_nMode));
+        EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
 
         // In playback mode, dropped or opened by the panel.
-        ASSERT_TRUE(frame.SwitchMode(frame.m_nMode | ModePlayback));
+        ASSERT_TRUE(frame.SwitchMode(Peer(frame).m_nMode | ModePlayback));
         ASSERT_TRUE(frame.PlaybackPanel().OpenFile(playable));
         frame.OnDropFile(path);
         ASSERT_EQ(Messages().size(), nBefore + 2);
@@ -462,7 +463,7 @@ TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFil
         ASSERT_EQ(Messages().size(), nBefore + 3);
         EXPECT_EQ(Messages().back(), refusal);
         EXPECT_TRUE(frame.PlaybackPanel().m_strFile.isEmpty());
-        ASSERT_TRUE(frame.SwitchMode(frame.m_nMode & ModeAdjustMask));
+        ASSERT_TRUE(frame.SwitchMode(Peer(frame).m_nMode & ModeAdjustMask));
     }
     EXPECT_EQ(nDialogs, 0);
 }
