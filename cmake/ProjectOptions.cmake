@@ -28,6 +28,14 @@ elseif(OSTREL_SANITIZE_THREAD)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The environment of the tools that run during the build (skingen): offscreen,
+# and under ThreadSanitizer without the reports on Qt's uninstrumented
+# internals, which would otherwise fail the build.
+set(OSTREL_BUILD_TOOL_ENV QT_QPA_PLATFORM=offscreen)
+if(OSTREL_SANITIZE_THREAD)
+  list(APPEND OSTREL_BUILD_TOOL_ENV TSAN_OPTIONS=report_bugs=0)
+endif()
+
 add_library(ostrel_options INTERFACE)
 target_compile_features(ostrel_options INTERFACE cxx_std_20)
 target_compile_options(ostrel_options INTERFACE
