@@ -4,6 +4,7 @@
 #include "app/BatchCommandLine.h"
 #include "app/ProgramOptions.h"
 #include "app/SignalBridge.h"
+#include "app/StartupTrace.h"
 #include "batch/HeadlessBatch.h"
 #include "device/RegSettings.h"
 #include "device/Sessions.h"
@@ -34,6 +35,7 @@ CStudioApp::~CStudioApp()
 
 int CStudioApp::Run(int argc, char** argv)
 {
+    StartupTrace::Mark("main (dynamic loading done)");
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
@@ -61,6 +63,7 @@ int CStudioApp::Run(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication application(argc, argv);
+    StartupTrace::Mark("QApplication and platform");
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("PELMORA"));
     // The desktop entry's name: Wayland's application id, so the compositor
@@ -166,6 +169,8 @@ bool CStudioApp::InitInstance(const QStringList& args)
             return false;
     }
 
+    StartupTrace::Mark("single instance");
+
     if (m_nInstanceNumber != 0) {
         const QString prefix = QStringLiteral("%1\\").arg(m_nInstanceNumber);
         m_szGeneralSection.prepend(prefix);
@@ -176,6 +181,7 @@ bool CStudioApp::InitInstance(const QStringList& args)
     m_bScreenSaverWasActive = m_screenSaver.Inhibit();
     // A screen saver that starts (or restarts) later is held off as well.
     m_screenSaver.KeepOff();
+    StartupTrace::Mark("screen saver");
 
     SettingsProfileConfig profile;
     profile.strCompanyKey = m_szCompanyKey;
@@ -189,14 +195,17 @@ bool CStudioApp::InitInstance(const QStringList& args)
     {
         CRegSettings general(SettingsSection::General);
         const int nModeState = general.ReadInt(QStringLiteral("ModeState"), 0);
+        StartupTrace::Mark("settings");
         const bool bFound = (nModeState & 0x01) ? FindDecoderDevice() : FindEncoderDevice();
         if (!bFound) {
             ShowAppMessageBox(nullptr, LoadStringId(IDS_ERR_DEVICE_NOT_FOUND), QMessageBox::NoIcon, QMessageBox::Ok);
             return false;
         }
+        StartupTrace::Mark("device probe");
     }
 
     m_pMainFrame = std::make_unique<CMainFrame>();
+    StartupTrace::Mark("main window object and skin");
     if (cmdInfo.m_bAnySwitch && cmdInfo.m_bEncodeFileSwitch && !cmdInfo.m_strFileName.isEmpty())
         m_pMainFrame->m_strEncodeParamFile = cmdInfo.m_strFileName;
 
@@ -224,7 +233,9 @@ bool CStudioApp::InitInstance(const QStringList& args)
             m_pMainFrame->EndSession();
     });
 
-    if (!m_pMainFrame->Create())
+    const bool bCreated = m_pMainFrame->Create();
+    StartupTrace::Mark("capture mode entry");
+    if (!bCreated)
         return true; // the failed mode posted its own close request
 
     OpenCommandLineFile(cmdInfo);
@@ -256,7 +267,9 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.move(frame.m_bIntegrated ? QPoint(frame.m_nIntegratedMainPosX, frame.m_nIntegratedMainPosY)
                                    : QPoint(frame.m_nMainPosX, frame.m_nMainPosY));
     frame.setAcceptDrops(true);
+    StartupTrace::MarkFirstPaint(&frame);
     frame.show();
+    StartupTrace::Mark("main window shown");
     // Without a window manager (Xvfb) keys reach the program only once it has
     // the focus.
     frame.activateWindow();

@@ -1,5 +1,6 @@
 #include "playback/WavePlayer.h"
 
+#include "app/StartupTrace.h"
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 
@@ -73,6 +74,7 @@ struct CWavePlayer::OpenFile {
 
 CWavePlayer::CWavePlayer() : m_bPcmAvailable(AudioOutputListed())
 {
+    StartupTrace::Mark("audio device query");
     m_feedTimer.setInterval(kFeedIntervalMs);
     connect(&m_feedTimer, &QTimer::timeout, this, &CWavePlayer::Feed);
 }
