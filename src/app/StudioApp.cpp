@@ -1,5 +1,6 @@
 #include "app/StudioApp.h"
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppHelpers.h"
 #include "app/BatchCommandLine.h"
 #include "app/ProgramOptions.h"
@@ -12,6 +13,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
 #include "playback/PlaybackPanel.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -178,11 +180,6 @@ bool CStudioApp::InitInstance(const QStringList& args)
         m_szPlaybackSection.prepend(prefix);
     }
 
-    m_bScreenSaverWasActive = m_screenSaver.Inhibit();
-    // A screen saver that starts (or restarts) later is held off as well.
-    m_screenSaver.KeepOff();
-    StartupTrace::Mark("screen saver");
-
     SettingsProfileConfig profile;
     profile.strCompanyKey = m_szCompanyKey;
     profile.strApplication = QStringLiteral("Ostrel");
@@ -267,6 +264,13 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.move(frame.m_bIntegrated ? QPoint(frame.m_nIntegratedMainPosX, frame.m_nIntegratedMainPosY)
                                    : QPoint(frame.m_nMainPosX, frame.m_nMainPosY));
     frame.setAcceptDrops(true);
+    // What the user does not see waits for the window: the session bus may
+    // first have to be found or started, the sound server asked.
+    RunAfterFirstPaint(&frame, [this] {
+        HoldScreenSaverOff();
+        WavePlayer().PcmAvailable();
+    });
+    // After the line above: the filter installed last sees the paint first.
     StartupTrace::MarkFirstPaint(&frame);
     frame.show();
     StartupTrace::Mark("main window shown");
@@ -290,6 +294,14 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.PlaybackPanel().SavePlaybackSettings();
     if (IsPlaybackMode(frame.m_nMode))
         frame.SwitchMode(frame.m_nMode & ~ModePlayback);
+}
+
+void CStudioApp::HoldScreenSaverOff()
+{
+    m_bScreenSaverWasActive = m_screenSaver.Inhibit();
+    // A screen saver that starts (or restarts) later is held off as well.
+    m_screenSaver.KeepOff();
+    StartupTrace::Mark("screen saver");
 }
 
 int CStudioApp::ExitInstance()
