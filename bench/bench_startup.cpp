@@ -455,25 +455,26 @@ int main(int argc, char** argv)
 
         // Where the time goes: each step's median time since exec, in the
         // order of the first run, and what it adds to the step before.
-        std::printf("where ostrel's time goes (median ms since exec, and since the step before):\n");
-        std::vector<std::string> order;
-        for (const auto& step : ostrelRuns.front().steps)
-            order.push_back(step.first);
-        double previous = 0;
-        for (const std::string& name : order) {
-            std::vector<double> v;
-            for (const RunResult& r : ostrelRuns) {
-                for (const auto& step : r.steps) {
-                    if (step.first == name) {
-                        v.push_back(step.second);
-                        break;
+        const auto printSteps = [](const char* pszName, const std::vector<RunResult>& runs) {
+            std::printf("where the %s's time goes (median ms since exec, and since the step before):\n", pszName);
+            double previous = 0;
+            for (const auto& first : runs.front().steps) {
+                std::vector<double> v;
+                for (const RunResult& r : runs) {
+                    for (const auto& step : r.steps) {
+                        if (step.first == first.first) {
+                            v.push_back(step.second);
+                            break;
+                        }
                     }
                 }
+                const double median = Summarise(v).median;
+                std::printf("  %7.1f  %+7.1f  %s\n", median, median - previous, first.first.c_str());
+                previous = median;
             }
-            const double median = Summarise(v).median;
-            std::printf("  %7.1f  %+7.1f  %s\n", median, median - previous, name.c_str());
-            previous = median;
-        }
+        };
+        printSteps("reference", refRuns);
+        printSteps("ostrel", ostrelRuns);
         const bool bMet = ostrelPaint.median <= 200.0 && ratio <= 1.5;
         std::printf("target (first paint <= 200 ms and <= 1.5 x reference): %s\n", bMet ? "met" : "not met");
     }

@@ -20,9 +20,12 @@
 #include "VeltaApi.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
+#include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 CStudioApp* CStudioApp::s_pInstance = nullptr;
 
@@ -66,6 +69,16 @@ int CStudioApp::Run(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication application(argc, argv);
     StartupTrace::Mark("QApplication and platform");
+    // Qt's accessibility bridge connects to the session bus when the first
+    // window is shown and waits for it; without a bus address in the
+    // environment that means running dbus-launch. Connecting on another
+    // thread now overlaps that wait with the rest of start-up.
+    const std::unique_ptr<QThread, void (*)(QThread*)> busConnect(
+        QThread::create([] { QDBusConnection::sessionBus(); }), [](QThread* pThread) {
+            pThread->wait();
+            delete pThread;
+        });
+    busConnect->start();
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("PELMORA"));
     // The desktop entry's name: Wayland's application id, so the compositor
