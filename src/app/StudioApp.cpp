@@ -1,9 +1,11 @@
 #include "app/StudioApp.h"
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppHelpers.h"
 #include "app/BatchCommandLine.h"
 #include "app/ProgramOptions.h"
 #include "app/SignalBridge.h"
+#include "app/StartupTrace.h"
 #include "batch/HeadlessBatch.h"
 #include "device/RegSettings.h"
 #include "device/Sessions.h"
@@ -11,15 +13,19 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MessageBox.h"
 #include "playback/PlaybackPanel.h"
+#include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
 #include "VeltaApi.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
+#include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 CStudioApp* CStudioApp::s_pInstance = nullptr;
 
@@ -34,6 +40,7 @@ CStudioApp::~CStudioApp()
 
 int CStudioApp::Run(int argc, char** argv)
 {
+    StartupTrace::Mark("main (dynamic loading done)");
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
@@ -61,6 +68,17 @@ int CStudioApp::Run(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication application(argc, argv);
+    StartupTrace::Mark("QApplication and platform");
+    // Qt's accessibility bridge connects to the session bus when the first
+    // window is shown and waits for it; without a bus address in the
+    // environment that means running dbus-launch. Connecting on another
+    // thread now overlaps that wait with the rest of start-up.
+    const std::unique_ptr<QThread, void (*)(QThread*)> busConnect(
+        QThread::create([] { QDBusConnection::sessionBus(); }), [](QThread* pThread) {
+            pThread->wait();
+            delete pThread;
+        });
+    busConnect->start();
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("PELMORA"));
     // The desktop entry's name: Wayland's application id, so the compositor
@@ -166,16 +184,14 @@ bool CStudioApp::InitInstance(const QStringList& args)
             return false;
     }
 
+    StartupTrace::Mark("single instance");
+
     if (m_nInstanceNumber != 0) {
         const QString prefix = QStringLiteral("%1\\").arg(m_nInstanceNumber);
         m_szGeneralSection.prepend(prefix);
         m_szCaptureSection.prepend(prefix);
         m_szPlaybackSection.prepend(prefix);
     }
-
-    m_bScreenSaverWasActive = m_screenSaver.Inhibit();
-    // A screen saver that starts (or restarts) later is held off as well.
-    m_screenSaver.KeepOff();
 
     SettingsProfileConfig profile;
     profile.strCompanyKey = m_szCompanyKey;
@@ -189,14 +205,17 @@ bool CStudioApp::InitInstance(const QStringList& args)
     {
         CRegSettings general(SettingsSection::General);
         const int nModeState = general.ReadInt(QStringLiteral("ModeState"), 0);
+        StartupTrace::Mark("settings");
         const bool bFound = (nModeState & 0x01) ? FindDecoderDevice() : FindEncoderDevice();
         if (!bFound) {
             ShowAppMessageBox(nullptr, LoadStringId(IDS_ERR_DEVICE_NOT_FOUND), QMessageBox::NoIcon, QMessageBox::Ok);
             return false;
         }
+        StartupTrace::Mark("device probe");
     }
 
     m_pMainFrame = std::make_unique<CMainFrame>();
+    StartupTrace::Mark("main window object and skin");
     if (cmdInfo.m_bAnySwitch && cmdInfo.m_bEncodeFileSwitch && !cmdInfo.m_strFileName.isEmpty())
         m_pMainFrame->SetEncodeParamFile(cmdInfo.m_strFileName);
 
@@ -224,7 +243,9 @@ bool CStudioApp::InitInstance(const QStringList& args)
             m_pMainFrame->EndSession();
     });
 
-    if (!m_pMainFrame->Create())
+    const bool bCreated = m_pMainFrame->Create();
+    StartupTrace::Mark("capture mode entry");
+    if (!bCreated)
         return true; // the failed mode posted its own close request
 
     OpenCommandLineFile(cmdInfo);
@@ -255,7 +276,16 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.setFixedSize(frame.SavedWindowSize());
     frame.move(frame.SavedMainPosition());
     frame.setAcceptDrops(true);
+    // What the user does not see waits for the window: the session bus may
+    // first have to be found or started, the sound server asked.
+    RunAfterFirstPaint(&frame, [this] {
+        HoldScreenSaverOff();
+        WavePlayer().PcmAvailable();
+    });
+    // After the line above: the filter installed last sees the paint first.
+    StartupTrace::MarkFirstPaint(&frame);
     frame.show();
+    StartupTrace::Mark("main window shown");
     // Without a window manager (Xvfb) keys reach the program only once it has
     // the focus.
     frame.activateWindow();
@@ -276,6 +306,14 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.PlaybackPanel().SavePlaybackSettings();
     if (IsPlaybackMode(frame.CurrentMode()))
         frame.SwitchMode(frame.CurrentMode() & ~ModePlayback);
+}
+
+void CStudioApp::HoldScreenSaverOff()
+{
+    m_bScreenSaverWasActive = m_screenSaver.Inhibit();
+    // A screen saver that starts (or restarts) later is held off as well.
+    m_screenSaver.KeepOff();
+    StartupTrace::Mark("screen saver");
 }
 
 int CStudioApp::ExitInstance()

@@ -53,6 +53,8 @@ private:
     // ostrel --batch-capture LIST.cbl [--deck ...]: the batch without a window.
     static int RunBatchCapture(int argc, char** argv, const QStringList& args);
     void OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo);
+    // Once the main window is painted (see RunAfterFirstPaint).
+    void HoldScreenSaverOff();
 
     static CStudioApp* s_pInstance;
 

@@ -198,7 +198,7 @@ QString CBatchCaptureDlg::DialogFolder(const QString& strPath) const
 void CBatchCaptureDlg::OnBrowse()
 {
     CommitFields();
-    const bool bWithPcm = WavePlayer().m_bPcmAvailable;
+    const bool bWithPcm = WavePlayer().PcmAvailable();
     QFileDialog dialog(this, LoadStringId(IDS_BATCH_BROWSE_TITLE));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -50,7 +50,7 @@ void CMainFrame::RunBatchCaptureDialog()
     activateWindow();
 }
 
-bool CMainFrame::WaveOutputAvailable() { return WavePlayer().m_bPcmAvailable; }
+bool CMainFrame::WaveOutputAvailable() { return WavePlayer().PcmAvailable(); }
 
 void CMainFrame::OnRecord()
 {

@@ -2,6 +2,7 @@
 // window's image, and the painting of the window and its controls from it.
 #include "mainframe/MainFrameSkinParts.h"
 
+#include "app/StartupTrace.h"
 #include "app/StudioApp.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -69,6 +70,7 @@ CMainFrame::Skin::Skin(CMainFrame& frame) : volume(&frame, &frame), sliderHost(f
     const CStudioApp* app = CStudioApp::Instance();
     CStartScreen::EnableStartScreen(app && app->m_bShowSplash);
     CStartScreen::ShowStartScreen(&frame);
+    StartupTrace::Mark("start screen");
 
     const auto ownerDraw = [&frame](COwnerDrawButton& control, int nState, QPainter& dc) {
         frame.DrawSkinItem(control.ControlId(), nState, dc);

@@ -1,5 +1,6 @@
 #include "playback/WavePlayer.h"
 
+#include "app/StartupTrace.h"
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 
@@ -71,7 +72,7 @@ struct CWavePlayer::OpenFile {
     std::vector<float> samples;
 };
 
-CWavePlayer::CWavePlayer() : m_bPcmAvailable(AudioOutputListed())
+CWavePlayer::CWavePlayer()
 {
     m_feedTimer.setInterval(kFeedIntervalMs);
     connect(&m_feedTimer, &QTimer::timeout, this, &CWavePlayer::Feed);
@@ -79,9 +80,18 @@ CWavePlayer::CWavePlayer() : m_bPcmAvailable(AudioOutputListed())
 
 CWavePlayer::~CWavePlayer() { CloseWave(); }
 
+bool CWavePlayer::PcmAvailable() const
+{
+    if (m_nPcmAvailable < 0) {
+        m_nPcmAvailable = AudioOutputListed() ? 1 : 0;
+        StartupTrace::Mark("audio device query");
+    }
+    return m_nPcmAvailable != 0;
+}
+
 bool CWavePlayer::ReadWaveHeader(const QString& path, FileInfoRecord* pRecord) const
 {
-    if (!m_bPcmAvailable)
+    if (!PcmAvailable())
         return false;
     WaveFileLayout layout;
     if (!ReadWaveLayout(path, &layout))
@@ -95,7 +105,7 @@ bool CWavePlayer::ReadWaveHeader(const QString& path, FileInfoRecord* pRecord) c
 int CWavePlayer::OpenWave(const QString& path)
 {
     CloseWave();
-    if (!m_bPcmAvailable)
+    if (!PcmAvailable())
         return -1;
     auto f = std::make_unique<OpenFile>();
     QAudioDevice device;
@@ -109,7 +119,7 @@ int CWavePlayer::OpenWave(const QString& path)
 
 bool CWavePlayer::CanPlayWave(const QString& path) const
 {
-    if (!m_bPcmAvailable)
+    if (!PcmAvailable())
         return false;
     CWaveSampleReader reader;
     QAudioDevice device;
@@ -248,7 +258,7 @@ void CWavePlayer::GetWaveLength(uint32_t* pnLength) const
 
 int CWavePlayer::QueryWaveLength(const QString& path, uint32_t* pnLength) const
 {
-    if (!m_bPcmAvailable)
+    if (!PcmAvailable())
         return 0;
     CWaveSampleReader reader;
     QAudioDevice device;

@@ -32,15 +32,16 @@ class QIODevice;
 class CWavePlayer : public QObject {
     Q_OBJECT
 public:
-    // Asks Qt Multimedia whether it lists an audio output; the answer holds
-    // for the life of the object.
     CWavePlayer();
     ~CWavePlayer() override;
     CWavePlayer(const CWavePlayer&) = delete;
     CWavePlayer& operator=(const CWavePlayer&) = delete;
 
     // PCM files are recognised and played only when an audio output exists.
-    const bool m_bPcmAvailable;
+    // Qt Multimedia is asked on the first call (it connects to the sound
+    // server, which start-up need not wait for); the answer holds for the
+    // life of the object.
+    bool PcmAvailable() const;
 
     // True when the file is a RIFF WAVE file with a "fmt " chunk and a "data"
     // chunk after it (WaveReader.h) and PCM playback is available. The record
@@ -94,6 +95,7 @@ public:
     void SetNotifyTarget(QObject* pTarget) { m_pNotifyTarget = pTarget; }
 
 private:
+    mutable int m_nPcmAvailable = -1; // -1 until asked
     struct OpenFile;
 
     void StartOutput(OpenFile& f, qint64 nFrame);

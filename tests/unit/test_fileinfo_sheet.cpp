@@ -268,7 +268,7 @@ protected:
     {
         SheetInfoTest::SetUp();
         REQUIRE_TEST_SOUND_SERVER();
-        ASSERT_TRUE(WavePlayer().m_bPcmAvailable);
+        ASSERT_TRUE(WavePlayer().PcmAvailable());
     }
 };
 

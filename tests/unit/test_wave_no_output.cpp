@@ -37,7 +37,7 @@ protected:
 
 TEST_F(WaveNoOutputTest, WaveFilesAreNotPcmFilesAndThePlayerOpensNothing)
 {
-    ASSERT_FALSE(WavePlayer().m_bPcmAvailable);
+    ASSERT_FALSE(WavePlayer().PcmAvailable());
     const QString path = m_dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(WriteBytes(path, PcmWave(44100, 2, 500)));
 

@@ -76,7 +76,7 @@ protected:
     {
         StudioTestFixture::SetUp();
         REQUIRE_TEST_SOUND_SERVER();
-        ASSERT_TRUE(WavePlayer().m_bPcmAvailable) << "the sound server's null output is not listed";
+        ASSERT_TRUE(WavePlayer().PcmAvailable()) << "the sound server's null output is not listed";
         WavePlayer().SetNotifyTarget(&m_receiver);
     }
     void TearDown() override

@@ -235,7 +235,7 @@ protected:
     {
         WaveReaderTest::SetUp();
         REQUIRE_TEST_SOUND_SERVER();
-        ASSERT_TRUE(WavePlayer().m_bPcmAvailable);
+        ASSERT_TRUE(WavePlayer().PcmAvailable());
     }
 };
 

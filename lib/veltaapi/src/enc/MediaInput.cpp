@@ -1,9 +1,12 @@
 #include "enc/MediaInput.h"
 
 extern "C" {
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 }
+
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -11,10 +14,25 @@ namespace velta {
 
 namespace {
 
-void RegisterDevices()
+// libavdevice is loaded when a capture device is first opened, not with the
+// library: it brings in some seventy libraries of its own (SDL, OpenAL, the
+// filter graph and theirs), whose loading every start of the program paid.
+// False when it cannot be loaded; the device's input format is then unknown.
+bool RegisterDevices()
 {
     static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
+    static bool bRegistered = false;
+    std::call_once(once, [] {
+        void* pLib = dlopen("libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_GLOBAL);
+        if (!pLib)
+            return;
+        using RegisterAll = void (*)();
+        if (auto pRegister = reinterpret_cast<RegisterAll>(dlsym(pLib, "avdevice_register_all"))) {
+            pRegister();
+            bRegistered = true;
+        }
+    });
+    return bRegistered;
 }
 
 CodecPtr OpenDecoder(AVStream* stream)
@@ -38,10 +56,12 @@ bool MediaInput::Open(const std::string& url, const std::string& inputFormat,
                       const std::map<std::string, std::string>& options, const CaptureFormat& format, Want video,
                       Want audio)
 {
-    RegisterDevices();
     m_format = format;
     const AVInputFormat* fmt = nullptr;
     if (!inputFormat.empty()) {
+        // Files are probed by libavformat alone; devices need libavdevice.
+        if (!RegisterDevices())
+            return false;
         fmt = av_find_input_format(inputFormat.c_str());
         if (!fmt)
             return false;
