@@ -170,6 +170,7 @@ int main(int argc, char** argv)
     const double marks[3] = {dTotal / 60, dTotal / 2, dTotal - 1};
     double resident[3] = {-1, -1, -1};
     const auto t0 = std::chrono::steady_clock::now();
+    int nLastMinute = -1;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -177,7 +178,8 @@ int main(int argc, char** argv)
             if (resident[i] < 0 && dSeconds >= marks[i])
                 resident[i] = ResidentMb();
         }
-        if (static_cast<int>(dSeconds) % 60 == 0) {
+        if (static_cast<int>(dSeconds) / 60 != nLastMinute) {
+            nLastMinute = static_cast<int>(dSeconds) / 60;
             VeltaLostFrames lost{};
             ENC_Get_Lost_Frames(kSession, &lost);
             std::printf("  %5.0f s  resident %.1f MB, %u offered, %u lost\n", dSeconds, ResidentMb(), lost.nOffered,

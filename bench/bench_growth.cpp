@@ -156,6 +156,7 @@ bool BenchBatchList(const QString& strPath, const char* pszKind, bool* pbMet)
 
     const auto t0 = SteadyClock::now();
     const BatchListLoad load = LoadBatchListFile(dlg.List(), strPath, [](int) {});
+    const double dRead = MsSince(t0);
     dlg.RefreshFields();
     dlg.RefreshList();
     dlg.repaint();
@@ -181,8 +182,9 @@ bool BenchBatchList(const QString& strPath, const char* pszKind, bool* pbMet)
     }
     const bool bMet = dOpen < kListLimitMs && dWorstSort < kListLimitMs;
     *pbMet = *pbMet && bMet;
-    std::printf("batch list, %d clips from %s: open %.1f ms, sort by column 0..5:%s ms (targets < %.0f ms) -> %s\n",
-                kClips, pszKind, dOpen, strSorts.c_str(), kListLimitMs, bMet ? "met" : "MISSED");
+    std::printf("batch list, %d clips from %s: open %.1f ms (reading %.1f), sort by column 0..5:%s ms "
+                "(targets < %.0f ms) -> %s\n",
+                kClips, pszKind, dOpen, dRead, strSorts.c_str(), kListLimitMs, bMet ? "met" : "MISSED");
     return true;
 }
 

@@ -23,7 +23,7 @@
 //    (virtual machines), work done in small steps between sleeps costs more
 //    than the same work done in one go, and ffmpeg -f null never sleeps.
 //
-//   bench_playback [--seconds N] [--keep DIR]
+//   bench_playback [--seconds N] [--keep DIR] [--shots DIR]
 #include "VeltaApi.h"
 
 #include <QApplication>
@@ -356,12 +356,14 @@ std::string MpvCommand(const fs::path& file, const WindowSize& size)
 int main(int argc, char** argv)
 {
     int nSeconds = 20;
-    std::string strKeep;
+    std::string strKeep, strShots;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             nSeconds = std::max(2, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--keep") == 0)
             strKeep = argv[i + 1];
+        else if (std::strcmp(argv[i], "--shots") == 0)
+            strShots = argv[i + 1];
     }
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -449,6 +451,17 @@ int main(int argc, char** argv)
             timeout.setSingleShot(true);
             QObject::connect(&timeout, &QTimer::timeout, &app, [] { QCoreApplication::exit(2); });
             timeout.start(std::chrono::seconds(nSeconds * 3 + 10));
+            // A screenshot of the screen halfway through the first run, to
+            // look at the picture's quality and shape.
+            QTimer shot;
+            shot.setSingleShot(true);
+            QObject::connect(&shot, &QTimer::timeout, [&] {
+                std::string name = size.pszName;
+                std::replace(name.begin(), name.end(), ' ', '-');
+                Run("import -window root " + (fs::path(strShots) / ("playback-" + name + ".png")).string());
+            });
+            if (i == 0 && !strShots.empty())
+                shot.start(static_cast<int>(dMedia * 500));
             if (app.exec() == 2) {
                 std::fprintf(stderr, "bench_playback: playback did not end\n");
                 return 1;
