@@ -4,6 +4,7 @@
 #include "core/X11ShmOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -145,7 +146,12 @@ QImage* FramePresenter::TakeImage(QSize size)
     }
     QImage& slot = m_images[m_nNextImage];
     m_nNextImage = (m_nNextImage + 1) % m_images.size();
-    slot = QImage(size, QImage::Format_RGB32);
+    // With room after the last row (see kPictureSlack).
+    const qsizetype nStride = static_cast<qsizetype>(size.width()) * 4;
+    void* pBits = std::malloc(static_cast<size_t>(nStride) * static_cast<size_t>(size.height()) + kPictureSlack);
+    slot = pBits ? QImage(static_cast<uchar*>(pBits), size.width(), size.height(), nStride, QImage::Format_RGB32,
+                          std::free, pBits)
+                 : QImage();
     return slot.isNull() ? nullptr : &slot;
 }
 

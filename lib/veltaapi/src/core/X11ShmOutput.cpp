@@ -194,18 +194,30 @@ bool X11ShmOutput::EnsureSourcePixmap(uint32_t nWindow, QSize size)
     if (m_nPixmap)
         xcb_free_pixmap(m_pConnection, m_nPixmap);
     m_nPixmap = xcb_generate_id(m_pConnection);
-    xcb_create_pixmap(m_pConnection, 24, m_nPixmap, nWindow, static_cast<uint16_t>(size.width()),
-                      static_cast<uint16_t>(size.height()));
+    const xcb_void_cookie_t pixmap =
+        xcb_create_pixmap_checked(m_pConnection, 24, m_nPixmap, nWindow, static_cast<uint16_t>(size.width()),
+                                  static_cast<uint16_t>(size.height()));
     m_nPixmapPicture = xcb_generate_id(m_pConnection);
     // Samples beyond the edges repeat the edge, so the border is not
     // darkened by the filter reaching into nothing.
     const uint32_t repeat = XCB_RENDER_REPEAT_PAD;
-    xcb_render_create_picture(m_pConnection, m_nPixmapPicture, m_nPixmap, m_nWindowFormat, XCB_RENDER_CP_REPEAT,
-                              &repeat);
+    const xcb_void_cookie_t picture = xcb_render_create_picture_checked(m_pConnection, m_nPixmapPicture, m_nPixmap,
+                                                                        m_nWindowFormat, XCB_RENDER_CP_REPEAT, &repeat);
     static const char kFilter[] = "bilinear";
-    xcb_render_set_picture_filter(m_pConnection, m_nPixmapPicture, sizeof kFilter - 1, kFilter, 0, nullptr);
-    m_pixmapSize = size;
+    const xcb_void_cookie_t filter =
+        xcb_render_set_picture_filter_checked(m_pConnection, m_nPixmapPicture, sizeof kFilter - 1, kFilter, 0, nullptr);
+    bool bMade = true;
+    for (const xcb_void_cookie_t& cookie : {pixmap, picture, filter}) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_pConnection, cookie));
+        bMade = bMade && !error;
+    }
     m_scaledSize = QSize();
+    if (!bMade) {
+        // Not again for this window: its pictures go unscaled from now on.
+        FreeScaling();
+        return false;
+    }
+    m_pixmapSize = size;
     return Usable();
 }
 
@@ -225,7 +237,7 @@ bool X11ShmOutput::AddBuffer(QSize size)
 {
     const qsizetype nStride = static_cast<qsizetype>(size.width()) * 4;
     const size_t nBytes = static_cast<size_t>(nStride) * static_cast<size_t>(size.height());
-    const int nShmId = shmget(IPC_PRIVATE, nBytes, IPC_CREAT | 0600);
+    const int nShmId = shmget(IPC_PRIVATE, nBytes + kPictureSlack, IPC_CREAT | 0600);
     if (nShmId < 0)
         return false;
     void* pAddress = shmat(nShmId, nullptr, 0);
@@ -334,8 +346,13 @@ bool X11ShmOutput::CheckWindow(uint32_t nWindow)
     m_nWindowPicture = 0;
     m_nWindowFormat = m_bRender ? RenderFormatOf(attributes->visual) : 0;
     if (m_nWindowFormat) {
-        m_nWindowPicture = xcb_generate_id(m_pConnection);
-        xcb_render_create_picture(m_pConnection, m_nWindowPicture, nWindow, m_nWindowFormat, 0, nullptr);
+        // Checked: a server that refuses leaves the pictures unscaled here
+        // rather than not shown at all.
+        const uint32_t nPicture = xcb_generate_id(m_pConnection);
+        XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(m_pConnection, xcb_render_create_picture_checked(m_pConnection, nPicture, nWindow,
+                                                                               m_nWindowFormat, 0, nullptr)));
+        m_nWindowPicture = error ? 0 : nPicture;
     }
     return true;
 }

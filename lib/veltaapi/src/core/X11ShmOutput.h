@@ -28,6 +28,12 @@ struct xcb_connection_t;
 
 namespace velta {
 
+// swscale's SIMD conversion into RGB writes up to 16 pixels past the end of
+// a row whose width is not a multiple of 16; rows are drawn in order, so only
+// the last row's overrun leaves the picture. Pictures to draw into have this
+// much room after their last row.
+inline constexpr size_t kPictureSlack = 256;
+
 class X11ShmOutput {
 public:
     // Connects to the display named as DISPLAY would name it.
