@@ -85,6 +85,11 @@ public:
         Ffmpeg("colours.m2p", colours + "-map 2:a -c:v mpeg2video -g 12 -bf 2 -b:v 2M -c:a mp2 -f vob");
         Ffmpeg("colours.m2v", colours + "-c:v mpeg2video -g 12 -bf 2 -b:v 2M -f mpeg2video");
         Ffmpeg("colours.mpg", colours + "-map 2:a -c:v mpeg1video -g 12 -b:v 1M -c:a mp2 -f mpeg");
+        // Red on the left half, blue on the right: where the edge lands shows
+        // how the picture was scaled.
+        Ffmpeg("halves.m2v",
+               "-f lavfi -i color=c=red:s=176x288:r=25:d=0.4 -f lavfi -i color=c=blue:s=176x288:r=25:d=0.4 "
+               "-filter_complex [0:v][1:v]hstack[v] -map [v] -c:v mpeg2video -b:v 4M -f mpeg2video");
         Ffmpeg("tone.mpa", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a mp2 -f mp2");
         Ffmpeg("tone.wav", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:a pcm_s16le");
     }
@@ -239,6 +244,62 @@ TEST_P(DecSeek, ShowsThePictureAtTheTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DecSeek, ::testing::Values("colours.m2p", "colours.m2v", "colours.mpg"));
+
+// The overlay shows the source rectangle of the picture at the overlay's
+// size, whatever the two differ by, with the adjustment applied.
+TEST_F(DecPlayback, OverlayShowsThePictureScaledToItsSize)
+{
+    QWidget* overlay = MakeOverlay();
+    ASSERT_NE(overlay, nullptr);
+    m_parent->resize(1000, 700);
+    Load("halves.m2v");
+    const struct {
+        int nWidth, nHeight;
+        OverlayRect source;
+        int nEdge; // column where blue begins, -1: all red
+    } cases[] = {
+        {352, 288, {0, 0, 0, 0}, 176},      // x1, no scaling
+        {352, 396, {0, 0, 0, 0}, 176},      // taller only (a 4:3 shape)
+        {704, 576, {0, 0, 0, 0}, 352},      // x2
+        {1000, 606, {0, 0, 0, 0}, 500},     // a size of no simple ratio
+        {531, 433, {0, 0, 0, 0}, 266},      // odd sizes
+        {704, 576, {0, 0, 176, 288}, -1},   // the left half, zoomed
+        {704, 576, {88, 0, 176, 288}, 352}, // the middle, zoomed
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(DEC_Resize_Overlay_Window(kSession, c.nWidth, c.nHeight), VELTA_SUCCESS);
+        ASSERT_EQ(DEC_Set_Overlay_Rect(kSession, &c.source), VELTA_SUCCESS);
+        ASSERT_EQ(DEC_Seek(kSession, 0), VELTA_SUCCESS);
+        Shown(overlay);
+        const QImage image = overlay->grab().toImage();
+        ASSERT_EQ(image.size(), QSize(c.nWidth, c.nHeight));
+        const std::string where = std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight) + " from "
+                                  + std::to_string(c.source.nLeft) + "," + std::to_string(c.source.nWidth);
+        // Every corner and row end is drawn, in its colour.
+        for (int y : {0, c.nHeight / 2, c.nHeight - 1}) {
+            EXPECT_TRUE(IsRed(image.pixel(0, y))) << where << " row " << y;
+            const QRgb right = image.pixel(c.nWidth - 1, y);
+            EXPECT_TRUE(c.nEdge < 0 ? IsRed(right) : IsBlue(right)) << where << " row " << y;
+        }
+        if (c.nEdge > 0) {
+            // The edge is where the scale puts it, softened by a few pixels.
+            const int y = c.nHeight / 2;
+            EXPECT_TRUE(IsRed(image.pixel(c.nEdge - 4, y))) << where;
+            EXPECT_TRUE(IsBlue(image.pixel(c.nEdge + 3, y))) << where;
+        }
+    }
+
+    // Brightness reaches the scaled picture: the red grows lighter.
+    const QRgb plain = overlay->grab().toImage().pixel(176, 288);
+    const OverlayParameter bright{230, 64, 64};
+    ASSERT_EQ(DEC_Set_Overlay_Parameter(kSession, &bright), VELTA_SUCCESS);
+    ASSERT_EQ(DEC_Seek(kSession, 0), VELTA_SUCCESS);
+    Shown(overlay);
+    const QRgb light = overlay->grab().toImage().pixel(176, 288);
+    EXPECT_TRUE(IsRed(plain)) << std::hex << plain;
+    EXPECT_GE(qGreen(light), qGreen(plain) + 40) << std::hex << plain << " " << light;
+    EXPECT_GE(qBlue(light), qBlue(plain) + 40) << std::hex << plain << " " << light;
+}
 
 TEST_F(DecPlayback, PauseHoldsThePositionAndResumeGoesOn)
 {

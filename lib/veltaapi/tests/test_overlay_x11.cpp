@@ -120,11 +120,19 @@ TEST_F(OverlayX11, PlaybackGoesStraightIntoTheOverlaysOwnWindow)
     ASSERT_EQ(DEC_Play(2), VELTA_SUCCESS);
     EXPECT_TRUE(PumpUntil([&] { return IsRed(screen.Pixel(window, 176, 144)); }));
 
-    // A bigger overlay gets pictures of its new size.
+    // A bigger overlay gets pictures of its new size, out to the last row
+    // and column (the server's scaling does not darken the edges).
     ASSERT_EQ(DEC_Resize_Overlay_Window(2, 500, 400), VELTA_SUCCESS);
+    auto near = [](long a, long b) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(((a >> shift) & 0xff) - ((b >> shift) & 0xff)) > 16)
+                return false;
+        }
+        return true;
+    };
     EXPECT_TRUE(PumpUntil([&] {
-        const long c = screen.Pixel(window, 490, 390);
-        return IsRed(c) || IsBlue(c);
+        const long corner = screen.Pixel(window, 499, 399), inside = screen.Pixel(window, 490, 390);
+        return (IsRed(corner) || IsBlue(corner)) && near(corner, inside);
     }));
     EXPECT_TRUE(PumpUntil([&] { return IsBlue(screen.Pixel(window, 250, 200)); }));
     EXPECT_TRUE(CallbackLog::Instance().WaitForEvent(VELTA_EVENT_END, 8s));

@@ -4,9 +4,12 @@
 #include "core/X11ShmOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -15,7 +18,12 @@ namespace velta {
 
 FramePresenter::FramePresenter() = default;
 
-FramePresenter::~FramePresenter() { sws_freeContext(m_sws); }
+FramePresenter::~FramePresenter()
+{
+    sws_freeContext(m_sws);
+    sws_freeContext(m_swsPlanes);
+    av_freep(&m_scaled[0]);
+}
 
 bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayRect& sourceRect,
                             const OverlayParameter& adjust)
@@ -27,18 +35,8 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
     if (!desc)
         return false;
 
-    // The source rectangle, clipped to the picture and aligned to the chroma
-    // grid so that the plane offsets stay exact.
-    int left = std::clamp(sourceRect.nLeft, 0, frame->width - 1);
-    int top = std::clamp(sourceRect.nTop, 0, frame->height - 1);
-    const int alignX = 1 << desc->log2_chroma_w;
-    const int alignY = 1 << desc->log2_chroma_h;
-    left -= left % alignX;
-    top -= top % alignY;
-    int width = sourceRect.nWidth > 0 ? sourceRect.nWidth : frame->width;
-    int height = sourceRect.nHeight > 0 ? sourceRect.nHeight : frame->height;
-    width = std::min(width, frame->width - left);
-    height = std::min(height, frame->height - top);
+    const QRect source = SourceRect(frame, sourceRect);
+    const int left = source.left(), top = source.top(), width = source.width(), height = source.height();
 
     const uint8_t* planes[4] = {};
     int strides[4] = {};
@@ -57,10 +55,27 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
         strides[i] = frame->linesize[i];
     }
 
+    // Two passes where the picture changes size (see the header).
+    const bool bResize = width != size.width() || height != size.height();
+    const bool bPlanar = bResize && frame->format == AV_PIX_FMT_YUV420P;
+    const uint8_t* const* rgbPlanes = planes;
+    const int* rgbStrides = strides;
+    int rgbWidth = width, rgbHeight = height;
+    if (bPlanar) {
+        if (!ScalePlanes(planes, strides, width, height, size)) {
+            m_adjustedKey.reset();
+            return false;
+        }
+        rgbPlanes = m_scaled;
+        rgbStrides = m_scaledStrides;
+        rgbWidth = size.width();
+        rgbHeight = size.height();
+    }
+
     // A new geometry or format may give a new context (possibly at the old
     // address), so the key, not the pointer, says whether it is set up.
-    const ConversionKey key{width, height, frame->format, size.width(), size.height()};
-    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(frame->format), size.width(),
+    const ConversionKey key{width, height, frame->format, size.width(), size.height(), bPlanar};
+    m_sws = sws_getCachedContext(m_sws, rgbWidth, rgbHeight, static_cast<AVPixelFormat>(frame->format), size.width(),
                                  size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws) {
         m_adjustedKey.reset();
@@ -81,8 +96,45 @@ bool FramePresenter::Render(const AVFrame* frame, QImage& target, const OverlayR
     // Drawn while only its owner holds it, so bits() does not copy.
     uint8_t* dst[4] = {target.bits(), nullptr, nullptr, nullptr};
     int dstStrides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, planes, strides, 0, height, dst, dstStrides);
+    sws_scale(m_sws, rgbPlanes, rgbStrides, 0, rgbHeight, dst, dstStrides);
     return true;
+}
+
+bool FramePresenter::ScalePlanes(const uint8_t* const planes[4], const int strides[4], int width, int height,
+                                 QSize size)
+{
+    if (size != m_scaledSize) {
+        av_freep(&m_scaled[0]);
+        m_scaledSize = QSize();
+        // Rows aligned for the SIMD code of both passes.
+        if (av_image_alloc(m_scaled, m_scaledStrides, size.width(), size.height(), AV_PIX_FMT_YUV420P, 64) < 0)
+            return false;
+        m_scaledSize = size;
+    }
+    m_swsPlanes = sws_getCachedContext(m_swsPlanes, width, height, AV_PIX_FMT_YUV420P, size.width(), size.height(),
+                                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_swsPlanes)
+        return false;
+    sws_scale(m_swsPlanes, planes, strides, 0, height, m_scaled, m_scaledStrides);
+    return true;
+}
+
+QRect FramePresenter::SourceRect(const AVFrame* frame, const OverlayRect& sourceRect)
+{
+    const auto* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!desc || frame->width <= 0 || frame->height <= 0)
+        return {};
+    // Clipped to the picture and aligned to the chroma grid so that the
+    // plane offsets stay exact.
+    int left = std::clamp(sourceRect.nLeft, 0, frame->width - 1);
+    int top = std::clamp(sourceRect.nTop, 0, frame->height - 1);
+    left -= left % (1 << desc->log2_chroma_w);
+    top -= top % (1 << desc->log2_chroma_h);
+    int width = sourceRect.nWidth > 0 ? sourceRect.nWidth : frame->width;
+    int height = sourceRect.nHeight > 0 ? sourceRect.nHeight : frame->height;
+    width = std::min(width, frame->width - left);
+    height = std::min(height, frame->height - top);
+    return {left, top, width, height};
 }
 
 QImage* FramePresenter::TakeImage(QSize size)
@@ -94,7 +146,12 @@ QImage* FramePresenter::TakeImage(QSize size)
     }
     QImage& slot = m_images[m_nNextImage];
     m_nNextImage = (m_nNextImage + 1) % m_images.size();
-    slot = QImage(size, QImage::Format_RGB32);
+    // With room after the last row (see kPictureSlack).
+    const qsizetype nStride = static_cast<qsizetype>(size.width()) * 4;
+    void* pBits = std::malloc(static_cast<size_t>(nStride) * static_cast<size_t>(size.height()) + kPictureSlack);
+    slot = pBits ? QImage(static_cast<uchar*>(pBits), size.width(), size.height(), nStride, QImage::Format_RGB32,
+                          std::free, pBits)
+                 : QImage();
     return slot.isNull() ? nullptr : &slot;
 }
 
@@ -127,8 +184,13 @@ void FramePresenter::Present(OverlayHost& host, const AVFrame* frame, const Over
     if (target.nWindow != 0) {
         X11ShmOutput* direct = DirectOutput(target.strDisplay);
         if (direct && direct->CanShowIn(target.nWindow)) {
-            QImage* canvas = direct->Acquire(target.size);
-            if (canvas && Render(frame, *canvas, target.sourceRect, adjust) && direct->Put(target.nWindow, *canvas)) {
+            // Converted at its own size where the server can scale it.
+            const QSize source = frame ? SourceRect(frame, target.sourceRect).size() : QSize();
+            const bool bServerScales = !source.isEmpty() && source != target.size && direct->CanScaleIn(target.nWindow);
+            QImage* canvas = direct->Acquire(bServerScales ? source : target.size);
+            if (canvas && Render(frame, *canvas, target.sourceRect, adjust)
+                && (bServerScales ? direct->PutScaled(target.nWindow, *canvas, target.size)
+                                  : direct->Put(target.nWindow, *canvas))) {
                 // Kept for repainting only: the window already shows it.
                 host.Present(*canvas, false);
                 return;

@@ -3,6 +3,13 @@
 // overlay's size, with the overlay adjustment (brightness, contrast,
 // saturation) applied on the way. One per producing thread.
 //
+// On an X display whose server can scale (RENDER), the picture is converted
+// at its own size and the server scales it into the window. Elsewhere a
+// 4:2:0 picture that must change size is scaled in its own planes first
+// (bilinear) and then turned into RGB at its final size: swscale has SIMD
+// code for both steps, but its one-pass scaled path to packed RGB is plain
+// C per pixel and costs about twice the two passes together.
+//
 // On an X display the picture goes straight into the overlay's window from
 // this thread (see X11ShmOutput); elsewhere, or when that cannot be done, the
 // overlay widget paints it on the GUI thread.
@@ -11,6 +18,7 @@
 #include "VeltaApi.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -45,13 +53,26 @@ private:
     void ApplyAdjust(const OverlayParameter& adjust);
     QImage* TakeImage(QSize size);
     X11ShmOutput* DirectOutput(const std::string& strDisplay);
+    // The part of the frame shown: the source rectangle clipped to the
+    // picture, on its chroma grid; empty for a frame of no known format.
+    static QRect SourceRect(const AVFrame* frame, const OverlayRect& sourceRect);
+    bool ScalePlanes(const uint8_t* const planes[4], const int strides[4], int width, int height, QSize size);
 
     struct ConversionKey {
         int srcWidth, srcHeight, srcFormat, dstWidth, dstHeight;
+        bool bPlanar;
         bool operator==(const ConversionKey&) const = default;
     };
 
+    // The conversion into RGB at the overlay's size (scaling too when there
+    // is no planar step); the adjustment is set on it.
     SwsContext* m_sws = nullptr;
+    // The planar step: the picture's 4:2:0 planes scaled to the overlay's
+    // size, into m_scaled.
+    SwsContext* m_swsPlanes = nullptr;
+    uint8_t* m_scaled[4] = {};
+    int m_scaledStrides[4] = {};
+    QSize m_scaledSize;
     // The conversion and values the colour adjustment was last set up for.
     std::optional<ConversionKey> m_adjustedKey;
     OverlayParameter m_adjust{};

@@ -5,6 +5,11 @@
 // thread per frame. The server copies each picture once, from memory it
 // shares with us.
 //
+// Where the window's size differs from the picture's, the server scales it
+// (RENDER, bilinear) as it copies: the picture is converted at its own size
+// and no scaled copy of it is ever made in this process. Servers on a GPU
+// scale there; Xvfb scales in software, on its own time.
+//
 // One per producing thread, with its own connection, so that neither the
 // replies nor the errors it causes reach the toolkit's connection (a window
 // that goes away under a picture only costs an ignored error here).
@@ -16,11 +21,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
 
 namespace velta {
+
+// swscale's SIMD conversion into RGB writes up to 16 pixels past the end of
+// a row whose width is not a multiple of 16; rows are drawn in order, so only
+// the last row's overrun leaves the picture. Pictures to draw into have this
+// much room after their last row.
+inline constexpr size_t kPictureSlack = 256;
 
 class X11ShmOutput {
 public:
@@ -46,6 +58,13 @@ public:
     // when it could not be sent (the caller shows it some other way).
     bool Put(uint32_t nWindow, const QImage& image);
 
+    // Whether the server can scale pictures into the window (CanShowIn, and
+    // RENDER 0.10 or later with a format for the window's visual).
+    bool CanScaleIn(uint32_t nWindow);
+    // Put, with the picture scaled by the server (bilinear, edges padded) to
+    // fill size at the window's top-left corner.
+    bool PutScaled(uint32_t nWindow, const QImage& image, QSize size);
+
 private:
     struct Buffer {
         QImage image;
@@ -61,6 +80,11 @@ private:
     void WaitFence(Buffer& buffer);
     bool CheckWindow(uint32_t nWindow);
     void DiscardEvents();
+    Buffer* BufferOf(const QImage& image);
+    bool RenderSetup();
+    uint32_t RenderFormatOf(uint32_t nVisual) const;
+    bool EnsureSourcePixmap(uint32_t nWindow, QSize size);
+    void FreeScaling();
 
     xcb_connection_t* m_pConnection = nullptr;
     bool m_bUsable = false;
@@ -70,6 +94,17 @@ private:
     uint32_t m_nWindow = 0;
     bool m_bWindowFits = false;
     uint32_t m_nGc = 0;
+    // RENDER: usable at all, the picture format of the window's visual, the
+    // window's picture, and the pixmap the picture is put into before the
+    // server scales it (with its picture and the sizes it scales between).
+    bool m_bRender = false;
+    std::vector<std::pair<uint32_t, uint32_t>> m_visualFormats; // visual, format
+    uint32_t m_nWindowFormat = 0;
+    uint32_t m_nWindowPicture = 0;
+    uint32_t m_nPixmap = 0;
+    uint32_t m_nPixmapPicture = 0;
+    QSize m_pixmapSize;
+    QSize m_scaledSize;
 };
 
 } // namespace velta
