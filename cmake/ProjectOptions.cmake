@@ -79,6 +79,38 @@ set(OSTREL_QT_PCH
 add_library(ostrel_test_options INTERFACE)
 target_compile_options(ostrel_test_options INTERFACE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 
+# AUTOMOC costs every target a moc pass and a compiled, mostly empty file. The
+# test and bench programs of a folder that declare no Qt class of their own
+# (Q_OBJECT, Q_GADGET, Q_NAMESPACE, an included .moc) go without it. The
+# sources are read at configure time: re-run cmake after adding the first
+# Q_OBJECT to such a program.
+function(ostrel_automoc_only_where_used)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT type STREQUAL "EXECUTABLE" OR NOT automoc)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(uses_moc OFF)
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      if(EXISTS ${path})
+        file(STRINGS ${path} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*\\.moc\"" LIMIT_COUNT 1)
+        if(hits)
+          set(uses_moc ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT uses_moc)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+endfunction()
+
 # Unity builds join a target's sources in batches. OSTREL_UNITY_BUILD=OFF
 # turns them off, for instance to check that every file includes what it uses.
 option(OSTREL_UNITY_BUILD "Compile the larger targets as unity builds" ON)
