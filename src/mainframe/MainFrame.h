@@ -11,6 +11,8 @@
 //   MainFrameSkin.cpp     skin: back buffer and painting (with MainFrameLayout,
 //                         MainFrameMouse, MainFrameStrip, MainFrameSystem)
 //   MainFrameCommandTable.cpp  the command dispatch by id
+// It owns the state of its parts in controllers with their own files:
+//   PlaybackController    play state, after-stop action, clock, position timer
 #pragma once
 
 #include "batch/BatchCaptureHost.h"
@@ -21,6 +23,7 @@
 #include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
 #include "mainframe/MessageBox.h"
+#include "mainframe/PlaybackController.h"
 #include "mainframe/WatchThread.h"
 #include "skin/SkinHost.h"
 #include "video/VideoHost.h"
@@ -360,17 +363,15 @@ public:
     bool IsRepeatOn() const { return m_bRepeat; }
     int BaseSize() const { return m_nBaseSize; }
     int32_t CaptureTime() const { return m_nCaptureTime.load(); }
-    uint32_t Position() const { return m_nPosition.load(); }
-    uint32_t Duration() const { return m_nDuration.load(); }
-    void SetDuration(uint32_t nMilliseconds) { m_nDuration = nMilliseconds; }
+    // The playback transport's state and clock.
+    CPlaybackController& Playback() { return m_playback; }
+    const CPlaybackController& Playback() const { return m_playback; }
+    uint32_t Position() const { return m_playback.Position(); }
+    uint32_t Duration() const { return m_playback.Duration(); }
+    void SetDuration(uint32_t nMilliseconds) { m_playback.SetDuration(nMilliseconds); }
     // A new file: position, play time and length back to zero.
-    void ResetPlayClock()
-    {
-        m_nPosition = 0;
-        m_nPlayTime = 0;
-        m_nDuration = 0;
-    }
-    PlayState CurrentPlayState() const { return m_nPlayState.load(); }
+    void ResetPlayClock() { m_playback.ResetClock(); }
+    PlayState CurrentPlayState() const { return m_playback.State(); }
     // The General page's choices.
     bool IsShowVideoOn() const { return m_bShowVideo; }
     bool IsBatchCaptureOn() const { return m_bBatchCapture; }
@@ -448,10 +449,8 @@ private:
     void StoreVideoRect(const COverlayFrame& wnd);
 
     // ----- state. UI thread only unless marked.
-    bool m_bSeeking = false;
     QString m_strCurrentFile;
     QString m_strEncodeParamFile;
-    QString m_strPendingFile;
     int m_nWindowWidth = 744;
     int m_nWindowHeight = 616;
     StudioMode m_nMode = ModeAdjustInput;
@@ -474,7 +473,6 @@ private:
     bool m_bOverlayPossible = true;
     bool m_bOverlayWarned = false;
     bool m_bCloseVideoAfterStop = false;
-    bool m_bRepeatRestart = false;
     bool m_bEncoderOpen = false;
     bool m_bDecoderOpen = false;
     // The separate video window's position was chosen by the user (moved by
@@ -501,14 +499,11 @@ private:
     int m_nIntegratedMainPosX = 0;
     int m_nIntegratedMainPosY = 0;
     uint32_t m_dwRecordStartTick = 0;
+    // Play state, follow-up, clock and position timer.
+    CPlaybackController m_playback{[this] { OnPlaybackTimer(); }};
 
     // Atomic, shared with the watch thread and the library's callback threads.
     std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
-    std::atomic<int32_t> m_nPlayTime{0};    // playback position, ms
-    std::atomic<PlayState> m_nPlayState{PlayState::Stopped};
-    std::atomic<AfterStop> m_nAfterStop{AfterStop::None};
-    std::atomic<uint32_t> m_nDuration{0}; // ms
-    std::atomic<uint32_t> m_nPosition{0}; // ms
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bCaptureSilent{false};
@@ -545,7 +540,6 @@ private:
     QString m_strRecordingFiles;
     bool m_bDestroyed = false;
     bool m_bSeparatePlacementChecked = false;
-    QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
     // The main window's placement that an integrated full screen replaced.
     QRect m_rcMainBeforeFullScreen;
     // Counts entries into and exits from an integrated full screen, so that a

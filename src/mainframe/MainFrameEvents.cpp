@@ -63,10 +63,7 @@ void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
     CMainFrame* pFrame = g_pMainFrame;
     if (!pFrame || nCode != VELTA_EVENT_END)
         return;
-    const AfterStop nAfterStop = pFrame->m_nAfterStop;
-    if (pFrame->m_nPlayState == PlayState::Playing && nAfterStop != AfterStop::PlayFromPosition
-        && nAfterStop != AfterStop::SeekAndPause)
-        pFrame->m_nPosition = 0;
+    pFrame->m_playback.NoteDecoderEnd();
     QMetaObject::invokeMethod(
         pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
 }
@@ -258,7 +255,7 @@ bool CMainFrame::event(QEvent* e)
     const auto* msg = static_cast<CStudioEvent*>(e);
     switch (msg->m_nMessage) {
     case MCIWNDM_NOTIFYMODE:
-        if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != PlayState::Stopped)
+        if (msg->m_lParam == MCI_MODE_STOP && m_playback.State() != PlayState::Stopped)
             OnDecoderStopped();
         break;
     default:

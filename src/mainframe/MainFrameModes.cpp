@@ -166,7 +166,7 @@ bool CMainFrame::SwitchMode(StudioMode nNextMode)
     m_nPrevMode = m_nMode;
     m_nMode = nNextMode;
     m_nCaptureTime = 0;
-    m_nPlayTime = 0;
+    m_playback.SetPlayTime(0);
 
     if (!InitMode())
         return false;

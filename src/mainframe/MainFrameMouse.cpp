@@ -199,9 +199,9 @@ int CMainSliderHost::PlayState() const { return static_cast<int>(m_frame.Current
 
 uint32_t CMainSliderHost::Duration() const { return m_frame.Duration(); }
 
-void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_nPosition = nMilliseconds; }
+void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_playback.SetPosition(nMilliseconds); }
 
-void CMainSliderHost::SetSeeking(bool bSeeking) { m_frame.m_bSeeking = bSeeking; }
+void CMainSliderHost::SetSeeking(bool bSeeking) { m_frame.m_playback.SetSeeking(bSeeking); }
 
 void CMainSliderHost::TogglePause() { m_frame.TogglePause(); }
 

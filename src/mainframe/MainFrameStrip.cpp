@@ -34,7 +34,7 @@ void CMainFrame::EnableTransport(bool bBusy)
         enable(ID_FILE, bIdle);
         enable(ID_RECORD, bIdle);
         enable(ID_INPUT_MODE, bIdle);
-        const bool bSlider = !bIdle && m_nDuration != 0;
+        const bool bSlider = !bIdle && m_playback.Duration() != 0;
         if (m_pSkin->slider.isEnabled() != bSlider) {
             m_pSkin->slider.setEnabled(bSlider);
             RedrawSlider(IDC_POSITION_SLIDER, false);
