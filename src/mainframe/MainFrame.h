@@ -13,6 +13,7 @@
 //   MainFrameCommandTable.cpp  the command dispatch by id
 // It owns the state of its parts in controllers with their own files:
 //   PlaybackController    play state, after-stop action, clock, position timer
+//   RecordingController   recording flag and time, files, watch thread, clip-end event
 #pragma once
 
 #include "batch/BatchCaptureHost.h"
@@ -24,6 +25,7 @@
 #include "mainframe/AutoResetEvent.h"
 #include "mainframe/MessageBox.h"
 #include "mainframe/PlaybackController.h"
+#include "mainframe/RecordingController.h"
 #include "mainframe/WatchThread.h"
 #include "skin/SkinHost.h"
 #include "video/VideoHost.h"
@@ -95,11 +97,11 @@ public:
     void OnError(int32_t nCode);
     bool StartWatchThread();
     bool JoinWatchThread();
-    // Runs on the watch thread (and once at the end): m_nCaptureTime from the
+    // Runs on the watch thread (and once at the end): the capture time from the
     // encoder, then a refresh of the capture panel's time on the UI thread.
     void UpdateCaptureTime(bool bForce);
     // The end of a recording, on the UI thread (queued by the encoder's end
-    // report); signals m_evCaptureDone last.
+    // report); signals the clip-end event last.
     void OnCaptureFinished();
 
     // ----- recording (MainFrameCapture.cpp)
@@ -117,7 +119,7 @@ public:
     // thread's Stop and Skip).
     void BeginBatchRecord() override;
     void EndBatchRecord() override;
-    // m_evCaptureDone: the end of the recording BeginBatchRecord started.
+    // The clip-end event: the end of the recording BeginBatchRecord started.
     bool WaitCaptureDone(uint32_t nMilliseconds) override;
     // The Batch Capture dialog's host.
     IBatchRecorder& BatchRecorder() override { return *this; }
@@ -250,7 +252,7 @@ public:
     void SetVideoShown(bool bShown) override { m_bVideoShown = bShown; }
     bool VideoWindowDestroyed(const COverlayFrame* pWnd) override;
     StudioMode CurrentMode() const override { return m_nMode; }
-    bool IsRecording() const override { return m_bRecording.load(); }
+    bool IsRecording() const override { return m_recording.IsRecording(); }
     bool IsVolumeLocked() const override { return m_bVolumeLock; }
     int OutputLevel(bool bLeft) const override { return bLeft ? m_nLeftAtt : m_nRightAtt; }
     void SetOutputLevels(bool bLeft, bool bRight, int nLevel) override;
@@ -362,7 +364,9 @@ public:
     bool IsMuted() const { return m_bMute; }
     bool IsRepeatOn() const { return m_bRepeat; }
     int BaseSize() const { return m_nBaseSize; }
-    int32_t CaptureTime() const { return m_nCaptureTime.load(); }
+    int32_t CaptureTime() const { return m_recording.CaptureTime(); }
+    // The recording's bookkeeping.
+    CRecordingController& Recording() { return m_recording; }
     // The playback transport's state and clock.
     CPlaybackController& Playback() { return m_playback; }
     const CPlaybackController& Playback() const { return m_playback; }
@@ -411,7 +415,7 @@ public:
     }
 
     // The watch thread of the running recording, or none.
-    std::shared_ptr<CWatchThread> WatchThread() const;
+    std::shared_ptr<CWatchThread> WatchThread() const { return m_recording.WatchThread(); }
     bool HasWatchThread() const { return WatchThread() != nullptr; }
 
 protected:
@@ -441,7 +445,6 @@ private:
     void BeginRecordingHealth();
     void PollRecordingHealth();
     QString WithRecordingHealth(const QString& result) const;
-    void SetWatchThread(std::shared_ptr<CWatchThread> p);
     // The main window's part of an integrated full screen.
     void EnterIntegratedFullScreen();
     void LeaveIntegratedFullScreen();
@@ -498,18 +501,15 @@ private:
     int m_nOverlayPosY = 0;
     int m_nIntegratedMainPosX = 0;
     int m_nIntegratedMainPosY = 0;
-    uint32_t m_dwRecordStartTick = 0;
+    // Recording flag and time, files, watch thread, the clip-end event.
+    CRecordingController m_recording;
     // Play state, follow-up, clock and position timer.
     CPlaybackController m_playback{[this] { OnPlaybackTimer(); }};
 
     // Atomic, shared with the watch thread and the library's callback threads.
-    std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
-    std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bFullScreen{false};
-    std::atomic<bool> m_bCaptureSilent{false};
     std::atomic<bool> m_bCloseAfterStop{false};
     std::atomic<bool> m_bReinitAfterStop{false};
-    CAutoResetEvent m_evCaptureDone;
 
     std::unique_ptr<CCapturePanel> m_pCapturePanel;
     std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
@@ -530,14 +530,6 @@ private:
     std::vector<PersistedInt> m_intSettings;
     CStringSetting m_currentFileSetting;
 
-    // Written by the UI thread when the watch thread starts and by the watch
-    // thread when it ends; read by joins on any thread.
-    mutable std::mutex m_watchMutex;
-    std::shared_ptr<CWatchThread> m_pWatchThread;
-    // Written by the UI thread as a recording starts; read by the library's
-    // callback threads for their messages.
-    mutable std::mutex m_recordingFilesMutex;
-    QString m_strRecordingFiles;
     bool m_bDestroyed = false;
     bool m_bSeparatePlacementChecked = false;
     // The main window's placement that an integrated full screen replaced.

@@ -71,7 +71,7 @@ bool CMainFrame::IsMenuCommandEnabled(int nId)
     case ID_FILE_OPEN:
         // A recording refuses another file; a full-screen live picture
         // refuses Play too.
-        return !m_bRecording && !(m_bFullScreen && !IsPlaybackMode(m_nMode));
+        return !m_recording.IsRecording() && !(m_bFullScreen && !IsPlaybackMode(m_nMode));
     default:
         return true;
     }

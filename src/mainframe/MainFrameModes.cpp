@@ -165,7 +165,7 @@ bool CMainFrame::SwitchMode(StudioMode nNextMode)
 
     m_nPrevMode = m_nMode;
     m_nMode = nNextMode;
-    m_nCaptureTime = 0;
+    m_recording.SetCaptureTime(0);
     m_playback.SetPlayTime(0);
 
     if (!InitMode())

@@ -120,10 +120,7 @@ CMainFrame::~CMainFrame()
         TermMode(m_nMode, true);
     // The watch thread reads this window's values: it ends before they go,
     // also when a hung board never reports the end of the recording.
-    if (const std::shared_ptr<CWatchThread> pThread = WatchThread()) {
-        pThread->RequestStop();
-        pThread->WaitFor(std::chrono::seconds(10));
-    }
+    m_recording.StopWatchThread(std::chrono::seconds(10));
     // The video window asks the panels about the mode as it goes: it must go
     // while they still exist.
     delete m_pVideoWnd;

@@ -25,11 +25,11 @@ public:
           m_nIntegratedOverlayHeight(f.m_nIntegratedOverlayHeight), m_nMainPosX(f.m_nMainPosX),
           m_nMainPosY(f.m_nMainPosY), m_nOverlayPosX(f.m_nOverlayPosX), m_nOverlayPosY(f.m_nOverlayPosY),
           m_nIntegratedMainPosX(f.m_nIntegratedMainPosX), m_nIntegratedMainPosY(f.m_nIntegratedMainPosY),
-          m_dwRecordStartTick(f.m_dwRecordStartTick), m_nCaptureTime(f.m_nCaptureTime), m_nPlayTime(f.m_playback.m_nPlayTime),
+          m_dwRecordStartTick(f.m_recording.m_dwRecordStartTick), m_nCaptureTime(f.m_recording.m_nCaptureTime), m_nPlayTime(f.m_playback.m_nPlayTime),
           m_nPlayState(f.m_playback.m_nPlayState), m_nAfterStop(f.m_playback.m_nAfterStop), m_nDuration(f.m_playback.m_nDuration),
-          m_nPosition(f.m_playback.m_nPosition), m_bRecording(f.m_bRecording), m_bFullScreen(f.m_bFullScreen),
-          m_bCaptureSilent(f.m_bCaptureSilent), m_bCloseAfterStop(f.m_bCloseAfterStop),
-          m_bReinitAfterStop(f.m_bReinitAfterStop), m_evCaptureDone(f.m_evCaptureDone)
+          m_nPosition(f.m_playback.m_nPosition), m_bRecording(f.m_recording.m_bRecording), m_bFullScreen(f.m_bFullScreen),
+          m_bCaptureSilent(f.m_recording.m_bCaptureSilent), m_bCloseAfterStop(f.m_bCloseAfterStop),
+          m_bReinitAfterStop(f.m_bReinitAfterStop), m_evCaptureDone(f.m_recording.m_evCaptureDone)
     {}
 
     bool& m_bSeeking;
