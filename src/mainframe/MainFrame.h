@@ -14,6 +14,7 @@
 // It owns the state of its parts in controllers with their own files:
 //   PlaybackController    play state, after-stop action, clock, position timer
 //   RecordingController   recording flag and time, files, watch thread, clip-end event
+//   VideoGeometry         the video areas of both layouts, the separate window's place
 #pragma once
 
 #include "batch/BatchCaptureHost.h"
@@ -26,6 +27,7 @@
 #include "mainframe/MessageBox.h"
 #include "mainframe/PlaybackController.h"
 #include "mainframe/RecordingController.h"
+#include "mainframe/VideoGeometry.h"
 #include "mainframe/WatchThread.h"
 #include "skin/SkinHost.h"
 #include "video/VideoHost.h"
@@ -391,28 +393,9 @@ public:
     // The next opening sizes the video window afresh.
     void RequestVideoResize() { m_bNeedResize = true; }
     // The video window's remembered sizes, kept with the capture settings.
-    struct VideoSizes {
-        int nOverlayWidth = 0;
-        int nOverlayHeight = 0;
-        int nIntegratedX = 0;
-        int nIntegratedY = 0;
-        int nIntegratedWidth = 0;
-        int nIntegratedHeight = 0;
-    };
-    VideoSizes StoredVideoSizes() const
-    {
-        return {m_nOverlayWidth,       m_nOverlayHeight,          m_nIntegratedOverlayX,
-                m_nIntegratedOverlayY, m_nIntegratedOverlayWidth, m_nIntegratedOverlayHeight};
-    }
-    void SetStoredVideoSizes(const VideoSizes& v)
-    {
-        m_nOverlayWidth = v.nOverlayWidth;
-        m_nOverlayHeight = v.nOverlayHeight;
-        m_nIntegratedOverlayX = v.nIntegratedX;
-        m_nIntegratedOverlayY = v.nIntegratedY;
-        m_nIntegratedOverlayWidth = v.nIntegratedWidth;
-        m_nIntegratedOverlayHeight = v.nIntegratedHeight;
-    }
+    using VideoSizes = CVideoGeometry::Sizes;
+    VideoSizes StoredVideoSizes() const { return m_geometry.StoredSizes(); }
+    void SetStoredVideoSizes(const VideoSizes& v) { m_geometry.SetStoredSizes(v); }
 
     // The watch thread of the running recording, or none.
     std::shared_ptr<CWatchThread> WatchThread() const { return m_recording.WatchThread(); }
@@ -478,27 +461,12 @@ private:
     bool m_bCloseVideoAfterStop = false;
     bool m_bEncoderOpen = false;
     bool m_bDecoderOpen = false;
-    // The separate video window's position was chosen by the user (moved by
-    // hand), not by the program; persisted as "OverlayPlacedByUser".
-    bool m_bOverlayPlacedByUser = false;
-    bool m_bStripOverVideo = false;
-    // Where this run's placement put the strip: still the program's place,
-    // not the user's, as long as the strip stands there.
-    bool m_bStripMovedForVideo = false;
-    QPoint m_ptStripForVideo;
     COverlayFrame* m_pVideoWnd = nullptr;
-    // Separate video window size; integrated video area position and size.
-    int m_nOverlayWidth = 0;
-    int m_nOverlayHeight = 0;
-    int m_nIntegratedOverlayX = 0;
-    int m_nIntegratedOverlayY = 0;
-    int m_nIntegratedOverlayWidth = 0;
-    int m_nIntegratedOverlayHeight = 0;
-    // Main window position (separate and integrated layout), video window position.
+    // The video areas of both layouts and the separate window's place.
+    CVideoGeometry m_geometry;
+    // Main window position (separate and integrated layout).
     int m_nMainPosX = 0;
     int m_nMainPosY = 0;
-    int m_nOverlayPosX = 0;
-    int m_nOverlayPosY = 0;
     int m_nIntegratedMainPosX = 0;
     int m_nIntegratedMainPosY = 0;
     // Recording flag and time, files, watch thread, the clip-end event.
@@ -531,7 +499,6 @@ private:
     CStringSetting m_currentFileSetting;
 
     bool m_bDestroyed = false;
-    bool m_bSeparatePlacementChecked = false;
     // The main window's placement that an integrated full screen replaced.
     QRect m_rcMainBeforeFullScreen;
     // Counts entries into and exits from an integrated full screen, so that a

@@ -55,8 +55,8 @@ void CMainFrame::DragTo(const QPoint& ptClient)
         m_nIntegratedMainPosX = left;
         m_nIntegratedMainPosY = top;
         const QPoint picture = m_pVideoWnd ? m_pVideoWnd->PictureOffset() : QPoint();
-        OverlayControl().Move(m_nMode, left + m_nIntegratedOverlayX + picture.x(),
-                              top + m_nIntegratedOverlayY + picture.y());
+        const QPoint area = m_geometry.IntegratedOrigin();
+        OverlayControl().Move(m_nMode, left + area.x() + picture.x(), top + area.y() + picture.y());
     } else {
         m_nMainPosX = left;
         m_nMainPosY = top;

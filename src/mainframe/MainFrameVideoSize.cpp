@@ -112,26 +112,16 @@ void CMainFrame::SetVideoScale(int nScale)
     m_pVideoWnd->SetScale(nScale);
     StoreVideoRect(*m_pVideoWnd);
     // A bigger window the program placed would grow over the strip.
-    if (!m_bIntegrated && !m_bOverlayPlacedByUser) {
+    if (!m_bIntegrated && !m_geometry.IsPlacedByUser()) {
         PlaceSeparateVideo(m_pVideoWnd->frameGeometry().size());
-        m_pVideoWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
+        m_pVideoWnd->MoveByProgram(m_geometry.SeparatePosition());
         KeepStripInFront();
     }
 }
 
 void CMainFrame::StoreVideoRect(const COverlayFrame& wnd)
 {
-    if (wnd.IsIntegrated()) {
-        m_nIntegratedOverlayX = wnd.m_nLeft;
-        m_nIntegratedOverlayY = wnd.m_nTop;
-        m_nIntegratedOverlayWidth = wnd.m_nWidth;
-        m_nIntegratedOverlayHeight = wnd.m_nHeight;
-    } else {
-        m_nOverlayPosX = wnd.m_nLeft;
-        m_nOverlayPosY = wnd.m_nTop;
-        m_nOverlayWidth = wnd.m_nWidth;
-        m_nOverlayHeight = wnd.m_nHeight;
-    }
+    m_geometry.StoreArea(wnd.IsIntegrated(), QRect(wnd.m_nLeft, wnd.m_nTop, wnd.m_nWidth, wnd.m_nHeight));
 }
 
 void CMainFrame::FitVideoWindow()
