@@ -15,6 +15,7 @@
 //   PlaybackController    play state, after-stop action, clock, position timer
 //   RecordingController   recording flag and time, files, watch thread, clip-end event
 //   VideoGeometry         the video areas of both layouts, the separate window's place
+//   FullScreenState       the full-screen flag and what an integrated one undoes
 #pragma once
 
 #include "batch/BatchCaptureHost.h"
@@ -24,6 +25,7 @@
 #include "device/Settings.h"
 #include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
+#include "mainframe/FullScreenState.h"
 #include "mainframe/MessageBox.h"
 #include "mainframe/PlaybackController.h"
 #include "mainframe/RecordingController.h"
@@ -247,7 +249,7 @@ public:
     // The rest of what the video window asks of its owner.
     IOverlayHost* OverlayHost() override { return this; }
     bool IsIntegratedLayout() const override { return m_bIntegrated; }
-    bool IsFullScreen() const override { return m_bFullScreen.load(); }
+    bool IsFullScreen() const override { return m_fullScreen.IsOn(); }
     bool IsAspectFixed() const override { return m_bFixAspect; }
     bool HasPicture() override;
     QString VideoTitleFile() const override;
@@ -464,6 +466,8 @@ private:
     COverlayFrame* m_pVideoWnd = nullptr;
     // The video areas of both layouts and the separate window's place.
     CVideoGeometry m_geometry;
+    // Full screen (the flag is read by the watch thread).
+    CFullScreenState m_fullScreen;
     // Main window position (separate and integrated layout).
     int m_nMainPosX = 0;
     int m_nMainPosY = 0;
@@ -475,7 +479,6 @@ private:
     CPlaybackController m_playback{[this] { OnPlaybackTimer(); }};
 
     // Atomic, shared with the watch thread and the library's callback threads.
-    std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bCloseAfterStop{false};
     std::atomic<bool> m_bReinitAfterStop{false};
 
@@ -499,11 +502,6 @@ private:
     CStringSetting m_currentFileSetting;
 
     bool m_bDestroyed = false;
-    // The main window's placement that an integrated full screen replaced.
-    QRect m_rcMainBeforeFullScreen;
-    // Counts entries into and exits from an integrated full screen, so that a
-    // deferred growth knows whether it is still wanted.
-    unsigned m_nFullScreenEntry = 0;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

@@ -95,7 +95,7 @@ void CMainFrame::WatchProcedure(std::stop_token stop)
         if (!EncoderRecording())
             break;
     }
-    const bool bFullScreen = m_bFullScreen;
+    const bool bFullScreen = m_fullScreen.IsOn();
     m_recording.ForgetWatchThread();
     if (bFullScreen && !stop.stop_requested()) {
         // Windows belong to the UI thread: hand it the toggle. The user may
@@ -103,7 +103,7 @@ void CMainFrame::WatchProcedure(std::stop_token stop)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_bFullScreen)
+                if (m_fullScreen.IsOn())
                     ToggleFullScreen();
             },
             Qt::QueuedConnection);

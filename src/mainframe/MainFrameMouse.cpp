@@ -144,7 +144,7 @@ void CMainFrame::wheelEvent(QWheelEvent* e)
     const QPoint pt = e->position().toPoint() - QPoint(0, LowerSkinOffset());
     // The display (capture or playback panel) passes its turns on: like the
     // picture, it stands for the sound as a whole.
-    if (kDisplayPanel.contains(pt) && !m_bFullScreen) {
+    if (kDisplayPanel.contains(pt) && !m_fullScreen.IsOn()) {
         TurnVolumeWheel(e->angleDelta());
         e->accept();
         return;

@@ -31,7 +31,7 @@ void CMainFrame::OnPlayCommand()
         if (!ChooseCaptureFile())
             return;
     if (!IsPlaybackMode(m_nMode)) {
-        if (m_bFullScreen)
+        if (m_fullScreen.IsOn())
             return;
         if (!SwitchMode(m_nMode | ModePlayback)) {
             m_pPlaybackPanel->m_strFile = m_strCurrentFile;
@@ -249,7 +249,7 @@ void CMainFrame::OnDecoderStopped()
 
 void CMainFrame::OnPlaybackEnded()
 {
-    if (m_bFullScreen)
+    if (m_fullScreen.IsOn())
         ToggleFullScreen();
     m_playback.SetState(PlayState::Stopped);
     EnableTransport(false);

@@ -19,7 +19,7 @@ void CMainFrame::EnableTransport(bool bBusy)
 {
     const bool bIdle = !bBusy;
     // A full-screen picture inside the window keeps the strip as it is.
-    if (bIdle && m_bVideoWindowOpen && m_bIntegrated && m_bFullScreen)
+    if (bIdle && m_bVideoWindowOpen && m_bIntegrated && m_fullScreen.IsOn())
         return;
     AttachPanels();
     const auto enable = [this](int nId, bool bEnable) {
@@ -138,6 +138,6 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnContextHelp()
 {
-    if (!m_bFullScreen)
+    if (!m_fullScreen.IsOn())
         QWhatsThis::enterWhatsThisMode();
 }

@@ -117,7 +117,7 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
 
 void CMainFrame::KeepStripInFront()
 {
-    if (m_geometry.IsStripOverVideo() && !m_bIntegrated && m_pVideoWnd && !m_bFullScreen && isVisible())
+    if (m_geometry.IsStripOverVideo() && !m_bIntegrated && m_pVideoWnd && !m_fullScreen.IsOn() && isVisible())
         raise();
 }
 
@@ -178,7 +178,7 @@ bool CMainFrame::OnVideoWindowGone()
         StoreVideoRect(*m_pVideoWnd);
     }
     const bool bDestroyed = OverlayControl().Destroy(m_nMode);
-    m_bFullScreen = false;
+    m_fullScreen.End();
     m_bVideoWindowOpen = false;
     m_pVideoWnd = nullptr;
     return bDestroyed;

@@ -27,7 +27,7 @@ public:
           m_nIntegratedMainPosX(f.m_nIntegratedMainPosX), m_nIntegratedMainPosY(f.m_nIntegratedMainPosY),
           m_dwRecordStartTick(f.m_recording.m_dwRecordStartTick), m_nCaptureTime(f.m_recording.m_nCaptureTime), m_nPlayTime(f.m_playback.m_nPlayTime),
           m_nPlayState(f.m_playback.m_nPlayState), m_nAfterStop(f.m_playback.m_nAfterStop), m_nDuration(f.m_playback.m_nDuration),
-          m_nPosition(f.m_playback.m_nPosition), m_bRecording(f.m_recording.m_bRecording), m_bFullScreen(f.m_bFullScreen),
+          m_nPosition(f.m_playback.m_nPosition), m_bRecording(f.m_recording.m_bRecording), m_bFullScreen(f.m_fullScreen.m_bFullScreen),
           m_bCaptureSilent(f.m_recording.m_bCaptureSilent), m_bCloseAfterStop(f.m_bCloseAfterStop),
           m_bReinitAfterStop(f.m_bReinitAfterStop), m_evCaptureDone(f.m_recording.m_evCaptureDone)
     {}
