@@ -79,10 +79,7 @@ void CMainFrame::OnRecord()
     }
 }
 
-QString CMainFrame::RecordingFilesText() const
-{
-    return m_recording.FilesText();
-}
+QString CMainFrame::RecordingFilesText() const { return m_recording.FilesText(); }
 
 void CMainFrame::StartRecording()
 {

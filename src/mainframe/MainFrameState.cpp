@@ -47,10 +47,14 @@ const CMainFrame::PersistedValue CMainFrame::PersistedValue::kTable[] = {
      [](const CMainFrame& f) { return f.m_nMainPosY; }, [](CMainFrame& f, int v) { f.m_nMainPosY = v; }},
     {"OverlayXo", SettingsSection::General, [](QSize s) { return (s.width() - 732) / 2; },
      [](const CMainFrame& f) { return f.m_geometry.SeparatePosition().x(); },
-     [](CMainFrame& f, int v) { f.m_geometry.SetSeparatePosition({v, f.m_geometry.SeparatePosition().y()}); }},
+     [](CMainFrame& f, int v) {
+         f.m_geometry.SetSeparatePosition({v, f.m_geometry.SeparatePosition().y()});
+     }},
     {"OverlayYo", SettingsSection::General, [](QSize s) { return (s.height() - 511) / 2; },
      [](const CMainFrame& f) { return f.m_geometry.SeparatePosition().y(); },
-     [](CMainFrame& f, int v) { f.m_geometry.SetSeparatePosition({f.m_geometry.SeparatePosition().x(), v}); }},
+     [](CMainFrame& f, int v) {
+         f.m_geometry.SetSeparatePosition({f.m_geometry.SeparatePosition().x(), v});
+     }},
     {"IntegratedMainPosXo", SettingsSection::General, [](QSize s) { return (s.width() - 744) / 2; },
      [](const CMainFrame& f) { return f.m_nIntegratedMainPosX; },
      [](CMainFrame& f, int v) { f.m_nIntegratedMainPosX = v; }},

@@ -209,7 +209,8 @@ void CMainFrame::GetVideoAreaLimit(int* pnWidth, int* pnHeight)
 
 void CMainFrame::GetVideoOrigin(int* pnX, int* pnY) const
 {
-    const QPoint origin = m_bIntegrated && m_bVideoShown ? m_geometry.IntegratedOrigin() : m_geometry.SeparatePosition();
+    const QPoint origin =
+        m_bIntegrated && m_bVideoShown ? m_geometry.IntegratedOrigin() : m_geometry.SeparatePosition();
     *pnX = origin.x();
     *pnY = origin.y();
 }
