@@ -10,7 +10,7 @@
 //     thread; an implementation makes its UI changes on its UI thread,
 //     synchronously, before it returns);
 //   - IBatchRecorder: starting and ending a recording (the main window's
-//     BeginBatchRecord / EndBatchRecord / m_evCaptureDone, or the headless
+//     BeginBatchRecord / EndBatchRecord / the clip-end event, or the headless
 //     runner's own);
 //   - IBatchDeck and IBatchClock: the deck binding and the sleeps, replaced by
 //     tests; by default g_DeckControl, g_nDeckState / g_nDeckResult and real

@@ -11,6 +11,11 @@
 //   MainFrameSkin.cpp     skin: back buffer and painting (with MainFrameLayout,
 //                         MainFrameMouse, MainFrameStrip, MainFrameSystem)
 //   MainFrameCommandTable.cpp  the command dispatch by id
+// It owns the state of its parts in controllers with their own files:
+//   PlaybackController    play state, after-stop action, clock, position timer
+//   RecordingController   recording flag and time, files, watch thread, clip-end event
+//   VideoGeometry         the video areas of both layouts, the separate window's place
+//   FullScreenState       the full-screen flag and what an integrated one undoes
 #pragma once
 
 #include "batch/BatchCaptureHost.h"
@@ -20,7 +25,11 @@
 #include "device/Settings.h"
 #include "device/StudioMode.h"
 #include "mainframe/AutoResetEvent.h"
+#include "mainframe/FullScreenState.h"
 #include "mainframe/MessageBox.h"
+#include "mainframe/PlaybackController.h"
+#include "mainframe/RecordingController.h"
+#include "mainframe/VideoGeometry.h"
 #include "mainframe/WatchThread.h"
 #include "skin/SkinHost.h"
 #include "video/VideoHost.h"
@@ -92,11 +101,11 @@ public:
     void OnError(int32_t nCode);
     bool StartWatchThread();
     bool JoinWatchThread();
-    // Runs on the watch thread (and once at the end): m_nCaptureTime from the
+    // Runs on the watch thread (and once at the end): the capture time from the
     // encoder, then a refresh of the capture panel's time on the UI thread.
     void UpdateCaptureTime(bool bForce);
     // The end of a recording, on the UI thread (queued by the encoder's end
-    // report); signals m_evCaptureDone last.
+    // report); signals the clip-end event last.
     void OnCaptureFinished();
 
     // ----- recording (MainFrameCapture.cpp)
@@ -114,7 +123,7 @@ public:
     // thread's Stop and Skip).
     void BeginBatchRecord() override;
     void EndBatchRecord() override;
-    // m_evCaptureDone: the end of the recording BeginBatchRecord started.
+    // The clip-end event: the end of the recording BeginBatchRecord started.
     bool WaitCaptureDone(uint32_t nMilliseconds) override;
     // The Batch Capture dialog's host.
     IBatchRecorder& BatchRecorder() override { return *this; }
@@ -240,14 +249,14 @@ public:
     // The rest of what the video window asks of its owner.
     IOverlayHost* OverlayHost() override { return this; }
     bool IsIntegratedLayout() const override { return m_bIntegrated; }
-    bool IsFullScreen() const override { return m_bFullScreen.load(); }
+    bool IsFullScreen() const override { return m_fullScreen.IsOn(); }
     bool IsAspectFixed() const override { return m_bFixAspect; }
     bool HasPicture() override;
     QString VideoTitleFile() const override;
     void SetVideoShown(bool bShown) override { m_bVideoShown = bShown; }
     bool VideoWindowDestroyed(const COverlayFrame* pWnd) override;
     StudioMode CurrentMode() const override { return m_nMode; }
-    bool IsRecording() const override { return m_bRecording.load(); }
+    bool IsRecording() const override { return m_recording.IsRecording(); }
     bool IsVolumeLocked() const override { return m_bVolumeLock; }
     int OutputLevel(bool bLeft) const override { return bLeft ? m_nLeftAtt : m_nRightAtt; }
     void SetOutputLevels(bool bLeft, bool bRight, int nLevel) override;
@@ -359,18 +368,18 @@ public:
     bool IsMuted() const { return m_bMute; }
     bool IsRepeatOn() const { return m_bRepeat; }
     int BaseSize() const { return m_nBaseSize; }
-    int32_t CaptureTime() const { return m_nCaptureTime.load(); }
-    uint32_t Position() const { return m_nPosition.load(); }
-    uint32_t Duration() const { return m_nDuration.load(); }
-    void SetDuration(uint32_t nMilliseconds) { m_nDuration = nMilliseconds; }
+    int32_t CaptureTime() const { return m_recording.CaptureTime(); }
+    // The recording's bookkeeping.
+    CRecordingController& Recording() { return m_recording; }
+    // The playback transport's state and clock.
+    CPlaybackController& Playback() { return m_playback; }
+    const CPlaybackController& Playback() const { return m_playback; }
+    uint32_t Position() const { return m_playback.Position(); }
+    uint32_t Duration() const { return m_playback.Duration(); }
+    void SetDuration(uint32_t nMilliseconds) { m_playback.SetDuration(nMilliseconds); }
     // A new file: position, play time and length back to zero.
-    void ResetPlayClock()
-    {
-        m_nPosition = 0;
-        m_nPlayTime = 0;
-        m_nDuration = 0;
-    }
-    PlayState CurrentPlayState() const { return m_nPlayState.load(); }
+    void ResetPlayClock() { m_playback.ResetClock(); }
+    PlayState CurrentPlayState() const { return m_playback.State(); }
     // The General page's choices.
     bool IsShowVideoOn() const { return m_bShowVideo; }
     bool IsBatchCaptureOn() const { return m_bBatchCapture; }
@@ -386,31 +395,12 @@ public:
     // The next opening sizes the video window afresh.
     void RequestVideoResize() { m_bNeedResize = true; }
     // The video window's remembered sizes, kept with the capture settings.
-    struct VideoSizes {
-        int nOverlayWidth = 0;
-        int nOverlayHeight = 0;
-        int nIntegratedX = 0;
-        int nIntegratedY = 0;
-        int nIntegratedWidth = 0;
-        int nIntegratedHeight = 0;
-    };
-    VideoSizes StoredVideoSizes() const
-    {
-        return {m_nOverlayWidth,       m_nOverlayHeight,          m_nIntegratedOverlayX,
-                m_nIntegratedOverlayY, m_nIntegratedOverlayWidth, m_nIntegratedOverlayHeight};
-    }
-    void SetStoredVideoSizes(const VideoSizes& v)
-    {
-        m_nOverlayWidth = v.nOverlayWidth;
-        m_nOverlayHeight = v.nOverlayHeight;
-        m_nIntegratedOverlayX = v.nIntegratedX;
-        m_nIntegratedOverlayY = v.nIntegratedY;
-        m_nIntegratedOverlayWidth = v.nIntegratedWidth;
-        m_nIntegratedOverlayHeight = v.nIntegratedHeight;
-    }
+    using VideoSizes = CVideoGeometry::Sizes;
+    VideoSizes StoredVideoSizes() const { return m_geometry.StoredSizes(); }
+    void SetStoredVideoSizes(const VideoSizes& v) { m_geometry.SetStoredSizes(v); }
 
     // The watch thread of the running recording, or none.
-    std::shared_ptr<CWatchThread> WatchThread() const;
+    std::shared_ptr<CWatchThread> WatchThread() const { return m_recording.WatchThread(); }
     bool HasWatchThread() const { return WatchThread() != nullptr; }
 
 protected:
@@ -440,7 +430,6 @@ private:
     void BeginRecordingHealth();
     void PollRecordingHealth();
     QString WithRecordingHealth(const QString& result) const;
-    void SetWatchThread(std::shared_ptr<CWatchThread> p);
     // The main window's part of an integrated full screen.
     void EnterIntegratedFullScreen();
     void LeaveIntegratedFullScreen();
@@ -448,10 +437,8 @@ private:
     void StoreVideoRect(const COverlayFrame& wnd);
 
     // ----- state. UI thread only unless marked.
-    bool m_bSeeking = false;
     QString m_strCurrentFile;
     QString m_strEncodeParamFile;
-    QString m_strPendingFile;
     int m_nWindowWidth = 744;
     int m_nWindowHeight = 616;
     StudioMode m_nMode = ModeAdjustInput;
@@ -474,47 +461,26 @@ private:
     bool m_bOverlayPossible = true;
     bool m_bOverlayWarned = false;
     bool m_bCloseVideoAfterStop = false;
-    bool m_bRepeatRestart = false;
     bool m_bEncoderOpen = false;
     bool m_bDecoderOpen = false;
-    // The separate video window's position was chosen by the user (moved by
-    // hand), not by the program; persisted as "OverlayPlacedByUser".
-    bool m_bOverlayPlacedByUser = false;
-    bool m_bStripOverVideo = false;
-    // Where this run's placement put the strip: still the program's place,
-    // not the user's, as long as the strip stands there.
-    bool m_bStripMovedForVideo = false;
-    QPoint m_ptStripForVideo;
     COverlayFrame* m_pVideoWnd = nullptr;
-    // Separate video window size; integrated video area position and size.
-    int m_nOverlayWidth = 0;
-    int m_nOverlayHeight = 0;
-    int m_nIntegratedOverlayX = 0;
-    int m_nIntegratedOverlayY = 0;
-    int m_nIntegratedOverlayWidth = 0;
-    int m_nIntegratedOverlayHeight = 0;
-    // Main window position (separate and integrated layout), video window position.
+    // The video areas of both layouts and the separate window's place.
+    CVideoGeometry m_geometry;
+    // Full screen (the flag is read by the watch thread).
+    CFullScreenState m_fullScreen;
+    // Main window position (separate and integrated layout).
     int m_nMainPosX = 0;
     int m_nMainPosY = 0;
-    int m_nOverlayPosX = 0;
-    int m_nOverlayPosY = 0;
     int m_nIntegratedMainPosX = 0;
     int m_nIntegratedMainPosY = 0;
-    uint32_t m_dwRecordStartTick = 0;
+    // Recording flag and time, files, watch thread, the clip-end event.
+    CRecordingController m_recording;
+    // Play state, follow-up, clock and position timer.
+    CPlaybackController m_playback{[this] { OnPlaybackTimer(); }};
 
     // Atomic, shared with the watch thread and the library's callback threads.
-    std::atomic<int32_t> m_nCaptureTime{0}; // hundredths of a second recorded
-    std::atomic<int32_t> m_nPlayTime{0};    // playback position, ms
-    std::atomic<PlayState> m_nPlayState{PlayState::Stopped};
-    std::atomic<AfterStop> m_nAfterStop{AfterStop::None};
-    std::atomic<uint32_t> m_nDuration{0}; // ms
-    std::atomic<uint32_t> m_nPosition{0}; // ms
-    std::atomic<bool> m_bRecording{false};
-    std::atomic<bool> m_bFullScreen{false};
-    std::atomic<bool> m_bCaptureSilent{false};
     std::atomic<bool> m_bCloseAfterStop{false};
     std::atomic<bool> m_bReinitAfterStop{false};
-    CAutoResetEvent m_evCaptureDone;
 
     std::unique_ptr<CCapturePanel> m_pCapturePanel;
     std::unique_ptr<CPlaybackPanel> m_pPlaybackPanel;
@@ -535,22 +501,7 @@ private:
     std::vector<PersistedInt> m_intSettings;
     CStringSetting m_currentFileSetting;
 
-    // Written by the UI thread when the watch thread starts and by the watch
-    // thread when it ends; read by joins on any thread.
-    mutable std::mutex m_watchMutex;
-    std::shared_ptr<CWatchThread> m_pWatchThread;
-    // Written by the UI thread as a recording starts; read by the library's
-    // callback threads for their messages.
-    mutable std::mutex m_recordingFilesMutex;
-    QString m_strRecordingFiles;
     bool m_bDestroyed = false;
-    bool m_bSeparatePlacementChecked = false;
-    QTimer* m_pPlaybackTimer = nullptr; // timer 1, 200 ms while playing
-    // The main window's placement that an integrated full screen replaced.
-    QRect m_rcMainBeforeFullScreen;
-    // Counts entries into and exits from an integrated full screen, so that a
-    // deferred growth knows whether it is still wanted.
-    unsigned m_nFullScreenEntry = 0;
 };
 
 // The one main window; set while it exists. Read by callbacks and panels.

@@ -59,6 +59,6 @@ void CMainFrame::CreateAccelerators()
 
 void CMainFrame::LeaveFullScreen()
 {
-    if (m_bFullScreen && m_pVideoWnd)
+    if (m_fullScreen.IsOn() && m_pVideoWnd)
         ToggleFullScreen();
 }

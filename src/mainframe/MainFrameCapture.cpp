@@ -79,11 +79,7 @@ void CMainFrame::OnRecord()
     }
 }
 
-QString CMainFrame::RecordingFilesText() const
-{
-    std::lock_guard<std::mutex> lock(m_recordingFilesMutex);
-    return m_strRecordingFiles;
-}
+QString CMainFrame::RecordingFilesText() const { return m_recording.FilesText(); }
 
 void CMainFrame::StartRecording()
 {
@@ -93,17 +89,16 @@ void CMainFrame::StartRecording()
         m_pCapturePanel->CurrentCaptureFile(&file);
         if (m_pCapturePanel->m_nCaptureMode == VELTA_CAPTURE_AUDIO_VIDEO)
             file += u'\n' + m_pCapturePanel->m_strAudioFile;
-        std::lock_guard<std::mutex> lock(m_recordingFilesMutex);
-        m_strRecordingFiles = file;
+        m_recording.SetFilesText(file);
     }
-    m_nCaptureTime = 0;
-    m_bRecording = true;
+    m_recording.SetCaptureTime(0);
+    m_recording.SetRecording(true);
     BeginRecordingHealth();
     EnableTransport(true);
     ENC_Init_Movie(g_nEncoderSession);
     if (ENC_Record_Movie(g_nEncoderSession, m_pCapturePanel->m_nCaptureMode) != 0) {
         ShowMessageId(IDS_CANNOT_START_CAPTURE, QMessageBox::Warning);
-        m_bRecording = false;
+        m_recording.SetRecording(false);
         EnableTransport(false);
         return;
     }
@@ -203,8 +198,8 @@ void CMainFrame::BeginBatchRecord()
     RunOnUiThread([this] {
         // The end report of the clip before (queued ahead of this call) has
         // run by now: it can no longer release the wait for this one.
-        m_evCaptureDone.Reset();
-        m_bCaptureSilent = true;
+        m_recording.ResetCaptureDone();
+        m_recording.SetSilent(true);
         StartRecording();
         m_pCapturePanel->RefreshRecordState();
     });
@@ -216,7 +211,7 @@ void CMainFrame::EndBatchRecord()
         return;
     ENC_Stop(g_nEncoderSession);
     JoinWatchThread();
-    m_evCaptureDone.Set();
+    m_recording.SignalCaptureDone();
     QMetaObject::invokeMethod(
         m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshRecordState(); }, Qt::QueuedConnection);
 }
@@ -227,5 +222,5 @@ bool CMainFrame::IsDeckPanelShown() const { return !m_pDeckPanel->isHidden(); }
 
 bool CMainFrame::WaitCaptureDone(uint32_t nMilliseconds)
 {
-    return m_evCaptureDone.Wait(std::chrono::milliseconds(nMilliseconds));
+    return m_recording.WaitCaptureDone(std::chrono::milliseconds(nMilliseconds));
 }

@@ -72,7 +72,7 @@ bool CMainFrame::QueryClose(bool bMainWindow)
 
 void CMainFrame::EndSession()
 {
-    if (!IsPlaybackMode(m_nMode) && (HasWatchThread() || m_bRecording)) {
+    if (!IsPlaybackMode(m_nMode) && (HasWatchThread() || m_recording.IsRecording())) {
         // Stop without a question; the end of the recording closes the window
         // once its files are complete.
         m_bCloseAfterStop = true;

@@ -18,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QElapsedTimer>
 
 #include <chrono>
 
@@ -28,23 +27,12 @@ namespace {
 
 constexpr auto kWatchInterval = 100ms;
 constexpr auto kWatchJoinTimeout = 10000ms;
-constexpr uint32_t kUnlimitedCaptureSeconds = 35999;
 
 bool EncoderRecording()
 {
     int nStatus = 0;
     ENC_Get_Status(g_nEncoderSession, &nStatus);
     return nStatus == VELTA_STATUS_RUNNING;
-}
-
-uint32_t MillisecondTick()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return static_cast<uint32_t>(clock.elapsed());
 }
 
 } // namespace
@@ -63,10 +51,7 @@ void CMainFrame::DecoderEventCallback(int32_t, int32_t nCode)
     CMainFrame* pFrame = g_pMainFrame;
     if (!pFrame || nCode != VELTA_EVENT_END)
         return;
-    const AfterStop nAfterStop = pFrame->m_nAfterStop;
-    if (pFrame->m_nPlayState == PlayState::Playing && nAfterStop != AfterStop::PlayFromPosition
-        && nAfterStop != AfterStop::SeekAndPause)
-        pFrame->m_nPosition = 0;
+    pFrame->m_playback.NoteDecoderEnd();
     QMetaObject::invokeMethod(
         pFrame, [pFrame] { pFrame->OnDecoderStopped(); }, Qt::QueuedConnection);
 }
@@ -96,26 +81,9 @@ void CMainFrame::OnError(int32_t nCode)
                     QMessageBox::Warning);
 }
 
-std::shared_ptr<CWatchThread> CMainFrame::WatchThread() const
-{
-    std::lock_guard<std::mutex> lock(m_watchMutex);
-    return m_pWatchThread;
-}
-
-void CMainFrame::SetWatchThread(std::shared_ptr<CWatchThread> p)
-{
-    std::lock_guard<std::mutex> lock(m_watchMutex);
-    m_pWatchThread = std::move(p);
-}
-
 bool CMainFrame::StartWatchThread()
 {
-    std::lock_guard<std::mutex> lock(m_watchMutex);
-    if (m_pWatchThread)
-        return false;
-    m_pWatchThread = CWatchThread::Start([this](std::stop_token stop) { WatchProcedure(stop); });
-    m_dwRecordStartTick = MillisecondTick();
-    return true;
+    return m_recording.StartWatchThread([this](std::stop_token stop) { WatchProcedure(stop); });
 }
 
 void CMainFrame::WatchProcedure(std::stop_token stop)
@@ -127,15 +95,15 @@ void CMainFrame::WatchProcedure(std::stop_token stop)
         if (!EncoderRecording())
             break;
     }
-    const bool bFullScreen = m_bFullScreen;
-    SetWatchThread(nullptr);
+    const bool bFullScreen = m_fullScreen.IsOn();
+    m_recording.ForgetWatchThread();
     if (bFullScreen && !stop.stop_requested()) {
         // Windows belong to the UI thread: hand it the toggle. The user may
         // have left full screen before it runs; it must not bring it back.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_bFullScreen)
+                if (m_fullScreen.IsOn())
                     ToggleFullScreen();
             },
             Qt::QueuedConnection);
@@ -168,11 +136,7 @@ void CMainFrame::UpdateCaptureTime(bool bForce)
         ENC_Get_Record_Time(g_nEncoderSession, &nLimit, &bEnabled);
         double dSeconds = 0.0;
         ENC_Get_Time(g_nEncoderSession, &dSeconds);
-        uint32_t nTime = static_cast<uint32_t>(static_cast<int64_t>(dSeconds * 100.0));
-        const uint32_t nCap = (bEnabled ? static_cast<uint32_t>(nLimit) : kUnlimitedCaptureSeconds) * 100u;
-        if (nTime >= nCap)
-            nTime = nCap;
-        m_nCaptureTime = static_cast<int32_t>(nTime);
+        m_recording.SetCaptureTimeFromEncoder(dSeconds, nLimit, bEnabled != 0);
     }
     QMetaObject::invokeMethod(
         m_pCapturePanel.get(), [panel = m_pCapturePanel.get()] { panel->RefreshTime(); }, Qt::QueuedConnection);
@@ -180,11 +144,11 @@ void CMainFrame::UpdateCaptureTime(bool bForce)
 
 void CMainFrame::OnCaptureFinished()
 {
-    m_bRecording = false;
+    m_recording.SetRecording(false);
     JoinWatchThread();
     UpdateCaptureTime(false);
 
-    if (!m_bCloseAfterStop && !m_bCaptureSilent) {
+    if (!m_bCloseAfterStop && !m_recording.IsSilent()) {
         // The text stays the first line; where the file went is the second.
         QString text = LoadStringId(IDS_FINISHED_CAPTURE);
         if (const QString files = RecordingFilesText(); !files.isEmpty())
@@ -201,7 +165,7 @@ void CMainFrame::OnCaptureFinished()
                                     : FormatStringId(IDS_FMT_CAPTURED_VIDEO, text, h / 100, h % 100, frames, fps);
         ShowMessage(WithRecordingHealth(message), QMessageBox::Information);
     }
-    m_bCaptureSilent = false;
+    m_recording.SetSilent(false);
 
     QString file;
     m_pCapturePanel->CurrentCaptureFile(&file);
@@ -221,7 +185,7 @@ void CMainFrame::OnCaptureFinished()
         PostStudioMessage(m_pVideoWnd, WM_CLOSE);
     // The batch worker waits for this: every clip's end is seen, after the
     // files are the current ones.
-    m_evCaptureDone.Set();
+    m_recording.SignalCaptureDone();
 }
 
 void CMainFrame::PostClose()
@@ -258,7 +222,7 @@ bool CMainFrame::event(QEvent* e)
     const auto* msg = static_cast<CStudioEvent*>(e);
     switch (msg->m_nMessage) {
     case MCIWNDM_NOTIFYMODE:
-        if (msg->m_lParam == MCI_MODE_STOP && m_nPlayState != PlayState::Stopped)
+        if (msg->m_lParam == MCI_MODE_STOP && m_playback.State() != PlayState::Stopped)
             OnDecoderStopped();
         break;
     default:

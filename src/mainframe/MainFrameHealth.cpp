@@ -55,7 +55,7 @@ void CMainFrame::BeginRecordingHealth()
 // the reserve the recording ends as a Stop would end it.
 void CMainFrame::PollRecordingHealth()
 {
-    if (m_pCapturePanel->Health().Poll(m_nCaptureTime / 100.0))
+    if (m_pCapturePanel->Health().Poll(m_recording.CaptureTime() / 100.0))
         ENC_Stop(g_nEncoderSession);
 }
 

@@ -61,17 +61,17 @@ bool CMainFrame::IsMenuCommandEnabled(int nId)
     case ID_VIDEO_FULL_SCREEN:
         return m_pVideoWnd != nullptr && m_bShowVideo;
     case ID_CONTEXT_HELP:
-        return !m_bFullScreen;
+        return !m_fullScreen.IsOn();
     case ID_VIDEO_SCALE_X2:
         return CanScaleVideo(2);
     case ID_VIDEO_SCALE_X3:
         return CanScaleVideo(3);
     case ID_VIDEO_FIX_ASPECT:
-        return !m_bIntegrated || m_bFullScreen;
+        return !m_bIntegrated || m_fullScreen.IsOn();
     case ID_FILE_OPEN:
         // A recording refuses another file; a full-screen live picture
         // refuses Play too.
-        return !m_bRecording && !(m_bFullScreen && !IsPlaybackMode(m_nMode));
+        return !m_recording.IsRecording() && !(m_fullScreen.IsOn() && !IsPlaybackMode(m_nMode));
     default:
         return true;
     }
@@ -108,7 +108,7 @@ std::unique_ptr<QMenu> CMainFrame::CreateVideoMenu(QWidget* pOwner)
     item(ID_VIDEO_SCALE_X2, QStringLiteral("x &2"));
     item(ID_VIDEO_SCALE_X3, QStringLiteral("x &3"));
     MarkItem(item(ID_VIDEO_FIX_ASPECT, QStringLiteral("Fix &aspect ratio")), m_bFixAspect);
-    MarkItem(item(ID_VIDEO_FULL_SCREEN, QStringLiteral("&Full Screen\tAlt+Enter")), m_bFullScreen);
+    MarkItem(item(ID_VIDEO_FULL_SCREEN, QStringLiteral("&Full Screen\tAlt+Enter")), m_fullScreen.IsOn());
     item(ID_USER_MANUAL, QStringLiteral("&User Manual"));
     item(ID_CONTEXT_HELP, QStringLiteral("&Context Help\tShift+F1"));
     item(ID_ABOUT, QStringLiteral("A&bout Ostrel..."));
@@ -178,7 +178,7 @@ void CMainFrame::OnVideoSizeCommand(int nId)
             m_nBaseSize = nBaseSize;
         }
         FitVideoWindow();
-        if (!m_bFullScreen)
+        if (!m_fullScreen.IsOn())
             SetVideoScale(1);
         break;
     }
@@ -190,7 +190,7 @@ void CMainFrame::OnVideoSizeCommand(int nId)
     case ID_VIDEO_FIX_ASPECT:
         m_bFixAspect = !m_bFixAspect;
         FitVideoWindow();
-        if (m_bFullScreen && m_pVideoWnd && m_pVideoWnd->m_bOverlayCreated)
+        if (m_fullScreen.IsOn() && m_pVideoWnd && m_pVideoWnd->m_bOverlayCreated)
             m_pVideoWnd->PlaceOverlay(m_pVideoWnd->width(), m_pVideoWnd->height());
         break;
     case ID_VIDEO_FULL_SCREEN:

@@ -165,8 +165,8 @@ bool CMainFrame::SwitchMode(StudioMode nNextMode)
 
     m_nPrevMode = m_nMode;
     m_nMode = nNextMode;
-    m_nCaptureTime = 0;
-    m_nPlayTime = 0;
+    m_recording.SetCaptureTime(0);
+    m_playback.SetPlayTime(0);
 
     if (!InitMode())
         return false;

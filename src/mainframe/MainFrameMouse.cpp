@@ -55,8 +55,8 @@ void CMainFrame::DragTo(const QPoint& ptClient)
         m_nIntegratedMainPosX = left;
         m_nIntegratedMainPosY = top;
         const QPoint picture = m_pVideoWnd ? m_pVideoWnd->PictureOffset() : QPoint();
-        OverlayControl().Move(m_nMode, left + m_nIntegratedOverlayX + picture.x(),
-                              top + m_nIntegratedOverlayY + picture.y());
+        const QPoint area = m_geometry.IntegratedOrigin();
+        OverlayControl().Move(m_nMode, left + area.x() + picture.x(), top + area.y() + picture.y());
     } else {
         m_nMainPosX = left;
         m_nMainPosY = top;
@@ -144,7 +144,7 @@ void CMainFrame::wheelEvent(QWheelEvent* e)
     const QPoint pt = e->position().toPoint() - QPoint(0, LowerSkinOffset());
     // The display (capture or playback panel) passes its turns on: like the
     // picture, it stands for the sound as a whole.
-    if (kDisplayPanel.contains(pt) && !m_bFullScreen) {
+    if (kDisplayPanel.contains(pt) && !m_fullScreen.IsOn()) {
         TurnVolumeWheel(e->angleDelta());
         e->accept();
         return;
@@ -199,9 +199,9 @@ int CMainSliderHost::PlayState() const { return static_cast<int>(m_frame.Current
 
 uint32_t CMainSliderHost::Duration() const { return m_frame.Duration(); }
 
-void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_nPosition = nMilliseconds; }
+void CMainSliderHost::SetPosition(uint32_t nMilliseconds) { m_frame.m_playback.SetPosition(nMilliseconds); }
 
-void CMainSliderHost::SetSeeking(bool bSeeking) { m_frame.m_bSeeking = bSeeking; }
+void CMainSliderHost::SetSeeking(bool bSeeking) { m_frame.m_playback.SetSeeking(bSeeking); }
 
 void CMainSliderHost::TogglePause() { m_frame.TogglePause(); }
 

@@ -14,13 +14,6 @@
 #include "VeltaApi.h"
 
 #include <QFileInfo>
-#include <QTimer>
-
-namespace {
-
-constexpr int kPlaybackTimerMs = 200;
-
-} // namespace
 
 int CMainFrame::GetPlayState() const
 {
@@ -38,7 +31,7 @@ void CMainFrame::OnPlayCommand()
         if (!ChooseCaptureFile())
             return;
     if (!IsPlaybackMode(m_nMode)) {
-        if (m_bFullScreen)
+        if (m_fullScreen.IsOn())
             return;
         if (!SwitchMode(m_nMode | ModePlayback)) {
             m_pPlaybackPanel->m_strFile = m_strCurrentFile;
@@ -65,7 +58,7 @@ void CMainFrame::Play(bool bFromPosition)
     if (!QFileInfo::exists(m_pPlaybackPanel->m_strFile)) {
         if (!m_pPlaybackPanel->BrowseFile()) {
             // Nothing to play: playback mode would be a dead end.
-            if (IsPlaybackMode(m_nMode) && m_nPlayState == PlayState::Stopped)
+            if (IsPlaybackMode(m_nMode) && m_playback.State() == PlayState::Stopped)
                 OnPlaybackEnded();
             return;
         }
@@ -78,10 +71,10 @@ void CMainFrame::Play(bool bFromPosition)
     }
     if (!OpenVideo())
         return;
-    if (!m_bRepeatRestart)
+    if (!m_playback.IsRepeatRestart())
         SetVideoScale(1);
     StartDecoder(bFromPosition);
-    if (!m_bRepeatRestart)
+    if (!m_playback.IsRepeatRestart())
         m_pPlaybackPanel->RefreshPlayState();
     if (m_bIntegrated && m_pVideoWnd) {
         const QPoint origin = mapToGlobal(QPoint(0, 0));
@@ -96,30 +89,25 @@ void CMainFrame::StartDecoder(bool bFromPosition)
         m_pVideoWnd->activateWindow();
         KeepStripInFront();
     }
-    m_nPlayState = PlayState::Playing;
+    m_playback.SetState(PlayState::Playing);
     EnableTransport(true);
     if (m_pPlaybackPanel->m_bPcm) {
-        m_pPlaybackPanel->PcmPlayFrom(bFromPosition ? m_nPosition.load() : 0);
+        m_pPlaybackPanel->PcmPlayFrom(bFromPosition ? m_playback.Position() : 0);
     } else {
         int nResult;
         if (bFromPosition) {
             int32_t type = 0, restart = 0;
             DEC_Get_Type_Ex(g_nDecoderSession, &type, &restart);
             if (restart != 0)
-                m_nPosition = 0;
-            nResult = DEC_Play_From(g_nDecoderSession, m_nPosition);
+                m_playback.SetPosition(0);
+            nResult = DEC_Play_From(g_nDecoderSession, m_playback.Position());
         } else {
             nResult = DEC_Play(g_nDecoderSession);
         }
         if (nResult != 0)
             return; // stays "playing" until the user stops, as the board leaves it
     }
-    if (!m_pPlaybackTimer) {
-        m_pPlaybackTimer = new QTimer(this);
-        m_pPlaybackTimer->setInterval(kPlaybackTimerMs);
-        connect(m_pPlaybackTimer, &QTimer::timeout, this, &CMainFrame::OnPlaybackTimer);
-    }
-    m_pPlaybackTimer->start();
+    m_playback.StartTimer();
 }
 
 void CMainFrame::TogglePause()
@@ -127,18 +115,18 @@ void CMainFrame::TogglePause()
     const int nState = GetPlayState();
     const bool bPcm = m_pPlaybackPanel->m_bPcm;
     if (nState == VELTA_STATUS_RUNNING) {
-        m_nPlayState = PlayState::Paused;
+        m_playback.SetState(PlayState::Paused);
         if (bPcm)
             m_pPlaybackPanel->PcmPause();
         else
             DEC_Pause(g_nDecoderSession);
     } else if (nState == VELTA_STATUS_PAUSED) {
-        m_nPlayState = PlayState::Playing;
+        m_playback.SetState(PlayState::Playing);
         if (bPcm)
             m_pPlaybackPanel->PcmResume();
         else
             DEC_Resume(g_nDecoderSession);
-    } else if (nState == VELTA_STATUS_STOPPED && m_nPlayState == PlayState::Paused) {
+    } else if (nState == VELTA_STATUS_STOPPED && m_playback.State() == PlayState::Paused) {
         // Paused by a seek: the player holds the picture there with its
         // decoder stopped, so resuming plays on from that position.
         StartDecoder(true);
@@ -148,8 +136,8 @@ void CMainFrame::TogglePause()
 void CMainFrame::StopPlayback(AfterStop nAction)
 {
     CWaitCursor wait;
-    m_nPlayState = PlayState::Stopped;
-    m_nAfterStop = nAction;
+    m_playback.SetState(PlayState::Stopped);
+    m_playback.SetPendingAction(nAction);
     if (GetPlayState() == VELTA_STATUS_STOPPED) {
         if (nAction != AfterStop::None)
             OnDecoderStopped();
@@ -168,23 +156,19 @@ void CMainFrame::StopPlayback(AfterStop nAction)
 void CMainFrame::OnPlaybackTimer()
 {
     if (m_pPlaybackPanel->m_bPcm) {
-        m_nPlayTime = static_cast<int32_t>(m_pPlaybackPanel->PcmPosition());
+        m_playback.SetPlayTime(static_cast<int32_t>(m_pPlaybackPanel->PcmPosition()));
     } else {
         double dSeconds = 0.0;
         DEC_Get_Time(g_nDecoderSession, &dSeconds);
-        m_nPlayTime = static_cast<int32_t>(dSeconds * 1000.0);
+        m_playback.SetPlayTime(static_cast<int32_t>(dSeconds * 1000.0));
     }
     UpdatePosition(true);
 }
 
 void CMainFrame::UpdatePosition(bool bOnlyIfChanged)
 {
-    if (!m_bSeeking) {
-        const uint32_t nPlayTime = static_cast<uint32_t>(m_nPlayTime.load());
-        if (bOnlyIfChanged && m_nPosition == nPlayTime)
-            return;
-        m_nPosition = nPlayTime;
-    }
+    if (!m_playback.FollowPlayTime(bOnlyIfChanged))
+        return;
     m_pPlaybackPanel->RefreshTime();
     RedrawSlider(IDC_POSITION_SLIDER, false);
     RefreshSliderToolTip();
@@ -195,13 +179,13 @@ void CMainFrame::SeekTo(bool bPause)
     if (GetPlayState() != VELTA_STATUS_STOPPED) {
         StopPlayback(bPause ? AfterStop::SeekAndPause : AfterStop::PlayFromPosition);
     } else if (m_pPlaybackPanel->m_bPcm) {
-        m_pPlaybackPanel->PcmSeek(m_nPosition);
+        m_pPlaybackPanel->PcmSeek(m_playback.Position());
     } else {
         int32_t type = 0, restart = 0;
         DEC_Get_Type_Ex(g_nDecoderSession, &type, &restart);
         if (restart != 0)
-            m_nPosition = 0;
-        DEC_Seek(g_nDecoderSession, m_nPosition);
+            m_playback.SetPosition(0);
+        DEC_Seek(g_nDecoderSession, m_playback.Position());
     }
     m_pPlaybackPanel->RefreshTime();
     RedrawSlider(IDC_POSITION_SLIDER, false);
@@ -209,8 +193,7 @@ void CMainFrame::SeekTo(bool bPause)
 
 void CMainFrame::OnDecoderStopped()
 {
-    if (m_pPlaybackTimer)
-        m_pPlaybackTimer->stop();
+    m_playback.StopTimer();
     if (m_bCloseAfterStop) {
         PostClose();
         return;
@@ -227,10 +210,10 @@ void CMainFrame::OnDecoderStopped()
         return;
     }
     UpdatePosition(false);
-    switch (m_nAfterStop.load()) {
+    switch (m_playback.PendingAction()) {
     case AfterStop::PlayPendingFile:
-        m_nAfterStop = AfterStop::None;
-        if (m_pPlaybackPanel->OpenFile(m_strPendingFile)) {
+        m_playback.SetPendingAction(AfterStop::None);
+        if (m_pPlaybackPanel->OpenFile(m_playback.PendingFile())) {
             if (m_bIntegrated)
                 ApplyLayout();
             RepaintBackBuffer();
@@ -241,24 +224,24 @@ void CMainFrame::OnDecoderStopped()
         }
         return;
     case AfterStop::PlayFromPosition:
-        m_nAfterStop = AfterStop::None;
-        m_bSeeking = false;
+        m_playback.SetPendingAction(AfterStop::None);
+        m_playback.SetSeeking(false);
         Play(true);
         return;
     case AfterStop::SeekAndPause:
-        m_nAfterStop = AfterStop::None;
-        m_bSeeking = false;
-        m_nPlayState = PlayState::Stopped;
+        m_playback.SetPendingAction(AfterStop::None);
+        m_playback.SetSeeking(false);
+        m_playback.SetState(PlayState::Stopped);
         SeekTo(false);
-        m_nPlayState = PlayState::Paused;
+        m_playback.SetState(PlayState::Paused);
         return;
     case AfterStop::None:
         break;
     }
-    if (m_nPlayState == PlayState::Playing && m_bRepeat) {
-        m_bRepeatRestart = true;
+    if (m_playback.State() == PlayState::Playing && m_bRepeat) {
+        m_playback.SetRepeatRestart(true);
         Play(false);
-        m_bRepeatRestart = false;
+        m_playback.SetRepeatRestart(false);
         return;
     }
     OnPlaybackEnded();
@@ -266,9 +249,9 @@ void CMainFrame::OnDecoderStopped()
 
 void CMainFrame::OnPlaybackEnded()
 {
-    if (m_bFullScreen)
+    if (m_fullScreen.IsOn())
         ToggleFullScreen();
-    m_nPlayState = PlayState::Stopped;
+    m_playback.SetState(PlayState::Stopped);
     EnableTransport(false);
     PostReturnToCapture();
 }
@@ -305,7 +288,7 @@ void CMainFrame::OnDropFile(const QString& path)
     if (GetPlayState() == VELTA_STATUS_STOPPED) {
         m_pPlaybackPanel->OpenFile(path);
     } else {
-        m_strPendingFile = path;
+        m_playback.SetPendingFile(path);
         StopPlayback(AfterStop::PlayPendingFile);
     }
     m_strCurrentFile = path;

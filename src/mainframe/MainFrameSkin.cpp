@@ -184,14 +184,14 @@ void CMainFrame::RefreshSliderToolTip()
     if (!pSlider)
         return;
     QString text = LoadStringId(IDC_POSITION_SLIDER);
-    const uint32_t nDuration = m_nDuration;
+    const uint32_t nDuration = m_playback.Duration();
     if (IsPlaybackMode(m_nMode) && nDuration != 0) {
         // Rounded as the display rounds its time.
         const auto clock = [](uint32_t ms) {
             const uint32_t s = (ms + 500) / 1000;
             return FormatString(QStringLiteral("%02d:%02d:%02d"), s / 3600, s % 3600 / 60, s % 60);
         };
-        text += u'\n' + clock(std::min(m_nPosition.load(), nDuration)) + QStringLiteral(" / ") + clock(nDuration);
+        text += u'\n' + clock(std::min(m_playback.Position(), nDuration)) + QStringLiteral(" / ") + clock(nDuration);
     }
     m_pSkin->toolTip.UpdateToolText(pSlider, text);
 }
@@ -297,7 +297,7 @@ void CMainFrame::DrawSlider(QPainter& dc)
     CSkinBitmap& skin = SkinBitmap();
     skin.DrawCell(IDB_SLIDER_TRACK, dc, r.x(), r.y(), r.width(), r.height(), 0, 0);
     skin.DrawCellTransparent(IDB_KNOB, kSkinTransparent, dc,
-                             r.x() + SkinGeometry::PositionThumbX(m_nPosition, m_nDuration), r.y(),
+                             r.x() + SkinGeometry::PositionThumbX(m_playback.Position(), m_playback.Duration()), r.y(),
                              SkinGeometry::kKnobWidth, SkinGeometry::kKnobHeight, 0, 0);
 }
 

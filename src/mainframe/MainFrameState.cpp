@@ -46,9 +46,15 @@ const CMainFrame::PersistedValue CMainFrame::PersistedValue::kTable[] = {
     {"MainPosYo", SettingsSection::General, [](QSize s) { return (s.height() - 130) / 2; },
      [](const CMainFrame& f) { return f.m_nMainPosY; }, [](CMainFrame& f, int v) { f.m_nMainPosY = v; }},
     {"OverlayXo", SettingsSection::General, [](QSize s) { return (s.width() - 732) / 2; },
-     [](const CMainFrame& f) { return f.m_nOverlayPosX; }, [](CMainFrame& f, int v) { f.m_nOverlayPosX = v; }},
+     [](const CMainFrame& f) { return f.m_geometry.SeparatePosition().x(); },
+     [](CMainFrame& f, int v) {
+         f.m_geometry.SetSeparatePosition({v, f.m_geometry.SeparatePosition().y()});
+     }},
     {"OverlayYo", SettingsSection::General, [](QSize s) { return (s.height() - 511) / 2; },
-     [](const CMainFrame& f) { return f.m_nOverlayPosY; }, [](CMainFrame& f, int v) { f.m_nOverlayPosY = v; }},
+     [](const CMainFrame& f) { return f.m_geometry.SeparatePosition().y(); },
+     [](CMainFrame& f, int v) {
+         f.m_geometry.SetSeparatePosition({f.m_geometry.SeparatePosition().x(), v});
+     }},
     {"IntegratedMainPosXo", SettingsSection::General, [](QSize s) { return (s.width() - 744) / 2; },
      [](const CMainFrame& f) { return f.m_nIntegratedMainPosX; },
      [](CMainFrame& f, int v) { f.m_nIntegratedMainPosX = v; }},
@@ -90,8 +96,8 @@ const CMainFrame::PersistedValue CMainFrame::PersistedValue::kTable[] = {
      [](const CMainFrame& f) { return int(f.m_bShowDeckControl); },
      [](CMainFrame& f, int v) { f.m_bShowDeckControl = v != 0; }},
     {"OverlayPlacedByUser", SettingsSection::General, [](QSize) { return 0; },
-     [](const CMainFrame& f) { return int(f.m_bOverlayPlacedByUser); },
-     [](CMainFrame& f, int v) { f.m_bOverlayPlacedByUser = v != 0; }},
+     [](const CMainFrame& f) { return int(f.m_geometry.IsPlacedByUser()); },
+     [](CMainFrame& f, int v) { f.m_geometry.SetPlacedByUser(v != 0); }},
 };
 
 CMainFrame::CMainFrame()
@@ -120,10 +126,7 @@ CMainFrame::~CMainFrame()
         TermMode(m_nMode, true);
     // The watch thread reads this window's values: it ends before they go,
     // also when a hung board never reports the end of the recording.
-    if (const std::shared_ptr<CWatchThread> pThread = WatchThread()) {
-        pThread->RequestStop();
-        pThread->WaitFor(std::chrono::seconds(10));
-    }
+    m_recording.StopWatchThread(std::chrono::seconds(10));
     // The video window asks the panels about the mode as it goes: it must go
     // while they still exist.
     delete m_pVideoWnd;

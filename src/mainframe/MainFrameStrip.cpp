@@ -19,7 +19,7 @@ void CMainFrame::EnableTransport(bool bBusy)
 {
     const bool bIdle = !bBusy;
     // A full-screen picture inside the window keeps the strip as it is.
-    if (bIdle && m_bVideoWindowOpen && m_bIntegrated && m_bFullScreen)
+    if (bIdle && m_bVideoWindowOpen && m_bIntegrated && m_fullScreen.IsOn())
         return;
     AttachPanels();
     const auto enable = [this](int nId, bool bEnable) {
@@ -34,7 +34,7 @@ void CMainFrame::EnableTransport(bool bBusy)
         enable(ID_FILE, bIdle);
         enable(ID_RECORD, bIdle);
         enable(ID_INPUT_MODE, bIdle);
-        const bool bSlider = !bIdle && m_nDuration != 0;
+        const bool bSlider = !bIdle && m_playback.Duration() != 0;
         if (m_pSkin->slider.isEnabled() != bSlider) {
             m_pSkin->slider.setEnabled(bSlider);
             RedrawSlider(IDC_POSITION_SLIDER, false);
@@ -138,6 +138,6 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnContextHelp()
 {
-    if (!m_bFullScreen)
+    if (!m_fullScreen.IsOn())
         QWhatsThis::enterWhatsThisMode();
 }

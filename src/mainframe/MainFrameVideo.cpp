@@ -22,21 +22,11 @@ namespace {
 // A title bar and borders, as window managers draw them.
 constexpr QSize kUnknownFrame{12, 40};
 
-bool PointOnAnyScreen(const QPoint& point)
-{
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().contains(point))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void CMainFrame::CheckOverlaySupport(int* pnWidth, int* pnHeight)
 {
-    const QRect area = m_bIntegrated ? QRect(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth,
-                                             m_nIntegratedOverlayHeight)
-                                     : QRect(m_nOverlayPosX, m_nOverlayPosY, m_nOverlayWidth, m_nOverlayHeight);
+    const QRect area = m_geometry.Area(m_bIntegrated);
     const QRect screenArea = m_bIntegrated ? area.translated(mapToGlobal(QPoint(0, 0))) : area;
     QScreen* monitor = ScreenNearest(screenArea);
     const int w = qMin(area.width(), 720);
@@ -63,33 +53,30 @@ bool CMainFrame::OpenVideo()
     const bool bExisted = m_bVideoWindowOpen;
     if (!m_bVideoWindowOpen) {
         auto* pWnd = new COverlayFrame(this, m_bIntegrated);
+        const QRect area = m_geometry.Area(m_bIntegrated);
         if (m_bIntegrated) {
             // A borderless child: the window is the video area itself.
-            pWnd->setGeometry(m_nIntegratedOverlayX, m_nIntegratedOverlayY, m_nIntegratedOverlayWidth,
-                              m_nIntegratedOverlayHeight);
+            pWnd->setGeometry(area);
         } else {
-            pWnd->resize(m_nOverlayWidth, m_nOverlayHeight);
+            pWnd->resize(area.size());
             pWnd->MeasureFrame();
-            if (!m_bOverlayPlacedByUser) {
+            if (!m_geometry.IsPlacedByUser()) {
                 // Before it is shown the window manager's frame is not known:
                 // room is left for a usual one.
                 QSize outer = pWnd->frameGeometry().size();
                 if (outer == pWnd->size())
                     outer += kUnknownFrame;
                 PlaceSeparateVideo(outer);
-            } else if (!m_bSeparatePlacementChecked && !PointOnAnyScreen(QPoint(m_nOverlayPosX, m_nOverlayPosY))) {
-                // Once per run: a place the user chose on a monitor that is
-                // gone comes back on screen.
-                m_nOverlayPosX = qMax(0, qMin(m_nOverlayPosX, m_nOverlayWidth));
-                m_nOverlayPosY = qMax(0, qMin(m_nOverlayPosY, m_nOverlayHeight));
             }
-            m_bSeparatePlacementChecked = true;
-            pWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
+            m_geometry.KeepUserPlacementOnScreen();
+            pWnd->MoveByProgram(m_geometry.SeparatePosition());
         }
-        pWnd->m_nLeft = m_bIntegrated ? m_nIntegratedOverlayX : m_nOverlayPosX;
-        pWnd->m_nTop = m_bIntegrated ? m_nIntegratedOverlayY : m_nOverlayPosY;
-        pWnd->m_nWidth = m_bIntegrated ? m_nIntegratedOverlayWidth : m_nOverlayWidth;
-        pWnd->m_nHeight = m_bIntegrated ? m_nIntegratedOverlayHeight : m_nOverlayHeight;
+        // The separate window's place may have changed above.
+        const QRect placed = m_geometry.Area(m_bIntegrated);
+        pWnd->m_nLeft = placed.x();
+        pWnd->m_nTop = placed.y();
+        pWnd->m_nWidth = placed.width();
+        pWnd->m_nHeight = placed.height();
         m_pVideoWnd = pWnd;
         pWnd->FitToAspect();
         m_bVideoWindowOpen = true;
@@ -116,16 +103,13 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(1024, 768);
     const QPoint stripAt(m_nMainPosX, m_nMainPosY);
     const bool bStripAtDefault = stripAt == QPoint((primary.width() - 744) / 2, (primary.height() - 130) / 2)
-                                 || (m_bStripMovedForVideo && stripAt == m_ptStripForVideo);
+                                 || m_geometry.IsStripWherePlaced(stripAt);
     const SeparateVideoPlacement placement = ::PlaceSeparateVideo(monitor, strip, video, bStripAtDefault);
-    m_nOverlayPosX = placement.ptVideo.x();
-    m_nOverlayPosY = placement.ptVideo.y();
-    m_bStripOverVideo = placement.bOverlap;
+    m_geometry.NotePlacement(placement.ptVideo, placement.bOverlap);
     if (placement.ptStrip != strip.topLeft()) {
         m_nMainPosX = placement.ptStrip.x();
         m_nMainPosY = placement.ptStrip.y();
-        m_bStripMovedForVideo = true;
-        m_ptStripForVideo = placement.ptStrip;
+        m_geometry.NoteStripMoved(placement.ptStrip);
         if (isVisible() && !(m_bIntegrated && m_bVideoShown))
             move(placement.ptStrip);
     }
@@ -133,14 +117,14 @@ void CMainFrame::PlaceSeparateVideo(const QSize& video)
 
 void CMainFrame::KeepStripInFront()
 {
-    if (m_bStripOverVideo && !m_bIntegrated && m_pVideoWnd && !m_bFullScreen && isVisible())
+    if (m_geometry.IsStripOverVideo() && !m_bIntegrated && m_pVideoWnd && !m_fullScreen.IsOn() && isVisible())
         raise();
 }
 
 void CMainFrame::NoteUserPlacement()
 {
     if (m_pVideoWnd && m_pVideoWnd->MovedByUser())
-        m_bOverlayPlacedByUser = true;
+        m_geometry.SetPlacedByUser(true);
 }
 
 void CMainFrame::CloseVideo()
@@ -194,7 +178,7 @@ bool CMainFrame::OnVideoWindowGone()
         StoreVideoRect(*m_pVideoWnd);
     }
     const bool bDestroyed = OverlayControl().Destroy(m_nMode);
-    m_bFullScreen = false;
+    m_fullScreen.End();
     m_bVideoWindowOpen = false;
     m_pVideoWnd = nullptr;
     return bDestroyed;
@@ -225,13 +209,10 @@ void CMainFrame::GetVideoAreaLimit(int* pnWidth, int* pnHeight)
 
 void CMainFrame::GetVideoOrigin(int* pnX, int* pnY) const
 {
-    if (m_bIntegrated && m_bVideoShown) {
-        *pnX = m_nIntegratedOverlayX;
-        *pnY = m_nIntegratedOverlayY;
-    } else {
-        *pnX = m_nOverlayPosX;
-        *pnY = m_nOverlayPosY;
-    }
+    const QPoint origin =
+        m_bIntegrated && m_bVideoShown ? m_geometry.IntegratedOrigin() : m_geometry.SeparatePosition();
+    *pnX = origin.x();
+    *pnY = origin.y();
 }
 
 void CMainFrame::FollowMainWindow()

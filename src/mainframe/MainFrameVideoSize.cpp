@@ -106,32 +106,22 @@ void CMainFrame::SetVideoScale(int nScale)
 {
     if (!m_pVideoWnd)
         return;
-    if (m_bFullScreen)
+    if (m_fullScreen.IsOn())
         ToggleFullScreen();
     NoteUserPlacement();
     m_pVideoWnd->SetScale(nScale);
     StoreVideoRect(*m_pVideoWnd);
     // A bigger window the program placed would grow over the strip.
-    if (!m_bIntegrated && !m_bOverlayPlacedByUser) {
+    if (!m_bIntegrated && !m_geometry.IsPlacedByUser()) {
         PlaceSeparateVideo(m_pVideoWnd->frameGeometry().size());
-        m_pVideoWnd->MoveByProgram(QPoint(m_nOverlayPosX, m_nOverlayPosY));
+        m_pVideoWnd->MoveByProgram(m_geometry.SeparatePosition());
         KeepStripInFront();
     }
 }
 
 void CMainFrame::StoreVideoRect(const COverlayFrame& wnd)
 {
-    if (wnd.IsIntegrated()) {
-        m_nIntegratedOverlayX = wnd.m_nLeft;
-        m_nIntegratedOverlayY = wnd.m_nTop;
-        m_nIntegratedOverlayWidth = wnd.m_nWidth;
-        m_nIntegratedOverlayHeight = wnd.m_nHeight;
-    } else {
-        m_nOverlayPosX = wnd.m_nLeft;
-        m_nOverlayPosY = wnd.m_nTop;
-        m_nOverlayWidth = wnd.m_nWidth;
-        m_nOverlayHeight = wnd.m_nHeight;
-    }
+    m_geometry.StoreArea(wnd.IsIntegrated(), QRect(wnd.m_nLeft, wnd.m_nTop, wnd.m_nWidth, wnd.m_nHeight));
 }
 
 void CMainFrame::FitVideoWindow()
@@ -142,10 +132,9 @@ void CMainFrame::FitVideoWindow()
 
 void CMainFrame::ToggleFullScreen()
 {
-    m_bFullScreen = !m_bFullScreen;
+    const bool bEnter = m_fullScreen.Toggle();
     if (!m_pVideoWnd)
         return;
-    const bool bEnter = m_bFullScreen;
     if (m_bIntegrated) {
         if (bEnter)
             EnterIntegratedFullScreen();
@@ -162,13 +151,12 @@ void CMainFrame::EnterIntegratedFullScreen()
 {
     // Where the window is now: the integrated position and size whenever the
     // layout shows the picture, and right also while it does not.
-    m_rcMainBeforeFullScreen = QRect(pos(), size());
+    const unsigned nEntry = m_fullScreen.BeginIntegrated(QRect(pos(), size()));
     const QRect monitor = ScreenNearest(frameGeometry())->geometry();
     // The window grows once the event loop has let the screen settle; a
     // full screen left (or entered again) meanwhile cancels this growth.
-    const unsigned nEntry = ++m_nFullScreenEntry;
     QTimer::singleShot(kFullScreenSettle, this, [this, nEntry, monitor] {
-        if (nEntry != m_nFullScreenEntry || !m_bFullScreen || !m_bIntegrated)
+        if (!m_fullScreen.IsCurrentEntry(nEntry) || !m_bIntegrated)
             return;
         setFixedSize(monitor.size());
         move(monitor.topLeft());
@@ -189,11 +177,11 @@ void CMainFrame::EnterIntegratedFullScreen()
 
 void CMainFrame::LeaveIntegratedFullScreen()
 {
-    ++m_nFullScreenEntry;
+    const QRect rcBefore = m_fullScreen.EndIntegrated();
     if (IsWaylandPlatform())
         showNormal();
-    setFixedSize(m_rcMainBeforeFullScreen.size());
-    move(m_rcMainBeforeFullScreen.topLeft());
+    setFixedSize(rcBefore.size());
+    move(rcBefore.topLeft());
     for (int nId = ID_POWER; nId <= ID_INPUT_MODE; ++nId)
         if (QWidget* pControl = SkinControl(nId))
             pControl->show();
@@ -222,6 +210,6 @@ void CMainFrame::LeaveIntegratedFullScreen()
 
 void CMainFrame::RestoreFromFullScreen()
 {
-    if (m_bFullScreen && m_bIntegrated)
+    if (m_fullScreen.IsOn() && m_bIntegrated)
         LeaveIntegratedFullScreen();
 }

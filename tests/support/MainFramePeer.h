@@ -7,8 +7,8 @@
 class CMainFramePeer {
 public:
     explicit CMainFramePeer(CMainFrame& f)
-        : m_bSeeking(f.m_bSeeking), m_strCurrentFile(f.m_strCurrentFile), m_strEncodeParamFile(f.m_strEncodeParamFile),
-          m_strPendingFile(f.m_strPendingFile), m_nWindowWidth(f.m_nWindowWidth), m_nWindowHeight(f.m_nWindowHeight),
+        : m_bSeeking(f.m_playback.m_bSeeking), m_strCurrentFile(f.m_strCurrentFile), m_strEncodeParamFile(f.m_strEncodeParamFile),
+          m_strPendingFile(f.m_playback.m_strPendingFile), m_nWindowWidth(f.m_nWindowWidth), m_nWindowHeight(f.m_nWindowHeight),
           m_nMode(f.m_nMode), m_nPrevMode(f.m_nPrevMode), m_bFixAspect(f.m_bFixAspect), m_nBaseSize(f.m_nBaseSize),
           m_bVolumeLock(f.m_bVolumeLock), m_nLeftAtt(f.m_nLeftAtt), m_nRightAtt(f.m_nRightAtt),
           m_bShowVideo(f.m_bShowVideo), m_bVideoWindowOpen(f.m_bVideoWindowOpen), m_bMute(f.m_bMute),
@@ -16,20 +16,20 @@ public:
           m_bNeedResize(f.m_bNeedResize), m_bVideoShown(f.m_bVideoShown), m_bPal(f.m_bPal),
           m_bShowDeckControl(f.m_bShowDeckControl), m_bOverlayPossible(f.m_bOverlayPossible),
           m_bOverlayWarned(f.m_bOverlayWarned), m_bCloseVideoAfterStop(f.m_bCloseVideoAfterStop),
-          m_bRepeatRestart(f.m_bRepeatRestart), m_bEncoderOpen(f.m_bEncoderOpen), m_bDecoderOpen(f.m_bDecoderOpen),
-          m_bOverlayPlacedByUser(f.m_bOverlayPlacedByUser), m_bStripOverVideo(f.m_bStripOverVideo),
-          m_bStripMovedForVideo(f.m_bStripMovedForVideo), m_ptStripForVideo(f.m_ptStripForVideo),
-          m_pVideoWnd(f.m_pVideoWnd), m_nOverlayWidth(f.m_nOverlayWidth), m_nOverlayHeight(f.m_nOverlayHeight),
-          m_nIntegratedOverlayX(f.m_nIntegratedOverlayX), m_nIntegratedOverlayY(f.m_nIntegratedOverlayY),
-          m_nIntegratedOverlayWidth(f.m_nIntegratedOverlayWidth),
-          m_nIntegratedOverlayHeight(f.m_nIntegratedOverlayHeight), m_nMainPosX(f.m_nMainPosX),
-          m_nMainPosY(f.m_nMainPosY), m_nOverlayPosX(f.m_nOverlayPosX), m_nOverlayPosY(f.m_nOverlayPosY),
+          m_bRepeatRestart(f.m_playback.m_bRepeatRestart), m_bEncoderOpen(f.m_bEncoderOpen), m_bDecoderOpen(f.m_bDecoderOpen),
+          m_bOverlayPlacedByUser(f.m_geometry.m_bOverlayPlacedByUser), m_bStripOverVideo(f.m_geometry.m_bStripOverVideo),
+          m_bStripMovedForVideo(f.m_geometry.m_bStripMovedForVideo), m_ptStripForVideo(f.m_geometry.m_ptStripForVideo),
+          m_pVideoWnd(f.m_pVideoWnd), m_nOverlayWidth(f.m_geometry.m_nOverlayWidth), m_nOverlayHeight(f.m_geometry.m_nOverlayHeight),
+          m_nIntegratedOverlayX(f.m_geometry.m_nIntegratedOverlayX), m_nIntegratedOverlayY(f.m_geometry.m_nIntegratedOverlayY),
+          m_nIntegratedOverlayWidth(f.m_geometry.m_nIntegratedOverlayWidth),
+          m_nIntegratedOverlayHeight(f.m_geometry.m_nIntegratedOverlayHeight), m_nMainPosX(f.m_nMainPosX),
+          m_nMainPosY(f.m_nMainPosY), m_nOverlayPosX(f.m_geometry.m_nOverlayPosX), m_nOverlayPosY(f.m_geometry.m_nOverlayPosY),
           m_nIntegratedMainPosX(f.m_nIntegratedMainPosX), m_nIntegratedMainPosY(f.m_nIntegratedMainPosY),
-          m_dwRecordStartTick(f.m_dwRecordStartTick), m_nCaptureTime(f.m_nCaptureTime), m_nPlayTime(f.m_nPlayTime),
-          m_nPlayState(f.m_nPlayState), m_nAfterStop(f.m_nAfterStop), m_nDuration(f.m_nDuration),
-          m_nPosition(f.m_nPosition), m_bRecording(f.m_bRecording), m_bFullScreen(f.m_bFullScreen),
-          m_bCaptureSilent(f.m_bCaptureSilent), m_bCloseAfterStop(f.m_bCloseAfterStop),
-          m_bReinitAfterStop(f.m_bReinitAfterStop), m_evCaptureDone(f.m_evCaptureDone)
+          m_dwRecordStartTick(f.m_recording.m_dwRecordStartTick), m_nCaptureTime(f.m_recording.m_nCaptureTime), m_nPlayTime(f.m_playback.m_nPlayTime),
+          m_nPlayState(f.m_playback.m_nPlayState), m_nAfterStop(f.m_playback.m_nAfterStop), m_nDuration(f.m_playback.m_nDuration),
+          m_nPosition(f.m_playback.m_nPosition), m_bRecording(f.m_recording.m_bRecording), m_bFullScreen(f.m_fullScreen.m_bFullScreen),
+          m_bCaptureSilent(f.m_recording.m_bCaptureSilent), m_bCloseAfterStop(f.m_bCloseAfterStop),
+          m_bReinitAfterStop(f.m_bReinitAfterStop), m_evCaptureDone(f.m_recording.m_evCaptureDone)
     {}
 
     bool& m_bSeeking;
