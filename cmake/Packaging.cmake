@@ -22,8 +22,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries satisfy the program's and veltactl's links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/ostrel-${PROJECT_VERSION}-Linux${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-# Loaded by name at run time, so no link tells dpkg-shlibdeps about them: the
-# Wayland platform plugin and a PDF viewer for the manual.
+# libavdevice is opened by name when a capture device is (not linked, to keep
+# it out of every start), so no link tells dpkg-shlibdeps about it.
+string(REGEX MATCH "^[0-9]+" OSTREL_AVDEVICE_MAJOR "${FFMPEG_libavdevice_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavdevice${OSTREL_AVDEVICE_MAJOR}")
+# Also loaded by name at run time: the Wayland platform plugin and a PDF
+# viewer for the manual.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, pdf-viewer")
 # The installed MIME package and icons are registered by the triggers of
 # shared-mime-info, desktop-file-utils and the icon cache.

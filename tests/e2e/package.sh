@@ -37,11 +37,11 @@ done
 ! grep -E '\.so$|/include/|tapeframes|dragfile|test_|fake' "$WORK/files" || fail "development or test files in the package"
 pass "contents: programs, libraries, desktop files, icons, manual pages, manual"
 
-# --- dependencies, as dpkg-shlibdeps found them
+# --- dependencies, as dpkg-shlibdeps found them, and libavdevice, opened by name
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6 libqt6dbus6 \
-           libavcodec59 libavformat59 libavutil57 libswscale6 libswresample4 libxcb-shm0; do
+           libavcodec59 libavformat59 libavutil57 libswscale6 libswresample4 libavdevice59 libxcb-shm0; do
   tr ',' '\n' <<<"$depends" | awk "{print \$1}" | grep -xF "$lib" >/dev/null || fail "Depends lacks $lib"
 done
 grep -qE 'libveltaapi|libserdeck|ostrel' <<<"$depends" && fail "the package depends on its own libraries"
