@@ -78,6 +78,10 @@ bool ParseHandOffMessage(const QByteArray& data, char* pKind, QString* pPath)
     const QString path = decoder(bytes);
     if (decoder.hasError())
         return false;
+    // The sender canonicalises; anything else would be resolved against this
+    // instance's working folder, not the sender's.
+    if (!path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path)
+        return false;
     *pKind = kind;
     *pPath = path;
     return true;

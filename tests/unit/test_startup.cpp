@@ -130,10 +130,16 @@ TEST(HandOffMessage, ParserTable)
         {QByteArray("F\x00\x00", 3), false, 0, ""},
         {QByteArray("R\x01\x00x", 4), false, 0, ""},
         {QByteArray("F\x08\x02", 3) + QByteArray(520, 'a'), false, 0, ""},
-        {QByteArray("F\x07\x02", 3) + QByteArray(519, 'a'), true, 'F', nullptr},
-        {QByteArray("F\x02\x00\xc3\xa9", 5), true, 'F', "\xc3\xa9"},
+        {QByteArray("F\x07\x02/", 4) + QByteArray(518, 'a'), true, 'F', nullptr},
+        {QByteArray("F\x03\x00/\xc3\xa9", 6), true, 'F', "/\xc3\xa9"},
         {QByteArray("F\x02\x00\xc3\x28", 5), false, 0, ""},
         {QByteArray("F", 1), false, 0, ""},
+        // Only absolute canonical paths: the receiver's folder is not the sender's.
+        {QByteArray("F\x08\x00" "clip.m2p", 11), false, 0, ""},
+        {QByteArray("F\x07\x00/a/../b", 10), false, 0, ""},
+        {QByteArray("F\x05\x00/a//b", 8), false, 0, ""},
+        {QByteArray("F\x05\x00/a/./", 8), false, 0, ""},
+        {QByteArray("F\x03\x00/a/", 6), false, 0, ""},
     };
     for (const auto& c : cases) {
         char kind = 0;
@@ -141,8 +147,9 @@ TEST(HandOffMessage, ParserTable)
         EXPECT_EQ(ParseHandOffMessage(c.data, &kind, &path), c.valid) << c.data.toHex().left(40).constData();
         if (c.valid) {
             EXPECT_EQ(kind, c.kind);
-            if (c.path)
+            if (c.path) {
                 EXPECT_EQ(path, QString::fromUtf8(c.path));
+            }
         }
     }
 }
