@@ -22,10 +22,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries satisfy the program's and veltactl's links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/ostrel-${PROJECT_VERSION}-Linux${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-# libavdevice is opened by name when a capture device is (not linked, to keep
-# it out of every start), so no link tells dpkg-shlibdeps about it.
-string(REGEX MATCH "^[0-9]+" OSTREL_AVDEVICE_MAJOR "${FFMPEG_libavdevice_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavdevice${OSTREL_AVDEVICE_MAJOR}")
+# The board library opens libavcodec, libavformat and libavdevice by name when
+# it first needs them (not linked, to keep them out of every start), so no
+# link tells dpkg-shlibdeps about them.
+set(OSTREL_OPENED_BY_NAME)
+foreach(lib avcodec avformat avdevice)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
+  list(APPEND OSTREL_OPENED_BY_NAME "lib${lib}${major}")
+endforeach()
+list(JOIN OSTREL_OPENED_BY_NAME ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Also loaded by name at run time: the Wayland platform plugin and a PDF
 # viewer for the manual.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, pdf-viewer")

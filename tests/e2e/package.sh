@@ -37,7 +37,7 @@ done
 ! grep -E '\.so$|/include/|tapeframes|dragfile|test_|fake' "$WORK/files" || fail "development or test files in the package"
 pass "contents: programs, libraries, desktop files, icons, manual pages, manual"
 
-# --- dependencies, as dpkg-shlibdeps found them, and libavdevice, opened by name
+# --- dependencies, as dpkg-shlibdeps found them, and the FFmpeg libraries the board opens by name
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6 libqt6dbus6 \
