@@ -135,7 +135,7 @@ TEST(HandOffMessage, ParserTable)
         {QByteArray("F\x02\x00\xc3\x28", 5), false, 0, ""},
         {QByteArray("F", 1), false, 0, ""},
         // Only absolute canonical paths: the receiver's folder is not the sender's.
-        {QByteArray("F\x08\x00" "clip.m2p", 11), false, 0, ""},
+        {QByteArray("F\x0c\x00sub/clip.m2p", 15), false, 0, ""},
         {QByteArray("F\x07\x00/a/../b", 10), false, 0, ""},
         {QByteArray("F\x05\x00/a//b", 8), false, 0, ""},
         {QByteArray("F\x05\x00/a/./", 8), false, 0, ""},

@@ -35,7 +35,8 @@ const CodecLibraries& Libraries()
     return libraries;
 }
 
-template <typename Fn> Fn Resolve(void* hLibrary, const char* pszName)
+template <typename Fn>
+Fn Resolve(void* hLibrary, const char* pszName)
 {
     return hLibrary ? reinterpret_cast<Fn>(dlsym(hLibrary, pszName)) : nullptr;
 }
@@ -44,8 +45,8 @@ template <typename Fn> Fn Resolve(void* hLibrary, const char* pszName)
 
 // Without the library a call fails as FFmpeg's own failures do: an error
 // code, a null object, or nothing done.
-#define VELTA_FORWARD(library, name, failed, ...)                                                      \
-    static const auto pfn = Resolve<decltype(&::name)>(Libraries().library, #name);                     \
+#define VELTA_FORWARD(library, name, failed, ...)                                                                      \
+    static const auto pfn = Resolve<decltype(&::name)>(Libraries().library, #name);                                    \
     return pfn ? pfn(__VA_ARGS__) : failed
 
 #define VELTA_CODEC(name, failed, ...) VELTA_FORWARD(hCodec, name, failed, __VA_ARGS__)
@@ -106,8 +107,8 @@ int avcodec_send_packet(AVCodecContext* avctx, const AVPacket* avpkt)
 int av_find_best_stream(AVFormatContext* ic, enum AVMediaType type, int wanted_stream_nb, int related_stream,
                         const AVCodec** decoder_ret, int flags)
 {
-    VELTA_FORMAT(av_find_best_stream, AVERROR_STREAM_NOT_FOUND, ic, type, wanted_stream_nb, related_stream,
-                 decoder_ret, flags);
+    VELTA_FORMAT(av_find_best_stream, AVERROR_STREAM_NOT_FOUND, ic, type, wanted_stream_nb, related_stream, decoder_ret,
+                 flags);
 }
 const AVInputFormat* av_find_input_format(const char* short_name)
 {
@@ -138,7 +139,10 @@ int avformat_find_stream_info(AVFormatContext* ic, AVDictionary** options)
     VELTA_FORMAT(avformat_find_stream_info, AVERROR(ENOSYS), ic, options);
 }
 void avformat_free_context(AVFormatContext* s) { VELTA_FORMAT(avformat_free_context, void(), s); }
-AVStream* avformat_new_stream(AVFormatContext* s, const AVCodec* c) { VELTA_FORMAT(avformat_new_stream, nullptr, s, c); }
+AVStream* avformat_new_stream(AVFormatContext* s, const AVCodec* c)
+{
+    VELTA_FORMAT(avformat_new_stream, nullptr, s, c);
+}
 int avformat_open_input(AVFormatContext** ps, const char* url, const AVInputFormat* fmt, AVDictionary** options)
 {
     VELTA_FORMAT(avformat_open_input, AVERROR(ENOSYS), ps, url, fmt, options);
