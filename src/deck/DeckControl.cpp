@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QStringList>
 #include <QThread>
 
 #include <dlfcn.h>
@@ -49,7 +50,7 @@ bool Resolve(void* hLibrary, const char* pszName, T& pfn)
 
 // Deck messages go through the main window; before it exists or after it is
 // gone there is nobody to tell but the application, if any.
-void ShowDeckMessageNow(const QString& text)
+void ShowOneDeckMessage(const QString& text)
 {
     if (IMessageOwner* pOwner = MessageOwner()) {
         pOwner->ShowMessage(text, QMessageBox::Warning);
@@ -57,6 +58,31 @@ void ShowDeckMessageNow(const QString& text)
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         ShowAppMessageBox(nullptr, text, QMessageBox::Warning);
+}
+
+// One deck box at a time (UI thread). A deck that keeps reporting would
+// otherwise open a box inside the last one's loop for every report, until
+// the stack ran out. What arrives meanwhile waits, once per text; a report
+// of the fault whose box is open is not shown again.
+void ShowDeckMessageNow(const QString& text)
+{
+    static bool s_bShowing = false;
+    static QStringList s_waiting;
+    if (s_bShowing) {
+        if (!s_waiting.contains(text))
+            s_waiting.append(text);
+        return;
+    }
+    s_bShowing = true;
+    QString next = text;
+    for (;;) {
+        ShowOneDeckMessage(next);
+        s_waiting.removeAll(next);
+        if (s_waiting.isEmpty())
+            break;
+        next = s_waiting.takeFirst();
+    }
+    s_bShowing = false;
 }
 
 // The library's report thread does not wait for the answer: the UI thread may

@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -494,6 +495,43 @@ TEST_F(DeckControlTest, AFailedConnectionIsToldOnlyWhenItWasAskedFor)
     PumpEvents(50);
     ASSERT_EQ(Messages().size(), before + 1);
     EXPECT_EQ(Messages().back(), "The deck on COM3 cannot be reached.");
+}
+
+// A chatty deck: reports keep coming while the first box is open. Each box
+// runs its own event loop, so without coalescing every report opened a box
+// inside the last one until the stack ran out.
+TEST_F(DeckControlTest, DeckReportsOpenOneBoxAtATimeAndARepeatOfTheOpenOneIsDropped)
+{
+    const char* burst[] = {"Fan motor error.", "Tension error.", "Fan motor error.", "Tension error.",
+                           "Servo error.",     "Tension error.", "Fan motor error."};
+    int nDepth = 0;
+    int nDeepest = 0;
+    std::vector<std::string> shown;
+    bool bFired = false;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        ++nDepth;
+        nDeepest = std::max(nDeepest, nDepth);
+        shown.push_back(text.toStdString());
+        if (!bFired) {
+            bFired = true;
+            // As a modal box does: the reports queued meanwhile are delivered
+            // inside this box's loop.
+            std::thread library([&] {
+                for (const char* pszText : burst)
+                    CDeckControl::DeckErrorCallback(1, kDeckErrorText, 0, pszText);
+            });
+            library.join();
+            PumpEvents(50);
+        }
+        --nDepth;
+        return QMessageBox::Ok;
+    });
+    CDeckControl::DeckErrorCallback(1, kDeckErrorText, 0, "Fan motor error.");
+    PumpEvents(50);
+
+    EXPECT_EQ(nDeepest, 1);
+    // The open box's fault is not shown again; the others once each, in order.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Fan motor error.", "Tension error.", "Servo error."}));
 }
 
 TEST_F(DeckControlTest, TheRealLibraryTellsWhyAndWhatDeckItFound)
