@@ -234,7 +234,12 @@ TEST_F(DeckPanelTest, CtrlAltKeysOfTheMainWindowDriveTheDeck)
         SCOPED_TRACE(c.call);
         fake.Reset();
         QTest::keyClick(frame->windowHandle(), c.key, Qt::ControlModifier | Qt::AltModifier);
-        EXPECT_EQ(WithoutTimecodeReads(fake.Calls()).rfind(c.call, 0), 0u) << fake.Calls();
+        // The panel's timer may re-apply the enable rules (CanCommand) before
+        // the key arrives; the key's command is the first call after those.
+        std::string calls = WithoutTimecodeReads(fake.Calls());
+        while (calls.rfind("CanCommand ", 0) == 0)
+            calls.erase(0, calls.find('\n') + 1);
+        EXPECT_EQ(calls.rfind(c.call, 0), 0u) << fake.Calls();
     }
     int nDialogs = 0;
     CDeckControl::SetSetupDialog([&](int32_t&, int32_t&) {
