@@ -1,5 +1,7 @@
 #include "playback/WaveReader.h"
 
+#include "app/RegularFile.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -136,8 +138,9 @@ float SampleToFloat(const unsigned char* p, const WaveSampleFormat& format)
 
 bool ReadWaveLayout(const QString& path, WaveFileLayout* pLayout)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the walk reads 8 bytes at a time at scattered places.
+    QFile file;
+    if (!OpenRegularFile(&file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const qint64 nFileSize = file.size();
     qint64 nFirst = 0;
@@ -228,8 +231,7 @@ bool CWaveSampleReader::Open(const QString& path)
     WaveSampleFormat format;
     if (!ReadWaveLayout(path, &layout) || !DecodeWaveSampleFormat(layout.format, &format))
         return false;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(&m_file, path))
         return false;
     m_format = format;
     m_nDataOffset = layout.nDataOffset;

@@ -3,6 +3,7 @@
 #include "test_wave_files.h"
 #include "test_wave_sound_server.h"
 
+#include "NonRegularPaths.h"
 #include "StudioTestFixture.h"
 
 #include "playback/WavePlayer.h"
@@ -109,6 +110,20 @@ TEST_F(WaveReaderTest, MissingFileIsNoWaveFile)
 {
     WaveFileLayout layout;
     EXPECT_FALSE(ReadWaveLayout(m_dir.filePath(QStringLiteral("none.wav")), &layout));
+}
+
+// Only regular files are read: opening a FIFO waits for a writer, on the UI
+// thread and for ever; a device may never end.
+TEST_F(WaveReaderTest, WhatIsNoRegularFileIsNoWaveFile)
+{
+    for (const NonRegularPath& c : MakeNonRegularPaths(m_dir.path(), QStringLiteral(".wav"))) {
+        SCOPED_TRACE(c.what);
+        WaveFileLayout layout;
+        EXPECT_FALSE(ReadWaveLayout(c.path, &layout));
+        CWaveSampleReader reader;
+        EXPECT_FALSE(reader.Open(c.path));
+        EXPECT_FALSE(reader.IsOpen());
+    }
 }
 
 TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
