@@ -19,6 +19,7 @@ constexpr int kMinFormatBytes = 8;    // tag, channels, samples per second
 constexpr int kPlainFormatBytes = 16; // ... byte rate, block align, bits
 constexpr int kExtensibleFormatBytes = 40;
 constexpr int kMaxChannels = 32; // what the sound server takes
+constexpr int kMaxChunks = 1024; // far more than any WAVE file holds before its samples
 
 // The rest of the KSDATAFORMAT_SUBTYPE GUIDs after their leading format tag.
 constexpr std::array<unsigned char, 12> kSubtypeTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
@@ -45,11 +46,15 @@ bool IdIs(const char id[4], const char* name) { return std::memcmp(id, name, 4) 
 qint64 NextChunk(qint64 nOffset, uint32_t nSize) { return nOffset + 8 + nSize + (nSize & 1); }
 
 // Searches the chunks from nOffset up to nEnd for one with the id; its
-// header offset and size on success.
+// header offset and size on success. Every chunk moves the walk on by at
+// least its 8-byte header, and a file has a handful of chunks: the walk gives
+// up after kMaxChunks, so that a large file of zeros (each 8 bytes an empty
+// "chunk") is judged at once instead of read through.
 bool FindChunk(QFile& file, qint64 nOffset, qint64 nEnd, const char* id, qint64* pOffset, uint32_t* pSize)
 {
     ChunkHeader header;
-    while (nOffset + 8 <= nEnd && ReadChunkHeader(file, nOffset, &header)) {
+    for (int nChunks = 0; nChunks < kMaxChunks && nOffset + 8 <= nEnd && ReadChunkHeader(file, nOffset, &header);
+         ++nChunks) {
         if (IdIs(header.id, id)) {
             *pOffset = nOffset;
             *pSize = header.nSize;
@@ -60,22 +65,19 @@ bool FindChunk(QFile& file, qint64 nOffset, qint64 nEnd, const char* id, qint64*
     return false;
 }
 
-// The top-level RIFF chunk of form "WAVE": the offset of its first subchunk
-// and the end of its contents (within the file).
+// The RIFF chunk of form "WAVE" the file begins with: the offset of its
+// first subchunk and the end of its contents (within the file). A file that
+// begins otherwise is no WAVE file, whatever follows.
 bool FindRiffWave(QFile& file, qint64 nFileSize, qint64* pFirst, qint64* pEnd)
 {
-    qint64 nOffset = 0;
     ChunkHeader header;
-    while (nOffset + 8 <= nFileSize && ReadChunkHeader(file, nOffset, &header)) {
-        char form[4];
-        if (IdIs(header.id, "RIFF") && header.nSize >= 4 && file.read(form, 4) == 4 && IdIs(form, "WAVE")) {
-            *pFirst = nOffset + 12;
-            *pEnd = std::min(nOffset + 8 + static_cast<qint64>(header.nSize), nFileSize);
-            return true;
-        }
-        nOffset = NextChunk(nOffset, header.nSize);
-    }
-    return false;
+    char form[4];
+    if (!ReadChunkHeader(file, 0, &header) || !IdIs(header.id, "RIFF") || header.nSize < 4 || file.read(form, 4) != 4
+        || !IdIs(form, "WAVE"))
+        return false;
+    *pFirst = 12;
+    *pEnd = std::min(8 + static_cast<qint64>(header.nSize), nFileSize);
+    return true;
 }
 
 uint16_t U16(const QByteArray& bytes, int nOffset)

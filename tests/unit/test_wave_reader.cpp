@@ -23,6 +23,15 @@ QByteArray Fmt(uint16_t nChannels = 2, uint32_t nRate = 44100) { return FormatBo
 
 const QByteArray kSamples(400, '\x20');
 
+// "fmt " and "data" after n empty chunks.
+QByteArray AfterEmptyChunks(size_t n)
+{
+    std::vector<Chunk> chunks(n, Chunk{"JUNK", {}});
+    chunks.push_back({"fmt ", Fmt()});
+    chunks.push_back({"data", kSamples});
+    return Riff("WAVE", chunks);
+}
+
 struct ChunkCase {
     const char* name;
     QByteArray bytes;
@@ -63,9 +72,11 @@ std::vector<ChunkCase> ChunkCases()
         {"no data chunk", Riff("WAVE", {{"fmt ", Fmt()}, {"LIST", QByteArray(8, 'x')}}), false, 0, 0},
         {"no fmt chunk", Riff("WAVE", {{"data", kSamples}}), false, 0, 0},
         {"RIFF of another form", Riff("AVI ", {{"fmt ", Fmt()}, {"data", kSamples}}), false, 0, 0},
+        // A file is judged by its first bytes, not searched for a RIFF chunk.
         {"RIFF WAVE after another top-level chunk",
-         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), true, 14 + 44,
-         400},
+         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), false, 0, 0},
+        {"a hundred empty chunks before fmt", AfterEmptyChunks(100), true, 12 + 800 + 24 + 8, 400},
+        {"more chunks before fmt than any WAVE file has", AfterEmptyChunks(2000), false, 0, 0},
         {"RIFX (big-endian) is not RIFF", QByteArray("RIFX") + plain.mid(4), false, 0, 0},
         {"data chunk cut short by the end of the file", truncated, true, 44, 300},
         {"sizes never written back", unsized, true, 44, 400},
@@ -75,6 +86,19 @@ std::vector<ChunkCase> ChunkCases()
         {"empty file", QByteArray(), false, 0, 0},
         {"text", QByteArray("RIFF but not really a file"), false, 0, 0},
     };
+}
+
+// What this process has read from files so far ("rchar" of /proc/self/io).
+qint64 BytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 class WaveReaderTest : public StudioTestFixture {
@@ -123,6 +147,44 @@ TEST_F(WaveReaderTest, WhatIsNoRegularFileIsNoWaveFile)
         CWaveSampleReader reader;
         EXPECT_FALSE(reader.Open(c.path));
         EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+// Any file is judged by a few reads, however large: a sparse gigabyte reads
+// as 8-byte empty "chunks" to a walk that is not bounded. Only what is read
+// is measured (the process's read bytes), never the time.
+TEST_F(WaveReaderTest, ALargeFileIsJudgedFromAFewReads)
+{
+    const qint64 nGigabyte = qint64{1} << 30;
+    const QByteArray header = Riff("WAVE", {{"fmt ", Fmt()}, {"data", {}, 0xFFFFFFF0}});
+    QByteArray endless = header.left(12); // RIFF WAVE of the largest size, then nothing
+    qToLittleEndian<uint32_t>(0xFFFFFFFF, endless.data() + 4);
+    const struct {
+        const char* name;
+        QByteArray head; // at the start of a sparse gigabyte
+        bool bAccepted;
+    } cases[] = {
+        {"zeros", {}, false},
+        {"a RIFF WAVE header, then zeros", endless, false},
+        {"a format chunk, then zeros", endless + ChunkBytes({"fmt ", Fmt()}), false},
+        {"a gigabyte of samples", header, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = MakeFile(c.head);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(nGigabyte)); // sparse: costs no disk
+        file.close();
+        const qint64 nBefore = BytesReadByProcess();
+        WaveFileLayout layout;
+        ASSERT_EQ(ReadWaveLayout(path, &layout), c.bAccepted);
+        EXPECT_LT(BytesReadByProcess() - nBefore, 1 << 20);
+        if (c.bAccepted) {
+            EXPECT_EQ(layout.nDataOffset, 44);
+            EXPECT_EQ(layout.nDataSize, nGigabyte - 44);
+        }
+        QFile::remove(path);
     }
 }
 
