@@ -100,6 +100,13 @@ void ShowUnsupportedFileMessage(const QString& path)
         pFrame->ShowMessage(text, QMessageBox::Warning);
 }
 
+void ShowMissingFileMessage(const QString& path)
+{
+    const QString text = FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_FILE_NOT_FOUND));
+    if (CMainFrame* pFrame = g_pMainFrame)
+        pFrame->ShowMessage(text, QMessageBox::Warning);
+}
+
 void EnableAndRedrawControl(QWidget* pParent, QWidget* pControl, bool bEnable)
 {
     if (!pControl)

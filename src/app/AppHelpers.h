@@ -35,6 +35,8 @@ bool IsPlayableFile(const QString& path);
 
 // "path\n\nThis file is not an MPEG file, ..." through the main window.
 void ShowUnsupportedFileMessage(const QString& path);
+// "path\n\nThis file does not exist." through the main window.
+void ShowMissingFileMessage(const QString& path);
 
 // Enables or disables a child and repaints what lies behind it on a skinned
 // parent.

@@ -18,8 +18,9 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMinFormatBytes = 8;    // tag, channels, samples per second
 constexpr int kPlainFormatBytes = 16; // ... byte rate, block align, bits
 constexpr int kExtensibleFormatBytes = 40;
-constexpr int kMaxChannels = 32; // what the sound server takes
-constexpr int kMaxChunks = 1024; // far more than any WAVE file holds before its samples
+constexpr int kMaxChannels = 32;          // what the sound server takes
+constexpr int kMaxSamplesPerSec = 384000; // likewise
+constexpr int kMaxChunks = 1024;          // far more than any WAVE file holds before its samples
 
 // The rest of the KSDATAFORMAT_SUBTYPE GUIDs after their leading format tag.
 constexpr std::array<unsigned char, 12> kSubtypeTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
@@ -196,11 +197,16 @@ bool DecodeWaveSampleFormat(const QByteArray& format, WaveSampleFormat* pFormat)
     f.nChannels = U16(format, 2);
     f.nSamplesPerSec = static_cast<int32_t>(U32(format, 4));
     f.nBlockAlign = U16(format, 12);
-    if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec <= 0)
+    const int nBits = U16(format, 14);
+    if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec <= 0 || f.nSamplesPerSec > kMaxSamplesPerSec)
         return false;
     if (f.nBlockAlign <= 0 || f.nBlockAlign % f.nChannels != 0)
         return false;
     f.nBytesPerSample = f.nBlockAlign / f.nChannels;
+    // A block align that disagrees with the bits per sample leaves no way to
+    // tell which bytes hold the samples.
+    if (nBits < 1 || (nBits + 7) / 8 != f.nBytesPerSample)
+        return false;
     using Coding = WaveSampleFormat::Coding;
     switch (nTag) {
     case kFormatPcm:

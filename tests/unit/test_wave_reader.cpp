@@ -217,6 +217,19 @@ TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
         {"only 14 bytes", FormatBody(1, 2, 8000, 16).left(14), false, Coding::SignedInt, 0},
         {"block align not a multiple of the channels", Le16(1) + Le16(2) + Le32(8000) + Le32(24000) + Le16(3) + Le16(8),
          false, Coding::SignedInt, 0},
+        // Headers no sound server takes, or whose frames the samples do not fill.
+        {"64 channels", FormatBody(1, 64, 8000, 16), false, Coding::SignedInt, 0},
+        {"rate beyond any output", FormatBody(1, 2, 0x7FFFFFFF, 16), false, Coding::SignedInt, 0},
+        {"rate just beyond any output", FormatBody(1, 2, 384001, 16), false, Coding::SignedInt, 0},
+        {"highest rate", FormatBody(1, 2, 384000, 16), true, Coding::SignedInt, 2},
+        {"zero block align", Le16(1) + Le16(2) + Le32(8000) + Le32(32000) + Le16(0) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"odd block align for 16 bits", Le16(1) + Le16(1) + Le32(8000) + Le32(24000) + Le16(3) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"block align too small for the bits", Le16(1) + Le16(1) + Le32(8000) + Le32(8000) + Le16(1) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"no bits per sample", Le16(1) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(0), false,
+         Coding::SignedInt, 0},
         {"extensible float",
          Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) + Le16(22) + Le16(32) + Le32(3)
              + Le32(3)
@@ -228,6 +241,8 @@ TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
              + Le32(1) + QByteArray(12, '\x7f'),
          false, Coding::SignedInt, 0},
         {"extensible without its extension", FormatBody(0xFFFE, 2, 48000, 16) + Le16(0), false, Coding::SignedInt, 0},
+        {"extensible cut short", FormatBody(0xFFFE, 2, 48000, 16) + Le16(22) + Le16(16) + Le32(3), false,
+         Coding::SignedInt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
