@@ -1,5 +1,6 @@
 #include "app/AppHelpers.h"
 
+#include "app/RegularFile.h"
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
 #include "playback/WavePlayer.h"
@@ -34,8 +35,8 @@ bool CanonicalizePath(const QString& path, QString* pOut)
 
 bool FormatFileSizeKB(const QString& path, QString* pOut)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!OpenRegularFile(&file, path, QIODevice::Unbuffered))
         return false;
     const qint64 size = file.size();
     if (size < 0)
@@ -95,6 +96,13 @@ bool IsPlayableFile(const QString& path)
 void ShowUnsupportedFileMessage(const QString& path)
 {
     const QString text = FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_UNSUPPORTED_FILE));
+    if (CMainFrame* pFrame = g_pMainFrame)
+        pFrame->ShowMessage(text, QMessageBox::Warning);
+}
+
+void ShowMissingFileMessage(const QString& path)
+{
+    const QString text = FormatStringId(IDS_FMT_PATH_AND_MESSAGE, path, LoadStringId(IDS_FILE_NOT_FOUND));
     if (CMainFrame* pFrame = g_pMainFrame)
         pFrame->ShowMessage(text, QMessageBox::Warning);
 }

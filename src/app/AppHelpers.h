@@ -16,7 +16,7 @@ inline constexpr int kMaxPathBytes = 519;
 bool CanonicalizePath(const QString& path, QString* pOut);
 
 // The file's size in whole KB with thousands separators ("1,000KB"); false when
-// the file cannot be opened, leaving pOut alone.
+// it is not a regular file or cannot be opened, leaving pOut alone.
 bool FormatFileSizeKB(const QString& path, QString* pOut);
 
 // Picture size of a conversion type (0 720 wide, 1 352 x 240/288, 2 352 x
@@ -35,6 +35,8 @@ bool IsPlayableFile(const QString& path);
 
 // "path\n\nThis file is not an MPEG file, ..." through the main window.
 void ShowUnsupportedFileMessage(const QString& path);
+// "path\n\nThis file does not exist." through the main window.
+void ShowMissingFileMessage(const QString& path);
 
 // Enables or disables a child and repaints what lies behind it on a skinned
 // parent.

@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QThread>
 
@@ -291,8 +293,20 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
     frame.activateWindow();
     frame.raise();
 
-    if (!bFile || canonical.isEmpty())
+    if (!bFile)
         return;
+    if (canonical.isEmpty()) {
+        // Named but not taken: missing (a dangling or looping link too), or
+        // a path longer than the program carries. Said, not ignored: the
+        // user would otherwise wait for a file that never comes.
+        const QString& named = cmdInfo.m_strFileName;
+        const QString shown = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+        if (QFileInfo::exists(named))
+            ShowUnsupportedFileMessage(shown);
+        else
+            ShowMissingFileMessage(shown);
+        return;
+    }
     if (bRefused) {
         ShowUnsupportedFileMessage(canonical);
         return;

@@ -1,5 +1,6 @@
 #include "batch/BatchList.h"
 
+#include "app/RegularFile.h"
 #include "batch/Timecode.h"
 #include "device/RegSettings.h"
 #include "res/ResourceIds.h"
@@ -407,8 +408,8 @@ bool CBatchList::SaveList(const QString& strPath) const
 
 int CBatchList::LoadList(const QString& strPath, const MessageSink& message)
 {
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(&file, strPath))
         return -1;
     QString strText = QString::fromUtf8(file.readAll());
     // Text mode: a CR LF pair reads as one line feed.

@@ -1,5 +1,6 @@
 #include "batch/BatchListFile.h"
 
+#include "app/RegularFile.h"
 #include "batch/CsvFormat.h"
 #include "batch/EdlFormat.h"
 
@@ -57,8 +58,8 @@ BatchListLoad LoadBatchListFile(CBatchList& list, const QString& strPath, const 
         return load;
     }
 
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(&file, strPath))
         return load;
     load.bOpened = true;
     const QString strText = QString::fromUtf8(file.readAll());

@@ -1,5 +1,7 @@
 #include "playback/WaveReader.h"
 
+#include "app/RegularFile.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -16,7 +18,9 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMinFormatBytes = 8;    // tag, channels, samples per second
 constexpr int kPlainFormatBytes = 16; // ... byte rate, block align, bits
 constexpr int kExtensibleFormatBytes = 40;
-constexpr int kMaxChannels = 32; // what the sound server takes
+constexpr int kMaxChannels = 32;          // what the sound server takes
+constexpr int kMaxSamplesPerSec = 384000; // likewise
+constexpr int kMaxChunks = 1024;          // far more than any WAVE file holds before its samples
 
 // The rest of the KSDATAFORMAT_SUBTYPE GUIDs after their leading format tag.
 constexpr std::array<unsigned char, 12> kSubtypeTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
@@ -43,11 +47,15 @@ bool IdIs(const char id[4], const char* name) { return std::memcmp(id, name, 4) 
 qint64 NextChunk(qint64 nOffset, uint32_t nSize) { return nOffset + 8 + nSize + (nSize & 1); }
 
 // Searches the chunks from nOffset up to nEnd for one with the id; its
-// header offset and size on success.
+// header offset and size on success. Every chunk moves the walk on by at
+// least its 8-byte header, and a file has a handful of chunks: the walk gives
+// up after kMaxChunks, so that a large file of zeros (each 8 bytes an empty
+// "chunk") is judged at once instead of read through.
 bool FindChunk(QFile& file, qint64 nOffset, qint64 nEnd, const char* id, qint64* pOffset, uint32_t* pSize)
 {
     ChunkHeader header;
-    while (nOffset + 8 <= nEnd && ReadChunkHeader(file, nOffset, &header)) {
+    for (int nChunks = 0; nChunks < kMaxChunks && nOffset + 8 <= nEnd && ReadChunkHeader(file, nOffset, &header);
+         ++nChunks) {
         if (IdIs(header.id, id)) {
             *pOffset = nOffset;
             *pSize = header.nSize;
@@ -58,22 +66,19 @@ bool FindChunk(QFile& file, qint64 nOffset, qint64 nEnd, const char* id, qint64*
     return false;
 }
 
-// The top-level RIFF chunk of form "WAVE": the offset of its first subchunk
-// and the end of its contents (within the file).
+// The RIFF chunk of form "WAVE" the file begins with: the offset of its
+// first subchunk and the end of its contents (within the file). A file that
+// begins otherwise is no WAVE file, whatever follows.
 bool FindRiffWave(QFile& file, qint64 nFileSize, qint64* pFirst, qint64* pEnd)
 {
-    qint64 nOffset = 0;
     ChunkHeader header;
-    while (nOffset + 8 <= nFileSize && ReadChunkHeader(file, nOffset, &header)) {
-        char form[4];
-        if (IdIs(header.id, "RIFF") && header.nSize >= 4 && file.read(form, 4) == 4 && IdIs(form, "WAVE")) {
-            *pFirst = nOffset + 12;
-            *pEnd = std::min(nOffset + 8 + static_cast<qint64>(header.nSize), nFileSize);
-            return true;
-        }
-        nOffset = NextChunk(nOffset, header.nSize);
-    }
-    return false;
+    char form[4];
+    if (!ReadChunkHeader(file, 0, &header) || !IdIs(header.id, "RIFF") || header.nSize < 4 || file.read(form, 4) != 4
+        || !IdIs(form, "WAVE"))
+        return false;
+    *pFirst = 12;
+    *pEnd = std::min(8 + static_cast<qint64>(header.nSize), nFileSize);
+    return true;
 }
 
 uint16_t U16(const QByteArray& bytes, int nOffset)
@@ -136,8 +141,9 @@ float SampleToFloat(const unsigned char* p, const WaveSampleFormat& format)
 
 bool ReadWaveLayout(const QString& path, WaveFileLayout* pLayout)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the walk reads 8 bytes at a time at scattered places.
+    QFile file;
+    if (!OpenRegularFile(&file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const qint64 nFileSize = file.size();
     qint64 nFirst = 0;
@@ -191,11 +197,16 @@ bool DecodeWaveSampleFormat(const QByteArray& format, WaveSampleFormat* pFormat)
     f.nChannels = U16(format, 2);
     f.nSamplesPerSec = static_cast<int32_t>(U32(format, 4));
     f.nBlockAlign = U16(format, 12);
-    if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec <= 0)
+    const int nBits = U16(format, 14);
+    if (f.nChannels < 1 || f.nChannels > kMaxChannels || f.nSamplesPerSec <= 0 || f.nSamplesPerSec > kMaxSamplesPerSec)
         return false;
     if (f.nBlockAlign <= 0 || f.nBlockAlign % f.nChannels != 0)
         return false;
     f.nBytesPerSample = f.nBlockAlign / f.nChannels;
+    // A block align that disagrees with the bits per sample leaves no way to
+    // tell which bytes hold the samples.
+    if (nBits < 1 || (nBits + 7) / 8 != f.nBytesPerSample)
+        return false;
     using Coding = WaveSampleFormat::Coding;
     switch (nTag) {
     case kFormatPcm:
@@ -228,8 +239,7 @@ bool CWaveSampleReader::Open(const QString& path)
     WaveSampleFormat format;
     if (!ReadWaveLayout(path, &layout) || !DecodeWaveSampleFormat(layout.format, &format))
         return false;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(&m_file, path))
         return false;
     m_format = format;
     m_nDataOffset = layout.nDataOffset;

@@ -5,7 +5,9 @@
 // designed around: chunks are word aligned, a descent searches forward at its
 // level, the "fmt " chunk is searched for from the start of the RIFF WAVE
 // chunk and the "data" chunk only after the end of "fmt ". So a file whose
-// "data" comes before its "fmt " is not a WAVE file here.
+// "data" comes before its "fmt " is not a WAVE file here. Unlike that reader,
+// the RIFF WAVE chunk must begin the file and a search gives up after a
+// bounded number of chunks: any file, however large, is judged in a few reads.
 #pragma once
 
 #include <QByteArray>
@@ -21,10 +23,11 @@ struct WaveFileLayout {
     qint64 nDataSize = 0;   // sample bytes present: the declared size, cut at the end of the file
 };
 
-// False when the file cannot be opened, holds no RIFF chunk of form "WAVE",
-// or that chunk lacks a "fmt " chunk or a "data" chunk after it. A "fmt "
-// chunk that runs past the end of the file (a short read) or is too short to
-// give the channel count and the sampling rate (8 bytes) fails too.
+// False when the file is not a regular file or cannot be opened, does not
+// begin with a RIFF chunk of form "WAVE", or that chunk lacks a "fmt " chunk
+// or a "data" chunk after it. A "fmt " chunk that runs past the end of the
+// file (a short read) or is too short to give the channel count and the
+// sampling rate (8 bytes) fails too.
 bool ReadWaveLayout(const QString& path, WaveFileLayout* pLayout);
 
 // Channel count and sampling rate from a "fmt " chunk (at least 8 bytes).

@@ -203,6 +203,7 @@ enum StringId : int {
     IDS_FMT_TEXT_AND_FILE = 20007,     // "%s\n%s": a message's first line, then the file it is about
     IDS_FMT_LOST_PICTURES = 20008,     // a result message, then the pictures lost by cause
     IDS_FMT_STOPPED_FOR_SPACE = 20009, // a result message, then why the recording stopped: free space, folder
+    IDS_FILE_NOT_FOUND = 20010,        // "This file does not exist.": a file named to play that is not there
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };

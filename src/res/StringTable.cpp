@@ -215,6 +215,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FMT_TEXT_AND_FILE, "%s\n%s"},
     {IDS_FMT_LOST_PICTURES, "%s\n%u pictures lost (%u not delivered by the source, %u not encoded in time)."},
     {IDS_FMT_STOPPED_FOR_SPACE, "%s\n\nThe recording was stopped before the disk filled up: only %s is free in %s."},
+    {IDS_FILE_NOT_FOUND, "This file does not exist."},
 
     {IDS_APP_TITLE, "Ostrel"},
 };

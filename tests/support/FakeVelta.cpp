@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 
 FakeVelta& FakeVelta::Instance()
 {
@@ -197,6 +198,17 @@ int TerminateSession(const char* name, int s, int half)
 }
 
 std::string Str(const char* p) { return p ? std::string("\"") + p + "\"" : "null"; }
+
+// The board opens only regular files: a FIFO, a directory or a device that
+// is there is refused, whatever a script says (a missing file is left to
+// the script, as most tests name files they never make).
+int RefuseNonRegular(const char* path, int r)
+{
+    struct stat st {};
+    if (r == 0 && path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return VELTA_ERROR_SYSTEM_ERROR;
+    return r;
+}
 
 } // namespace
 
@@ -533,7 +545,7 @@ int DEC_Can_Playback(int s) { return F().Call("DEC_Can_Playback", {s}); }
 int DEC_Set_Movie_File_Ex(int s, const char* path, FileInfoRecord* info)
 {
     LOCKED;
-    const int r = F().Call("DEC_Set_Movie_File_Ex", {s}, Str(path));
+    const int r = RefuseNonRegular(path, F().Call("DEC_Set_Movie_File_Ex", {s}, Str(path)));
     if (r == 0 && info)
         *info = B().fileInfo;
     return r;
@@ -626,7 +638,7 @@ int DEC_Get_Image_Size(int s, int* w, int* h)
 int DEC_Get_File_Type(int s, const char* path, FileInfoRecord* info)
 {
     LOCKED;
-    const int r = F().Call("DEC_Get_File_Type", {s}, Str(path));
+    const int r = RefuseNonRegular(path, F().Call("DEC_Get_File_Type", {s}, Str(path)));
     if (r == 0 && info)
         *info = B().fileInfo;
     return r;
@@ -634,7 +646,7 @@ int DEC_Get_File_Type(int s, const char* path, FileInfoRecord* info)
 int DEC_Get_File_Information(int s, const char* path, FileInfoRecord* info)
 {
     LOCKED;
-    const int r = F().Call("DEC_Get_File_Information", {s}, Str(path));
+    const int r = RefuseNonRegular(path, F().Call("DEC_Get_File_Information", {s}, Str(path)));
     if (r == 0 && info)
         *info = B().fileInfo;
     return r;

@@ -1,6 +1,7 @@
 #include "app/AppHelpers.h"
 #include "device/MulDiv.h"
 
+#include "NonRegularPaths.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -37,6 +38,11 @@ TEST(AppHelpers, FormatFileSizeKBGroupsThousands)
     QString text = QStringLiteral("untouched");
     EXPECT_FALSE(FormatFileSizeKB(dir.filePath(QStringLiteral("missing")), &text));
     EXPECT_EQ(text, QStringLiteral("untouched"));
+    // The file-information sheet asks on the UI thread: a FIFO must not hold it.
+    for (const NonRegularPath& c : MakeNonRegularPaths(dir.path(), QStringLiteral(".m2p"))) {
+        EXPECT_FALSE(FormatFileSizeKB(c.path, &text)) << c.what;
+        EXPECT_EQ(text, QStringLiteral("untouched")) << c.what;
+    }
 }
 
 TEST(AppHelpers, GetFrameSizeByCodeAndSystem)

@@ -8,6 +8,7 @@
 #include "batch/EdlFormat.h"
 #include "batch/Timecode.h"
 
+#include "NonRegularPaths.h"
 #include "StudioTestFixture.h"
 
 #include <QDir>
@@ -408,6 +409,15 @@ TEST_F(BatchListInterchangeTest, ClipNamesFromAListNeverLeaveTheBatchFolder)
 
     // An unreadable file adds nothing; a .cbl forgets an edit list's title and tape.
     EXPECT_FALSE(LoadBatchListFile(list, Path("missing.edl"), {}).bOpened);
+    // Nor is anything but a regular file opened: a FIFO would hold the UI for ever.
+    for (const QString& suffix : {S(".cbl"), S(".edl"), S(".csv")}) {
+        QTemporaryDir special;
+        for (const NonRegularPath& c : MakeNonRegularPaths(special.path(), suffix)) {
+            const BatchListLoad load = LoadBatchListFile(list, c.path, {});
+            EXPECT_FALSE(load.bOpened) << c.what << suffix.toStdString();
+            EXPECT_EQ(load.nAdded, 0) << c.what << suffix.toStdString();
+        }
+    }
     list.SetTitle(S("old"));
     list.SetTape(S("A001"));
     Write(Path("plain.cbl"), QByteArray(" 1 00:00:01;00 00:00:02;00 x a.m2p\r\n"));

@@ -8,6 +8,7 @@
 #include "video/OverlayFrame.h"
 
 #include "MainFramePeer.h"
+#include "NonRegularPaths.h"
 #include "VeltaApi.h"
 
 #include <QApplication>
@@ -201,4 +202,48 @@ TEST_F(Startup, RefusedCommandLineFileLeavesAWorkingCaptureMode)
     for (QWidget* pWindow : QApplication::topLevelWidgets())
         EXPECT_FALSE(pWindow->isVisible() && qobject_cast<QFileDialog*>(pWindow)) << "no dialog by itself";
     app.ExitInstance();
+}
+
+// A file named at start that cannot be taken is said so, once the window is
+// up: one that is not there (also a dangling or looping link) as missing,
+// anything else the board cannot open (a FIFO, whose open would wait for
+// ever; a folder; a path longer than the program carries) as unsupported.
+// Either way the program stays in capture mode and opens no dialog by itself.
+TEST_F(Startup, CommandLineFilesThatCannotBeTakenAreSaidSo)
+{
+    QTemporaryDir media;
+    std::vector<NonRegularPath> cases = MakeNonRegularPaths(media.path(), QStringLiteral(".m2p"));
+    // 600 bytes, in folders of legal name length; one there, one not.
+    const QString deep = media.path() + u'/' + QString(200, u'd') + u'/' + QString(200, u'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longName = deep + u'/' + QString(595 - deep.size(), u'f') + QStringLiteral(".m2p");
+    ASSERT_EQ(longName.toUtf8().size(), 600);
+    QFile longFile(longName);
+    ASSERT_TRUE(longFile.open(QIODevice::WriteOnly));
+    longFile.close();
+    cases.push_back({"600-byte path", longName, true});
+    cases.push_back(
+        {"600-byte path to nothing", deep + u'/' + QString(595 - deep.size(), u'g') + QStringLiteral(".m2p"), false});
+
+    for (const NonRegularPath& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t nBefore = Messages().size();
+        CStudioApp app;
+        ASSERT_TRUE(app.InitInstance({c.path}));
+        PumpEvents(100);
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        const std::vector<std::string> all = Messages();
+        const std::vector<std::string> shown(all.begin() + static_cast<long>(nBefore), all.end());
+        const QString expected = c.path + QStringLiteral("\n\n")
+                                 + (c.bExists ? QStringLiteral("This file is not an MPEG file, or the file format is "
+                                                               "not supported.")
+                                              : QStringLiteral("This file does not exist."));
+        EXPECT_EQ(shown, std::vector<std::string>{expected.toStdString()});
+        EXPECT_FALSE(IsPlaybackMode(Peer(frame).m_nMode));
+        EXPECT_NE(Peer(frame).m_strCurrentFile, c.path);
+        for (QWidget* pWindow : QApplication::topLevelWidgets())
+            EXPECT_FALSE(pWindow->isVisible() && qobject_cast<QFileDialog*>(pWindow)) << "no dialog by itself";
+        app.ExitInstance();
+    }
 }

@@ -421,6 +421,14 @@ TEST_F(WavePlayerTest, AWaveFileThePlayerCannotPlayIsRefusedLikeAnUnsupportedFil
     } cases[] = {
         {"adpcm.wav", FormatBody(2, 2, 22050, 4)},
         {"wide.wav", FormatBody(1, 1, 8000, 64)},
+        // Damaged headers.
+        {"no_channels.wav", FormatBody(1, 0, 44100, 16)},
+        {"no_rate.wav", FormatBody(1, 2, 0, 16)},
+        {"odd_align.wav", Le16(1) + Le16(2) + Le32(44100) + Le32(44100 * 3) + Le16(3) + Le16(16)},
+        {"no_align.wav", Le16(1) + Le16(2) + Le32(44100) + Le32(44100 * 4) + Le16(0) + Le16(16)},
+        {"ch64.wav", FormatBody(1, 64, 44100, 16)},
+        {"rate_max.wav", FormatBody(1, 2, 0x7FFFFFFF, 16)},
+        {"short_extensible.wav", FormatBody(0xFFFE, 2, 44100, 16) + Le16(0)},
     };
     CMainFrame frame;
     ASSERT_TRUE(frame.Create());

@@ -3,6 +3,7 @@
 #include "test_wave_files.h"
 #include "test_wave_sound_server.h"
 
+#include "NonRegularPaths.h"
 #include "StudioTestFixture.h"
 
 #include "playback/WavePlayer.h"
@@ -21,6 +22,15 @@ namespace {
 QByteArray Fmt(uint16_t nChannels = 2, uint32_t nRate = 44100) { return FormatBody(1, nChannels, nRate, 16); }
 
 const QByteArray kSamples(400, '\x20');
+
+// "fmt " and "data" after n empty chunks.
+QByteArray AfterEmptyChunks(size_t n)
+{
+    std::vector<Chunk> chunks(n, Chunk{"JUNK", {}});
+    chunks.push_back({"fmt ", Fmt()});
+    chunks.push_back({"data", kSamples});
+    return Riff("WAVE", chunks);
+}
 
 struct ChunkCase {
     const char* name;
@@ -62,9 +72,11 @@ std::vector<ChunkCase> ChunkCases()
         {"no data chunk", Riff("WAVE", {{"fmt ", Fmt()}, {"LIST", QByteArray(8, 'x')}}), false, 0, 0},
         {"no fmt chunk", Riff("WAVE", {{"data", kSamples}}), false, 0, 0},
         {"RIFF of another form", Riff("AVI ", {{"fmt ", Fmt()}, {"data", kSamples}}), false, 0, 0},
+        // A file is judged by its first bytes, not searched for a RIFF chunk.
         {"RIFF WAVE after another top-level chunk",
-         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), true, 14 + 44,
-         400},
+         ChunkBytes({"JUNK", QByteArray(6, 'j')}) + Riff("WAVE", {{"fmt ", Fmt()}, {"data", kSamples}}), false, 0, 0},
+        {"a hundred empty chunks before fmt", AfterEmptyChunks(100), true, 12 + 800 + 24 + 8, 400},
+        {"more chunks before fmt than any WAVE file has", AfterEmptyChunks(2000), false, 0, 0},
         {"RIFX (big-endian) is not RIFF", QByteArray("RIFX") + plain.mid(4), false, 0, 0},
         {"data chunk cut short by the end of the file", truncated, true, 44, 300},
         {"sizes never written back", unsized, true, 44, 400},
@@ -74,6 +86,19 @@ std::vector<ChunkCase> ChunkCases()
         {"empty file", QByteArray(), false, 0, 0},
         {"text", QByteArray("RIFF but not really a file"), false, 0, 0},
     };
+}
+
+// What this process has read from files so far ("rchar" of /proc/self/io).
+qint64 BytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 class WaveReaderTest : public StudioTestFixture {
@@ -111,6 +136,58 @@ TEST_F(WaveReaderTest, MissingFileIsNoWaveFile)
     EXPECT_FALSE(ReadWaveLayout(m_dir.filePath(QStringLiteral("none.wav")), &layout));
 }
 
+// Only regular files are read: opening a FIFO waits for a writer, on the UI
+// thread and for ever; a device may never end.
+TEST_F(WaveReaderTest, WhatIsNoRegularFileIsNoWaveFile)
+{
+    for (const NonRegularPath& c : MakeNonRegularPaths(m_dir.path(), QStringLiteral(".wav"))) {
+        SCOPED_TRACE(c.what);
+        WaveFileLayout layout;
+        EXPECT_FALSE(ReadWaveLayout(c.path, &layout));
+        CWaveSampleReader reader;
+        EXPECT_FALSE(reader.Open(c.path));
+        EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+// Any file is judged by a few reads, however large: a sparse gigabyte reads
+// as 8-byte empty "chunks" to a walk that is not bounded. Only what is read
+// is measured (the process's read bytes), never the time.
+TEST_F(WaveReaderTest, ALargeFileIsJudgedFromAFewReads)
+{
+    const qint64 nGigabyte = qint64{1} << 30;
+    const QByteArray header = Riff("WAVE", {{"fmt ", Fmt()}, {"data", {}, 0xFFFFFFF0}});
+    QByteArray endless = header.left(12); // RIFF WAVE of the largest size, then nothing
+    qToLittleEndian<uint32_t>(0xFFFFFFFF, endless.data() + 4);
+    const struct {
+        const char* name;
+        QByteArray head; // at the start of a sparse gigabyte
+        bool bAccepted;
+    } cases[] = {
+        {"zeros", {}, false},
+        {"a RIFF WAVE header, then zeros", endless, false},
+        {"a format chunk, then zeros", endless + ChunkBytes({"fmt ", Fmt()}), false},
+        {"a gigabyte of samples", header, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = MakeFile(c.head);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(nGigabyte)); // sparse: costs no disk
+        file.close();
+        const qint64 nBefore = BytesReadByProcess();
+        WaveFileLayout layout;
+        ASSERT_EQ(ReadWaveLayout(path, &layout), c.bAccepted);
+        EXPECT_LT(BytesReadByProcess() - nBefore, 1 << 20);
+        if (c.bAccepted) {
+            EXPECT_EQ(layout.nDataOffset, 44);
+            EXPECT_EQ(layout.nDataSize, nGigabyte - 44);
+        }
+        QFile::remove(path);
+    }
+}
+
 TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
 {
     using Coding = WaveSampleFormat::Coding;
@@ -140,6 +217,19 @@ TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
         {"only 14 bytes", FormatBody(1, 2, 8000, 16).left(14), false, Coding::SignedInt, 0},
         {"block align not a multiple of the channels", Le16(1) + Le16(2) + Le32(8000) + Le32(24000) + Le16(3) + Le16(8),
          false, Coding::SignedInt, 0},
+        // Headers no sound server takes, or whose frames the samples do not fill.
+        {"64 channels", FormatBody(1, 64, 8000, 16), false, Coding::SignedInt, 0},
+        {"rate beyond any output", FormatBody(1, 2, 0x7FFFFFFF, 16), false, Coding::SignedInt, 0},
+        {"rate just beyond any output", FormatBody(1, 2, 384001, 16), false, Coding::SignedInt, 0},
+        {"highest rate", FormatBody(1, 2, 384000, 16), true, Coding::SignedInt, 2},
+        {"zero block align", Le16(1) + Le16(2) + Le32(8000) + Le32(32000) + Le16(0) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"odd block align for 16 bits", Le16(1) + Le16(1) + Le32(8000) + Le32(24000) + Le16(3) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"block align too small for the bits", Le16(1) + Le16(1) + Le32(8000) + Le32(8000) + Le16(1) + Le16(16), false,
+         Coding::SignedInt, 0},
+        {"no bits per sample", Le16(1) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(0), false,
+         Coding::SignedInt, 0},
         {"extensible float",
          Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) + Le16(22) + Le16(32) + Le32(3)
              + Le32(3)
@@ -151,6 +241,8 @@ TEST_F(WaveReaderTest, SampleCodingsThePlayerDecodes)
              + Le32(1) + QByteArray(12, '\x7f'),
          false, Coding::SignedInt, 0},
         {"extensible without its extension", FormatBody(0xFFFE, 2, 48000, 16) + Le16(0), false, Coding::SignedInt, 0},
+        {"extensible cut short", FormatBody(0xFFFE, 2, 48000, 16) + Le16(22) + Le16(16) + Le32(3), false,
+         Coding::SignedInt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

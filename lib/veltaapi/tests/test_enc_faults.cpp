@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -217,6 +218,47 @@ TEST_F(FaultTest, AKilledRecordingLeavesFilesReadableToWithinASecond)
             EXPECT_LT(seconds, 4.0) << name;
         }
     }
+}
+
+// A recording goes only to regular files: opening a FIFO for writing waits
+// for a reader for ever (on the caller's thread), a device would swallow
+// the recording. The name is refused and left as it was.
+TEST_F(FaultTest, ARecordingIsRefusedWhereNoRegularFileCanBeWritten)
+{
+    const std::string fifo = Path("fifo.m2p");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder.m2p"));
+    std::filesystem::create_symlink(fifo, Path("to_fifo.m2p"));
+    ASSERT_EQ(OpenEncoder(1), VELTA_SUCCESS);
+    UseFiles();
+    for (const std::string& target : {fifo, Path("to_fifo.m2p"), Path("folder.m2p"), std::string("/dev/null")}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(ENC_Set_Movie_File(1, VELTA_CAPTURE_SYSTEM, target.c_str()), VELTA_SUCCESS);
+        EXPECT_EQ(ENC_Record_Movie(1, VELTA_CAPTURE_SYSTEM), VELTA_ERROR_SYSTEM_ERROR);
+        int status = 0;
+        ENC_Get_Status(1, &status);
+        EXPECT_EQ(status, VELTA_STATUS_IDLE);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(CallbackLog::Instance().Entries().empty());
+
+    // veltactl says so by name, before it records anything.
+    const char* tool = std::getenv("VELTACTL");
+    if (!tool)
+        GTEST_SKIP() << "VELTACTL is not set";
+    QProcess process;
+    process.start(QString::fromLocal8Bit(tool),
+                  {QStringLiteral("capture"), QStringLiteral("--out"), QString::fromStdString(fifo),
+                   QStringLiteral("--mode"), QStringLiteral("16"), QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Generous: a veltactl that waits on the FIFO never ends by itself.
+    ASSERT_TRUE(process.waitForFinished(120000)) << "veltactl waits on the FIFO";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), VELTA_ERROR_SYSTEM_ERROR);
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.contains(QByteArray::fromStdString(fifo + " is not a regular file"))) << errors.constData();
+    EXPECT_FALSE(errors.contains("veltactl: recording")) << errors.constData();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 class InputTest : public FaultTest {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -326,6 +327,12 @@ TEST_F(SessionTest, EncodeFileIsCheckedWhenSet)
         EXPECT_EQ(ENC_Set_Video_Encode_File(1, file.c_str()), c.result) << c.text;
     }
     EXPECT_EQ(ENC_Set_Video_Encode_File(1, Path("missing.vep").c_str()), VELTA_ERROR_SYSTEM_ERROR);
+    // Only a regular file is read: a FIFO without a writer would hold the
+    // caller (the program's UI thread) for ever.
+    const std::string fifo = Path("fifo.vep");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, m_dir, std::string("/dev/zero")})
+        EXPECT_EQ(ENC_Set_Video_Encode_File(1, path.c_str()), VELTA_ERROR_SYSTEM_ERROR) << path;
     // The record itself keeps what was last set.
     VideoEncodeParameterEx ex{};
     ENC_Get_Video_Encode_Parameter_Ex(1, &ex);

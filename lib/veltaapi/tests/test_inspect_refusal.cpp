@@ -12,6 +12,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,11 +115,52 @@ TEST_F(InspectRefusal, RefusesWhatIsNotMpegVideoOrAudio)
     }
 }
 
+// Only regular files are read: a FIFO without a writer would hold the
+// caller in open(2) for ever, a device may never end.
 TEST_F(InspectRefusal, UnreadablePathsAreSystemErrors)
 {
-    FileInfoRecord info{};
-    EXPECT_EQ(Inspect(s_dir / "missing.m2p", info), VELTA_ERROR_SYSTEM_ERROR);
-    EXPECT_EQ(Inspect(s_dir, info), VELTA_ERROR_SYSTEM_ERROR);
+    const fs::path dir = s_dir / "special";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "fifo.m2p";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir / "to_fifo.m2p");
+    fs::create_symlink(dir / "nowhere.m2p", dir / "dangling.m2p");
+    fs::create_symlink(dir / "loop.m2p", dir / "loop.m2p");
+    const fs::path paths[] = {dir / "missing.m2p", dir, fifo, dir / "to_fifo.m2p", "/dev/null", dir / "dangling.m2p",
+                              dir / "loop.m2p"};
+    for (const fs::path& path : paths) {
+        FileInfoRecord info;
+        std::memset(&info, 0xA5, sizeof info);
+        EXPECT_EQ(Inspect(path, info), VELTA_ERROR_SYSTEM_ERROR) << path;
+        static const FileInfoRecord zero{};
+        EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << path;
+        uint32_t nMs = 123;
+        EXPECT_EQ(DEC_Get_Playback_Time_Ex(1, path.c_str(), &nMs), VELTA_ERROR_SYSTEM_ERROR) << path;
+        EXPECT_EQ(nMs, 0u);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(InspectRefusal, VeltactlSaysWhenAFileIsNotARegularFile)
+{
+    const char* tool = std::getenv("VELTACTL");
+    if (!tool)
+        GTEST_SKIP() << "VELTACTL is not set";
+    const fs::path fifo = s_dir / "info_fifo.m2p";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = std::string("'") + tool + "' info '" + fifo.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), VELTA_ERROR_SYSTEM_ERROR);
+    EXPECT_NE(output.find(fifo.string() + " is not a regular file"), std::string::npos) << output;
 }
 
 TEST_F(InspectRefusal, ChecksItsArguments)

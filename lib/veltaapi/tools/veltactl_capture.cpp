@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,6 +197,24 @@ std::string FileName(const std::string& base, int streamType, int coding, int au
     return stem + "." + ext;
 }
 
+// A recording onto a FIFO would wait for a reader for ever: the files the
+// mode writes are checked by name before the board is opened (the board
+// refuses them too, with a bare error code).
+int RefuseNonRegularFiles(const Options& o)
+{
+    for (int type : {VELTA_CAPTURE_AUDIO, VELTA_CAPTURE_VIDEO, VELTA_CAPTURE_SYSTEM}) {
+        const bool written = o.mode == VELTA_CAPTURE_AUDIO_VIDEO ? type != VELTA_CAPTURE_SYSTEM : type == o.mode;
+        const std::string path = FileName(o.base, type, o.coding, o.audioFormat);
+        struct stat st {};
+        if (written && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "veltactl: %s is not a regular file; a recording is written only to a regular file\n",
+                         path.c_str());
+            return VELTA_ERROR_SYSTEM_ERROR;
+        }
+    }
+    return 0;
+}
+
 int Fail(const char* what, int rc)
 {
     const char* name = Velta_Error_Name(rc);
@@ -273,6 +292,8 @@ int RunCaptureCommand(int argc, char** argv)
     Options o;
     if (int rc = Parse(argc, argv, o))
         return rc > 0 ? 0 : 64;
+    if (int rc = RefuseNonRegularFiles(o))
+        return rc;
 
     int session = 0;
     int rc = VELTA_ERROR_DEVICE_NOT_FOUND;

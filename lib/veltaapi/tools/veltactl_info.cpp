@@ -6,6 +6,7 @@
 #include "VeltaApi.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int RunInfoCommand(int argc, char** argv)
 {
@@ -17,6 +18,9 @@ int RunInfoCommand(int argc, char** argv)
     // Inspection needs no open session; any valid number will do.
     const int rc = DEC_Get_File_Information(VELTA_SESSION_MIN, argv[1], &info);
     if (rc != VELTA_SUCCESS) {
+        struct stat st {};
+        if (::stat(argv[1], &st) == 0 && !S_ISREG(st.st_mode))
+            std::fprintf(stderr, "veltactl: %s is not a regular file\n", argv[1]);
         const char* name = Velta_Error_Name(rc);
         std::fprintf(stderr, "veltactl: %s: %d (%s)\n", argv[1], rc, name ? name : "unknown");
         return rc;

@@ -1,5 +1,6 @@
 #include "core/EncodeFile.h"
 
+#include "core/RegularFile.h"
 #include "core/Validate.h"
 
 #include <algorithm>
@@ -7,14 +8,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace velta {
 
 namespace {
 
-constexpr std::streamsize kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 std::string Trim(const std::string& s)
 {
@@ -83,14 +85,23 @@ bool Assign(VideoEncodeParameterEx& r, const std::string& name, long value)
 
 int ApplyVideoEncodeFile(const char* path, VideoEncodeParameterEx& record)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return VELTA_ERROR_SYSTEM_ERROR;
-    std::string text(static_cast<size_t>(kMaxFileBytes) + 1, '\0');
-    in.read(text.data(), kMaxFileBytes + 1);
-    if (in.gcount() > kMaxFileBytes)
+    std::string text(kMaxFileBytes + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > kMaxFileBytes)
         return VELTA_ERROR_LIMIT_EXCEEDED;
-    text.resize(static_cast<size_t>(in.gcount()));
+    text.resize(got);
 
     VideoEncodeParameterEx result = record;
     size_t pos = 0;

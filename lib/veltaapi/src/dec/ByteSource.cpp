@@ -1,5 +1,7 @@
 #include "dec/ByteSource.h"
 
+#include "core/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -38,11 +40,11 @@ FileByteSource::~FileByteSource()
 
 bool FileByteSource::Open(const std::string& strPath)
 {
-    m_fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = OpenRegularFile(strPath.c_str(), O_RDONLY);
     if (m_fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(m_fd, &st) != 0) {
         ::close(m_fd);
         m_fd = -1;
         return false;

@@ -1,5 +1,7 @@
 #include "enc/OutputFile.h"
 
+#include "core/RegularFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Create()
 {
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_fd = OpenRegularFile(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (m_fd < 0)
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
