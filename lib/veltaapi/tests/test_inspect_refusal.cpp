@@ -75,6 +75,20 @@ protected:
         }
     }
 
+    // Refused with the code, an untouched (zero) record and no play time,
+    // by the file information and the play-time query alike.
+    static void ExpectRefused(const fs::path& path, int nCode)
+    {
+        FileInfoRecord info;
+        std::memset(&info, 0xA5, sizeof info);
+        EXPECT_EQ(Inspect(path, info), nCode) << path;
+        static const FileInfoRecord zero{};
+        EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << path;
+        uint32_t nMs = 123;
+        EXPECT_EQ(DEC_Get_Playback_Time_Ex(1, path.c_str(), &nMs), nCode) << path;
+        EXPECT_EQ(nMs, 0u) << path;
+    }
+
     static fs::path s_dir;
 };
 
@@ -103,16 +117,8 @@ TEST_F(InspectRefusal, RefusesWhatIsNotMpegVideoOrAudio)
         Write("text.mpa", Bytes{'M', 'P', 'E', 'G', '\n'}),
         Write("start_code_only.m2v", Bytes{0, 0, 1, 0xB3}),
     };
-    for (const fs::path& path : files) {
-        FileInfoRecord info;
-        std::memset(&info, 0xA5, sizeof info);
-        EXPECT_EQ(Inspect(path, info), VELTA_ERROR_INVALID_FORMAT) << path;
-        static const FileInfoRecord zero{};
-        EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << path;
-        uint32_t nMs = 123;
-        EXPECT_EQ(DEC_Get_Playback_Time_Ex(1, path.c_str(), &nMs), VELTA_ERROR_INVALID_FORMAT) << path;
-        EXPECT_EQ(nMs, 0u);
-    }
+    for (const fs::path& path : files)
+        ExpectRefused(path, VELTA_ERROR_INVALID_FORMAT);
 }
 
 // Only regular files are read: a FIFO without a writer would hold the
@@ -129,16 +135,8 @@ TEST_F(InspectRefusal, UnreadablePathsAreSystemErrors)
     fs::create_symlink(dir / "loop.m2p", dir / "loop.m2p");
     const fs::path paths[] = {dir / "missing.m2p", dir, fifo, dir / "to_fifo.m2p", "/dev/null", dir / "dangling.m2p",
                               dir / "loop.m2p"};
-    for (const fs::path& path : paths) {
-        FileInfoRecord info;
-        std::memset(&info, 0xA5, sizeof info);
-        EXPECT_EQ(Inspect(path, info), VELTA_ERROR_SYSTEM_ERROR) << path;
-        static const FileInfoRecord zero{};
-        EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << path;
-        uint32_t nMs = 123;
-        EXPECT_EQ(DEC_Get_Playback_Time_Ex(1, path.c_str(), &nMs), VELTA_ERROR_SYSTEM_ERROR) << path;
-        EXPECT_EQ(nMs, 0u);
-    }
+    for (const fs::path& path : paths)
+        ExpectRefused(path, VELTA_ERROR_SYSTEM_ERROR);
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
