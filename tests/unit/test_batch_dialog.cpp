@@ -336,8 +336,13 @@ TEST_F(BatchDialog, ClipsOnAnotherTapeAreMarkedAndTheBatchAsksBeforeCapturingThe
     EXPECT_EQ(recorder.Starts().size(), 2u);
 
     // Yes: the tape is changed and the clip recorded, and A001 is asked back.
+    // The worker of the first batch finishes just after the dialog shows it
+    // ended; a Capture in between is ignored, so it is clicked until it starts.
     AnswerWith(QMessageBox::Yes);
-    Click(IDC_BATCH_CAPTURE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Click(IDC_BATCH_CAPTURE);
+        return Dlg().IsBatchRunning();
+    }));
     ASSERT_TRUE(PumpUntil([&] { return !Dlg().IsBatchRunning(); }));
     EXPECT_EQ(Messages().size(), 3u);
     EXPECT_EQ(recorder.Starts().size(), 2u + 3u);
