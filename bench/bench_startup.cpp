@@ -319,7 +319,7 @@ std::string StartXvfb(pid_t* pPid)
     if (pipe(fds) != 0)
         return {};
     const std::string fd = std::to_string(fds[1]);
-    *pPid = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    *pPid = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                   ChildEnvironment({}), -1, fds[1]);
     close(fds[1]);
     std::string number;

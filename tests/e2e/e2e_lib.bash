@@ -22,10 +22,12 @@ SETTINGS="$XDG_CONFIG_HOME/PELMORA/Ostrel.reg"
 
 # start_xvfb WxHxD: a private X server. Xvfb picks a free display itself, so
 # locks left behind by killed runs never send a client to another server.
+# -noreset: a server that resets when its last client leaves refuses the
+# connections that arrive during the reset (about 2 in 100 back to back).
 start_xvfb() {
   local numfile="$WORK/display.$RANDOM" n=""
   : > "$numfile"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_LAST_PID=$!
   for _ in $(seq 100); do
     n=$(tr -dc '0-9' < "$numfile")
@@ -35,7 +37,8 @@ start_xvfb() {
   rm -f "$numfile"
   [ -n "$n" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "FAIL: Xvfb on $DISPLAY does not answer"; exit 1
 }
 start_xvfb 1280x1024x24
 XVFB_PID=$XVFB_LAST_PID
