@@ -392,11 +392,15 @@ int main(int argc, char** argv)
     for (const char* sub : {"/config", "/run", "/home", "/videos"})
         std::filesystem::create_directories(work + sub);
     std::filesystem::permissions(work + "/run", std::filesystem::perms::owner_all);
+    // The runtime folder is a tmpfs on a desktop (/run/user/<uid>): the
+    // instance lock's fdatasync there costs nothing, on a disk it waits for it.
+    char runTmpl[] = "/dev/shm/bench_startup.XXXXXX";
+    const std::string run = mkdtemp(runTmpl) ? runTmpl : work + "/run";
     const std::vector<std::string> env = ChildEnvironment({
         {"DISPLAY", display},
         {"OSTREL_STARTUP_TRACE", "1"},
         {"XDG_CONFIG_HOME", work + "/config"},
-        {"XDG_RUNTIME_DIR", work + "/run"},
+        {"XDG_RUNTIME_DIR", run},
         {"XDG_VIDEOS_DIR", work + "/videos"},
         {"HOME", work + "/home"},
         {"VELTA_INPUT0", "testsignal"},
@@ -484,5 +488,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     if (work != "/tmp")
         std::filesystem::remove_all(work, ec);
+    if (run != work + "/run")
+        std::filesystem::remove_all(run, ec);
     return nExit;
 }

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "OstrelResources.h"
+#include "res/ResourcePng.h"
 
 CSkinBitmap& SkinBitmap()
 {
@@ -17,7 +18,7 @@ QImage CSkinBitmap::Bitmap(int nBitmapId)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_images.find(nBitmapId);
     if (it == m_images.end()) {
-        QImage image(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapId));
+        QImage image = ReadResourcePng(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapId));
         if (!image.isNull())
             image = image.convertToFormat(QImage::Format_RGB32);
         it = m_images.emplace(nBitmapId, std::move(image)).first;
@@ -82,7 +83,7 @@ void CSkinBitmap::DrawCellTransparent(int nBitmapId, QRgb transparent, QPainter&
 QCursor SkinPointerCursor()
 {
     // An image, not a pixmap, may outlive the application object.
-    static const QImage hand(QStringLiteral(":/cursors/%1.png").arg(OstrelResources::kSkinCursorId));
+    static const QImage hand = ReadResourcePng(QStringLiteral(":/cursors/%1.png").arg(OstrelResources::kSkinCursorId));
     if (hand.isNull())
         return QCursor(Qt::PointingHandCursor);
     return QCursor(QPixmap::fromImage(hand), OstrelResources::kSkinCursorHotX, OstrelResources::kSkinCursorHotY);

@@ -5,6 +5,7 @@
 #include "device/Sessions.h"
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
+#include "res/ResourcePng.h"
 #include "res/StringTable.h"
 #include "video/VideoHost.h"
 
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QRubberBand>
@@ -32,7 +34,7 @@ COverlayFrame::COverlayFrame(IVideoHost* pMainFrame, bool bIntegrated)
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_keyColour = (screen && screen->depth() <= 8) ? QColor(255, 0, 255) : QColor(16, 0, 16);
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/101.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(ReadResourcePng(QStringLiteral(":/icons/101.png")))));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("OverlayFrame"));
     if (!m_bIntegrated) {
