@@ -6,9 +6,14 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <QHash>
+
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -113,13 +118,70 @@ std::mutex& writerMutex()
     return mutex;
 }
 
+// What stat() says of a file: every write here replaces the file by a
+// rename (a new inode), and any other change moves its times.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// Readers share the last parse of each file while the file stays the same:
+// parsing it again for every value made reading a window's few dozen
+// settings cost more than drawing the window.
+std::shared_ptr<const RegDocument> readCurrent(const QString& filePath)
+{
+    struct Entry {
+        FileIdentity id;
+        std::shared_ptr<const RegDocument> doc;
+    };
+    // File times move in clock ticks: a file changed within a tick of being
+    // read may change again unseen, so such a parse is not kept.
+    constexpr int64_t kTickMarginNs = 50'000'000;
+    static std::mutex mutex;
+    static QHash<QString, Entry> cache;
+
+    struct stat st {};
+    // Taken before the file is read: a file replaced in between is read
+    // again next time, never kept under the new file's identity.
+    if (::stat(QFile::encodeName(filePath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::make_shared<const RegDocument>(load(filePath).doc);
+    const FileIdentity id{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    {
+        std::lock_guard guard(mutex);
+        const auto it = cache.constFind(filePath);
+        if (it != cache.constEnd() && it->id == id)
+            return it->doc;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    const bool bSettled = ns(now) - ns(id.mtime) > kTickMarginNs;
+    LoadedFile loaded = load(filePath);
+    auto doc = std::make_shared<const RegDocument>(std::move(loaded.doc));
+    if (loaded.state == FileState::Readable && bSettled) {
+        std::lock_guard guard(mutex);
+        cache.insert(filePath, Entry{id, doc});
+    }
+    return doc;
+}
+
 } // namespace
 
-RegDocument readDocument(const QString& filePath) { return load(filePath).doc; }
+RegDocument readDocument(const QString& filePath) { return *readCurrent(filePath); }
 
 std::optional<RegValue> readValue(const QString& filePath, const QString& keyPath, const QString& valueName)
 {
-    return load(filePath).doc.value(keyPath, valueName);
+    return readCurrent(filePath)->value(keyPath, valueName);
 }
 
 std::optional<QString> readString(const QString& filePath, const QString& keyPath, const QString& valueName)
@@ -134,7 +196,7 @@ std::optional<qint32> readDword(const QString& filePath, const QString& keyPath,
     return value ? value->toDword() : std::nullopt;
 }
 
-bool keyExists(const QString& filePath, const QString& keyPath) { return load(filePath).doc.hasKey(keyPath); }
+bool keyExists(const QString& filePath, const QString& keyPath) { return readCurrent(filePath)->hasKey(keyPath); }
 
 std::optional<QString> readUserString(const QString& keyPathBelowUser, const QString& valueName)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -96,6 +97,36 @@ TEST_F(RegFileStore, MissingFileReadsEmptyAndFirstWriteCreatesIt)
     EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"time"_s), 60);
     EXPECT_TRUE(fileBytes(m_strFile).startsWith("Windows Registry Editor Version 5.00\n"));
     EXPECT_FALSE(QFileInfo::exists(m_strFile + u".lock"_s));
+}
+
+// Reads share a parse of the file while it stays the same; every way the
+// file can change under them is seen by the next read.
+TEST_F(RegFileStore, ReadsSeeEveryChangeToTheFile)
+{
+    const QByteArray header = "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\PELMORA\\Ostrel\\Settings\\Capture]\n";
+    writeBytes(header + "\"Time\"=dword:00000001\n");
+    // Written a while ago, as at a program's start: its parse is kept.
+    const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_strFile).constData(), past, 0), 0);
+    ASSERT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 1);
+
+    // Rewritten in place, same size, same inode: an editor saving over it.
+    writeBytes(header + "\"Time\"=dword:00000002\n");
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 2);
+
+    // Replaced by another writer (a rename).
+    ASSERT_EQ(regfile::writeDword(m_strFile, kKey, u"Time"_s, 3), 0);
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 3);
+    EXPECT_TRUE(regfile::keyExists(m_strFile, kKey));
+
+    ASSERT_TRUE(QFile::remove(m_strFile));
+    EXPECT_FALSE(regfile::readDword(m_strFile, kKey, u"Time"_s));
+    EXPECT_FALSE(regfile::keyExists(m_strFile, kKey));
+
+    writeBytes(header + "\"Time\"=dword:00000004\n");
+    EXPECT_EQ(regfile::readDword(m_strFile, kKey, u"Time"_s), 4);
+    EXPECT_EQ(regfile::readDocument(m_strFile).value(kKey, u"Time"_s)->toDword(), 4);
 }
 
 TEST_F(RegFileStore, WritingTheStoredValueLeavesTheFileAlone)
