@@ -1,5 +1,7 @@
 #include "skin/SkinButton.h"
 
+#include <vector>
+
 #include "skin/SkinBitmap.h"
 
 #include <QRegion>
@@ -15,21 +17,30 @@ bool CSkinButton::Create(const QRect& rect, QWidget* pParent, int nId, int nBitm
         return false;
     // Every pixel of the top-left cell that has the transparent colour is
     // taken out of the button's shape; pixels outside the bitmap stay in.
+    // The shape is built from its rows' runs in one go: cutting runs out one
+    // by one rebuilt the region each time.
     const QRgb cut = transparent | 0xFF000000u;
-    QRegion shape(0, 0, rect.width(), rect.height());
-    for (int y = 0; y < rect.height() && y < bitmap.height(); ++y) {
+    const QImage cell = bitmap.convertToFormat(QImage::Format_RGB32);
+    const int nWidth = rect.width();
+    std::vector<QRect> runs;
+    for (int y = 0; y < rect.height(); ++y) {
+        const auto* line = y < cell.height() ? reinterpret_cast<const QRgb*>(cell.constScanLine(y)) : nullptr;
+        const auto isCut = [&](int x) {
+            return line && nSrcX + x >= 0 && nSrcX + x < cell.width() && (line[nSrcX + x] | 0xFF000000u) == cut;
+        };
         int x = 0;
-        while (x < rect.width() && nSrcX + x < bitmap.width()) {
-            if ((bitmap.pixel(nSrcX + x, y) | 0xFF000000u) != cut) {
-                ++x;
-                continue;
-            }
+        while (x < nWidth) {
             const int start = x;
-            while (x < rect.width() && nSrcX + x < bitmap.width() && (bitmap.pixel(nSrcX + x, y) | 0xFF000000u) == cut)
+            while (x < nWidth && !isCut(x))
                 ++x;
-            shape -= QRegion(start, y, x - start, 1);
+            if (x > start)
+                runs.emplace_back(start, y, x - start, 1);
+            while (x < nWidth && isCut(x))
+                ++x;
         }
     }
+    QRegion shape;
+    shape.setRects(runs.data(), static_cast<int>(runs.size()));
     setMask(shape);
     show();
     return true;

@@ -226,6 +226,28 @@ TEST(SkinButtons, ClickOnACutOutPixelReachesTheWindowBelow)
     EXPECT_EQ(parent.presses, 1);
 }
 
+// The shape is exactly the cell's pixels that are not the key colour, and
+// what lies beyond the bitmap stays in.
+TEST(SkinButtons, ShapeIsTheCellWithoutItsKeyColour)
+{
+    const QImage bitmap = SkinBitmap().Bitmap(IDB_FILE_BUTTON);
+    ASSERT_FALSE(bitmap.isNull());
+    QWidget parent;
+    CSkinButton button;
+    const QSize size(49, bitmap.height() + 3);
+    ASSERT_TRUE(button.Create(QRect(QPoint(0, 0), size), &parent, ID_FILE, IDB_FILE_BUTTON));
+    const QRegion shape = button.mask();
+    int nCut = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool bKey = y < bitmap.height() && (bitmap.pixel(x, y) | 0xFF000000u) == kSkinTransparent;
+            nCut += bKey;
+            ASSERT_EQ(shape.contains(QPoint(x, y)), !bKey) << x << "," << y;
+        }
+    }
+    EXPECT_GT(nCut, 0) << "the File button's cell has cut-out corners";
+}
+
 TEST(SkinButtons, RoundButtonIsAnEllipse)
 {
     PressCounter parent;
