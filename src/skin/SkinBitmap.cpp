@@ -1,11 +1,14 @@
 #include "skin/SkinBitmap.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
 
 #include "OstrelResources.h"
 #include "res/ResourcePng.h"
+
+#include <optional>
 
 CSkinBitmap& SkinBitmap()
 {
@@ -82,9 +85,15 @@ void CSkinBitmap::DrawCellTransparent(int nBitmapId, QRgb transparent, QPainter&
 
 QCursor SkinPointerCursor()
 {
-    // An image, not a pixmap, may outlive the application object.
-    static const QImage hand = ReadResourcePng(QStringLiteral(":/cursors/%1.png").arg(OstrelResources::kSkinCursorId));
-    if (hand.isNull())
-        return QCursor(Qt::PointingHandCursor);
-    return QCursor(QPixmap::fromImage(hand), OstrelResources::kSkinCursorHotX, OstrelResources::kSkinCursorHotY);
+    // One cursor for every control: making one converts the image again.
+    // It holds a pixmap, which must go before the application object does.
+    static std::optional<QCursor> cursor;
+    if (!cursor) {
+        const QImage hand = ReadResourcePng(QStringLiteral(":/cursors/%1.png").arg(OstrelResources::kSkinCursorId));
+        cursor = hand.isNull() ? QCursor(Qt::PointingHandCursor)
+                               : QCursor(QPixmap::fromImage(hand), OstrelResources::kSkinCursorHotX,
+                                         OstrelResources::kSkinCursorHotY);
+        qAddPostRoutine([] { cursor.reset(); });
+    }
+    return *cursor;
 }
