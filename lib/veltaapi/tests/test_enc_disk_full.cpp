@@ -71,10 +71,6 @@ protected:
         ex.nConvertType = form.convertType;
         ex.nImageWidth = static_cast<int16_t>(form.convertType == 0 ? 720 : 352);
         ex.nImageHeight = static_cast<int16_t>(form.convertType == 0 ? 480 : 240);
-        if (form.coding == 1) {
-            ex.nProfileAndLevel = 0;
-            ex.nBitrate = 1150000;
-        }
         ASSERT_EQ(ENC_Set_Video_Encode_Parameter_Ex(1, &ex), VELTA_SUCCESS);
         AudioParameter audio{};
         ASSERT_EQ(ENC_Get_Audio_Parameter(1, &audio), VELTA_SUCCESS);
@@ -136,14 +132,20 @@ protected:
                 EXPECT_EQ(sound.errors, 0);
                 ASSERT_GT(sound.samples, 0);
                 const double held = double(sound.samples) / sound.sampleRate;
-                if (media->audio->codec.rfind("pcm_", 0) == 0 && !media->video)
-                    // Cut at any sample: the sound is the recording's time
-                    // to the sample.
+                const bool wav = media->audio->codec.rfind("pcm_", 0) == 0 && !media->video;
+                if (wav)
+                    // Cut at any sample: the sound of the recording's
+                    // pictures, to the sample.
                     EXPECT_NEAR(held, seconds, 1.0 / sound.sampleRate) << "sound " << held << " s, time " << seconds;
-                else
-                    // Coded sound comes in frames (1152 samples), and a
-                    // file beside a video one ends with the last GOP.
+                else if (!media->video)
+                    // Layer II comes in frames of 1152 samples.
                     EXPECT_NEAR(held, seconds, 0.08) << "sound " << held << " s, time " << seconds;
+                else
+                    // The multiplexer holds the sound back behind the
+                    // pictures it goes with (a buffer of half a second at
+                    // most); cut at a GOP, the sound ends that much earlier.
+                    EXPECT_TRUE(held <= seconds + 0.03 && held >= seconds - 0.5)
+                        << "sound " << held << " s, time " << seconds;
             }
         }
     }
@@ -190,12 +192,12 @@ TEST_P(DiskFullTrials, RealStopsCleanlyWithPlayableFilesAndHonestFigures)
     EXPECT_EQ(ENC_Can_Record(1), VELTA_SUCCESS);
 }
 
-// About two seconds of each form.
+// One to three seconds of each form.
 INSTANTIATE_TEST_SUITE_P(Board, DiskFullTrials,
                          ::testing::Values(Trial{kDvd, 1500000}, Trial{kPlainProgram, 900000},
-                                           Trial{kLpcmProgram, 1200000}, Trial{kMpeg1System, 500000},
-                                           Trial{kVideoCd, 500000}, Trial{kVideoAndWav, 1200000},
-                                           Trial{kElementary, 500000}, Trial{kWav, 400000}, Trial{kLayer2, 120000},
+                                           Trial{kLpcmProgram, 1200000}, Trial{kMpeg1System, 1000000},
+                                           Trial{kVideoCd, 400000}, Trial{kVideoAndWav, 1200000},
+                                           Trial{kElementary, 1000000}, Trial{kWav, 400000}, Trial{kLayer2, 60000},
                                            Trial{kVideo, 1500000}),
                          [](const auto& info) { return std::string(info.param.form.name); });
 

@@ -1,15 +1,26 @@
 #include "enc/OutputFile.h"
 
-#include "core/RegularFile.h"
-
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velta {
 
 namespace {
 constexpr int kIoBufferSize = 64 * 1024;
+std::atomic<unsigned> g_hiddenNames{0};
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 } // namespace
 
 bool DiskBudget::Take(int64_t bytes)
@@ -34,17 +45,88 @@ OutputFile::OutputFile(std::string path, std::shared_ptr<DiskBudget> budget)
 
 OutputFile::~OutputFile() { Close(); }
 
+bool OutputFile::Refused(const std::string& path) const
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string OutputFile::HiddenName() const
+{
+    const auto slash = m_target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    return FolderOf(m_target) + "/." + base + "." + std::to_string(::getpid()) + "-"
+           + std::to_string(g_hiddenNames.fetch_add(1)) + ".part";
+}
+
 bool OutputFile::Create()
 {
-    m_fd = OpenRegularFile(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (m_fd < 0)
+    m_target = m_path;
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(m_path.c_str(), nullptr)) {
+            m_target = real;
+            std::free(real);
+        }
+    }
+    // A FIFO would make open(2) wait; a device or a folder is nobody's intent.
+    if (Refused(m_target))
         return false;
+    // Unnamed, a file left by a killed process before its first GOP is
+    // nothing at all; a file system without unnamed files gets a hidden name.
+    m_fd = ::open(FolderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    for (int attempt = 0; m_fd < 0 && attempt < 16; ++attempt) {
+        m_hiddenName = HiddenName();
+        m_fd = ::open(m_hiddenName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_hiddenName.clear();
+        return false;
+    }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     m_io = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &OutputFile::WritePacket, &OutputFile::Seek);
     if (!m_io) {
         av_free(buffer);
         return false;
     }
+    return true;
+}
+
+bool OutputFile::Commit()
+{
+    if (m_committed)
+        return true;
+    if (m_fd < 0)
+        return false;
+    auto fail = [this] {
+        if (m_failure == Failure::None)
+            m_failure = (errno == ENOSPC || errno == EDQUOT) ? Failure::DiskFull : Failure::WriteError;
+        return false;
+    };
+    if (m_hiddenName.empty()) {
+        // rename(2) needs a name: the unnamed file gets a hidden one first.
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        for (int attempt = 0; m_hiddenName.empty() && attempt < 16; ++attempt) {
+            const std::string name = HiddenName();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                || (errno == ENOENT && ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0))
+                m_hiddenName = name;
+            else if (errno != EEXIST)
+                return fail();
+        }
+        if (m_hiddenName.empty())
+            return fail();
+    }
+    if (Refused(m_target)) {
+        errno = EEXIST;
+        return fail();
+    }
+    if (::rename(m_hiddenName.c_str(), m_target.c_str()) != 0)
+        return fail();
+    m_hiddenName.clear();
+    m_committed = true;
     return true;
 }
 
@@ -169,6 +251,10 @@ void OutputFile::Close()
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+    if (!m_hiddenName.empty()) {
+        ::unlink(m_hiddenName.c_str());
+        m_hiddenName.clear();
     }
 }
 

@@ -39,8 +39,14 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates (truncates) the file. False when it cannot be made.
+    // Makes the file, not yet under its name. False when it cannot be made
+    // (no folder, or the name is taken by anything but a regular file).
     bool Create();
+    // Puts the file under its name, replacing what was there (through a
+    // symbolic link: the file it leads to); once. False, with a failure
+    // set, when it cannot.
+    bool Commit();
+    bool Committed() const { return m_committed; }
     const std::string& Path() const { return m_path; }
     AVIOContext* Io() { return m_io; }
 
@@ -60,6 +66,7 @@ public:
     // move the write position.
     bool Patch(int64_t offset, const void* data, int size);
     int64_t Length() const { return m_length; }
+    // Closes the file; one never committed disappears.
     void Close();
 
 private:
@@ -67,7 +74,13 @@ private:
     static int64_t Seek(void* opaque, int64_t offset, int whence);
     int Write(const uint8_t* buf, int size);
 
+    bool Refused(const std::string& path) const;
+    std::string HiddenName() const;
+
     std::string m_path;
+    std::string m_target;     // m_path, or the file its link leads to
+    std::string m_hiddenName; // the file's name until committed, if it has one
+    bool m_committed = false;
     std::shared_ptr<DiskBudget> m_budget;
     int m_fd = -1;
     AVIOContext* m_io = nullptr;
