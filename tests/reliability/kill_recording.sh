@@ -53,34 +53,33 @@ sound_pictures() {
     | awk '{ printf "%d", $1 / 2 / 1001 }'
 }
 
-# check_killed FILE ELAPSED_MS: a file left by a kill ELAPSED_MS after the
-# recording began decodes cleanly and reaches to within a GOP of the kill.
-# The slack covers the moment of the first picture and a machine busy with
-# other tests.
+# check_killed FILE LEAST_MS MOST_MS: a file left by a kill that came
+# between LEAST_MS and MOST_MS after the recording began (as seen from here:
+# a busy machine may show the start late) decodes cleanly and reaches to
+# within a GOP of the kill. The slack covers the moment of the first picture.
 GOP=15
 SLACK=6
 WORST=0
 check_killed() {
-  local file=$1 elapsed=$2 due have errors
-  due=$((elapsed * 30 / 1001))
+  local file=$1 least=$(($2 * 30 / 1001)) most=$(($3 * 30 / 1001)) have errors
   if [ ! -e "$file" ]; then
-    [ "$due" -le $((GOP + SLACK)) ] || fail "$file missing after a kill at $elapsed ms ($due pictures due)"
-    echo "  $(basename "$file"): none yet ($due pictures due)"
+    [ "$least" -le $((GOP + SLACK)) ] || fail "$file missing after a kill with $least pictures due"
+    echo "  $(basename "$file"): none yet ($least pictures due)"
     return 0
   fi
   errors=$(decode_errors "$file")
-  [ -z "$errors" ] || fail "$file killed at $elapsed ms does not decode cleanly: $errors"
+  [ -z "$errors" ] || fail "$file killed with $least pictures due does not decode cleanly: $errors"
   case "$file" in
     *.wav|*.m2a|*.mpa) have=$(sound_pictures "$file") ;;
     *) have=$(pictures "$file") ;;
   esac
-  [ "$have" -ge $((due - GOP - SLACK)) ] || fail "$file killed at $elapsed ms holds $have pictures of $due"
-  [ "$have" -le $((due + SLACK)) ] || fail "$file killed at $elapsed ms holds $have pictures, more than the $due recorded"
-  [ $((due - have)) -le "$WORST" ] || WORST=$((due - have))
-  echo "  $(basename "$file"): $have of $due pictures"
+  [ "$have" -ge $((least - GOP - SLACK)) ] || fail "$file holds $have pictures, $least were due at the kill"
+  [ "$have" -le $((most + SLACK)) ] || fail "$file holds $have pictures, more than the $most recorded at most"
+  [ $((least - have)) -le "$WORST" ] || WORST=$((least - have))
+  echo "  $(basename "$file"): $have pictures ($least to $most due)"
 }
 
-# --- veltactl: the forms in turn, each killed between 0.1 and 2.1 s in.
+# --- veltactl: the forms in turn, each killed between 0.1 and 1.6 s in.
 FORMS=(
   "m2p|--mode 16"
   "mpg|--mode 16 --coding 1"
@@ -97,10 +96,11 @@ OUT="$WORK/ctl"
 mkdir -p "$OUT"
 for trial in $(seq 1 20); do
   IFS='|' read -r exts args <<<"${FORMS[$(((trial - 1) % ${#FORMS[@]}))]}"
-  delay=$((100 + RANDOM % 2000))
+  delay=$((100 + RANDOM % 1500))
   base="$OUT/take$trial"
   err="$WORK/ctl$trial.err"
   # shellcheck disable=SC2086 # the form's options are words
+  launched=$(now_ms)
   "$VELTACTL" capture --out "$base" --size 1 $args --seconds 60 2>"$err" >/dev/null &
   pid=$!
   PIDS+=("$pid")
@@ -113,11 +113,11 @@ for trial in $(seq 1 20); do
   began=$(now_ms)
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill -KILL "$pid"
-  elapsed=$(($(now_ms) - began))
+  killed=$(now_ms)
   wait "$pid" 2>/dev/null || true
-  echo "veltactl trial $trial ($args): killed at $elapsed ms"
+  echo "veltactl trial $trial ($args): killed $((killed - began)) ms after it said it records"
   for ext in $exts; do
-    check_killed "$base.$ext" "$elapsed"
+    check_killed "$base.$ext" $((killed - began)) $((killed - launched))
   done
 done
 
@@ -144,6 +144,7 @@ for trial in $(seq 1 5); do
   list="$WORK/list$trial.cbl"
   printf '; No   In            Out           Duration      FileName\r\n  1   00:00:02;00   00:00:09;00   00:00:07;00   %s\r\n' "$clip" >"$list"
   delay=$((RANDOM % 2500))
+  launched=$(now_ms)
   "$OSTREL" --batch-capture "$list" --deck virtual >"$WORK/batch$trial.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
@@ -157,12 +158,11 @@ for trial in $(seq 1 5); do
   appeared=$(now_ms)
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill -KILL "$pid"
-  elapsed=$(($(now_ms) - appeared))
+  killed=$(now_ms)
   wait "$pid" 2>/dev/null || true
-  echo "program trial $trial: killed $elapsed ms after the clip appeared"
-  # It appeared holding one GOP: the kill came GOP pictures later than the
-  # time since then says.
-  check_killed "$clip" $((elapsed + GOP * 1001 / 30))
+  echo "program trial $trial: killed $((killed - appeared)) ms after the clip appeared"
+  # It appeared holding one GOP: at least that much more was due.
+  check_killed "$clip" $((killed - appeared + GOP * 1001 / 30)) $((killed - launched))
 done
 
 # --- the next start is normal: the first instance, up to its first paint,

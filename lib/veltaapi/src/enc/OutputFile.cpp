@@ -1,9 +1,11 @@
 #include "enc/OutputFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,21 +146,65 @@ int OutputFile::Write(const uint8_t* buf, int size)
         m_failure = Failure::DiskFull;
         return AVERROR(ENOSPC);
     }
+    // What is on disk already is overwritten in place; the rest waits in
+    // memory for the next checkpoint.
+    int64_t at = m_position;
     int done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, buf + done, static_cast<size_t>(size - done), m_position + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_failure = (n < 0 && (errno == ENOSPC || errno == EDQUOT)) ? Failure::DiskFull : Failure::WriteError;
-            m_length = std::max(m_length, m_position + done);
+    if (at < m_onDisk) {
+        done = static_cast<int>(std::min<int64_t>(size, m_onDisk - at));
+        if (!WriteAt(buf, done, at))
             return AVERROR(m_failure == Failure::DiskFull ? ENOSPC : EIO);
-        }
-        done += static_cast<int>(n);
+        at += done;
+    }
+    if (done < size) {
+        const size_t offset = static_cast<size_t>(at - m_onDisk);
+        if (m_pending.size() < offset + static_cast<size_t>(size - done))
+            m_pending.resize(offset + static_cast<size_t>(size - done));
+        std::memcpy(m_pending.data() + offset, buf + done, static_cast<size_t>(size - done));
     }
     m_position += size;
     m_length = std::max(m_length, m_position);
     return size;
+}
+
+bool OutputFile::WriteAt(const uint8_t* data, int64_t size, int64_t offset)
+{
+    int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failure = (n < 0 && (errno == ENOSPC || errno == EDQUOT)) ? Failure::DiskFull : Failure::WriteError;
+            // A partial write is on disk all the same, for the cut back.
+            m_onDisk = std::max(m_onDisk, offset + done);
+            return false;
+        }
+        done += n;
+    }
+    m_onDisk = std::max(m_onDisk, offset + size);
+    return true;
+}
+
+bool OutputFile::WritePending()
+{
+    if (m_pending.empty())
+        return true;
+    const bool ok = WriteAt(m_pending.data(), static_cast<int64_t>(m_pending.size()), m_onDisk);
+    m_pending.clear();
+    if (!ok)
+        DropPending();
+    return ok;
+}
+
+void OutputFile::DropPending()
+{
+    m_pending.clear();
+    // Bytes that never reached the disk give their room back.
+    if (m_length > m_onDisk) {
+        m_budget->Give(m_length - m_onDisk);
+        m_length = m_onDisk;
+    }
 }
 
 int64_t OutputFile::Seek(void* opaque, int64_t offset, int whence)
@@ -192,17 +238,18 @@ bool OutputFile::Flush()
 
 bool OutputFile::Checkpoint()
 {
-    if (!Flush())
+    if (!Flush() || !WritePending())
         return false;
-    m_checkpoint = m_length;
+    m_checkpoint = m_onDisk;
     return true;
 }
 
 void OutputFile::CutTo(int64_t length)
 {
+    DropPending();
     if (m_fd >= 0 && length >= 0 && m_length > length && ::ftruncate(m_fd, length) == 0) {
         m_budget->Give(m_length - length);
-        m_length = length;
+        m_length = m_onDisk = length;
     }
     if (m_io) {
         m_io->buf_ptr = m_io->buffer;
@@ -214,15 +261,16 @@ void OutputFile::CutToCheckpoint(const uint8_t* tail, int tailSize)
 {
     if (m_fd < 0)
         return;
+    DropPending();
     if (m_length > m_checkpoint) {
         if (::ftruncate(m_fd, m_checkpoint) == 0) {
             m_budget->Give(m_length - m_checkpoint);
-            m_length = m_checkpoint;
+            m_length = m_onDisk = m_checkpoint;
         }
     }
     if (tail && tailSize > 0 && m_length == m_checkpoint && m_budget->Take(tailSize)) {
         if (::pwrite(m_fd, tail, static_cast<size_t>(tailSize), m_length) == tailSize)
-            m_length += tailSize;
+            m_length = m_onDisk = m_length + tailSize;
         else if (::ftruncate(m_fd, m_checkpoint) == 0)
             m_budget->Give(tailSize);
     }
@@ -237,14 +285,23 @@ bool OutputFile::Patch(int64_t offset, const void* data, int size)
 {
     if (m_fd < 0 || offset < 0 || offset + size > m_length)
         return false;
-    return ::pwrite(m_fd, data, static_cast<size_t>(size), offset) == size;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const int onDisk = static_cast<int>(std::clamp<int64_t>(m_onDisk - offset, 0, size));
+    if (onDisk > 0 && ::pwrite(m_fd, bytes, static_cast<size_t>(onDisk), offset) != onDisk)
+        return false;
+    if (onDisk < size)
+        std::memcpy(m_pending.data() + (offset + onDisk - m_onDisk), bytes + onDisk,
+                    static_cast<size_t>(size - onDisk));
+    return true;
 }
 
 void OutputFile::Close()
 {
     if (m_io) {
-        if (m_failure == Failure::None)
+        if (m_failure == Failure::None) {
             avio_flush(m_io);
+            WritePending();
+        }
         av_freep(&m_io->buffer);
         avio_context_free(&m_io);
     }

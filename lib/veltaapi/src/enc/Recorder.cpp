@@ -218,8 +218,7 @@ bool Recorder::WriteVideoPacket(AVPacket* packet)
     if (!m_files->WriteVideo(packet))
         return false;
     m_framesWritten.fetch_add(1);
-    // Out to the file at once: a killed process loses only what the
-    // encoder and the multiplexer still hold.
+    // Keeps libavformat's buffer small; the disk gets it at the next GOP.
     return m_files->Flush(false);
 }
 
