@@ -72,7 +72,9 @@ bool OutputFile::Create()
         }
     }
     // A FIFO would make open(2) wait; a device or a folder is nobody's intent.
-    if (Refused(m_target))
+    // A file its owner may not write is not replaced either, as open(2)
+    // would not have truncated it.
+    if (Refused(m_target) || (::access(m_target.c_str(), W_OK) != 0 && errno != ENOENT))
         return false;
     // Unnamed, a file left by a killed process before its first GOP is
     // nothing at all; a file system without unnamed files gets a hidden name.
