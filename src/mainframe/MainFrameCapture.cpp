@@ -92,6 +92,7 @@ void CMainFrame::StartRecording()
         m_recording.SetFilesText(file);
     }
     m_recording.SetCaptureTime(0);
+    m_recording.SetKeptNothing(false);
     m_recording.SetRecording(true);
     BeginRecordingHealth();
     EnableTransport(true);

@@ -35,6 +35,16 @@ bool EncoderRecording()
     return nStatus == VELTA_STATUS_RUNNING;
 }
 
+// The board counts what the cut files hold before it reports the error.
+bool RecordingKeptNothing()
+{
+    double dSeconds = 0.0;
+    uint32_t nFrames = 0;
+    ENC_Get_Time(g_nEncoderSession, &dSeconds);
+    ENC_Get_Frame_Count(g_nEncoderSession, &nFrames);
+    return dSeconds <= 0.0 && nFrames == 0;
+}
+
 } // namespace
 
 void CMainFrame::EncoderEventCallback(int32_t, int32_t nCode)
@@ -71,7 +81,11 @@ void CMainFrame::OnError(int32_t nCode)
     m_bReinitAfterStop = nCode != VELTA_ERROR_NO_VIDEO_SOURCE;
     const int nStringId = ErrorMessageStringId(nCode);
     const QString files = RecordingFilesText();
-    if (nCode == VELTA_ERROR_DISK_FULL && !files.isEmpty())
+    if (nCode == VELTA_ERROR_DISK_FULL && !files.isEmpty() && RecordingKeptNothing()) {
+        m_recording.SetKeptNothing(true);
+        ShowMessage(FormatStringId(IDS_FMT_TEXT_AND_FILE, LoadStringId(nStringId), LoadStringId(IDS_NOTHING_RECORDED)),
+                    QMessageBox::Warning);
+    } else if (nCode == VELTA_ERROR_DISK_FULL && !files.isEmpty())
         // The recording so far is kept: say which file holds it.
         ShowMessage(FormatStringId(IDS_FMT_TEXT_AND_FILE, LoadStringId(nStringId), files), QMessageBox::Warning);
     else if (nStringId != 0)
@@ -147,11 +161,12 @@ void CMainFrame::OnCaptureFinished()
     m_recording.SetRecording(false);
     JoinWatchThread();
     UpdateCaptureTime(false);
+    const bool bKeptNothing = m_recording.KeptNothing();
 
     if (!m_bCloseAfterStop && !m_recording.IsSilent()) {
         // The text stays the first line; where the file went is the second.
         QString text = LoadStringId(IDS_FINISHED_CAPTURE);
-        if (const QString files = RecordingFilesText(); !files.isEmpty())
+        if (const QString files = RecordingFilesText(); !files.isEmpty() && !bKeptNothing)
             text = FormatStringId(IDS_FMT_TEXT_AND_FILE, text, files);
         double t = 0.0;
         uint32_t frames = 0;
@@ -167,12 +182,14 @@ void CMainFrame::OnCaptureFinished()
     }
     m_recording.SetSilent(false);
 
-    QString file;
-    m_pCapturePanel->CurrentCaptureFile(&file);
-    m_strCurrentFile = file;
-    m_pPlaybackPanel->m_strFile = file;
-    m_pPlaybackPanel->SavePlaybackSettings();
-    RecentFiles::Add(file);
+    if (!bKeptNothing) {
+        QString file;
+        m_pCapturePanel->CurrentCaptureFile(&file);
+        m_strCurrentFile = file;
+        m_pPlaybackPanel->m_strFile = file;
+        m_pPlaybackPanel->SavePlaybackSettings();
+        RecentFiles::Add(file);
+    }
     EnableTransport(false);
     m_pCapturePanel->RefreshRecordState();
     m_pCapturePanel->setToolTip(QString());

@@ -43,6 +43,11 @@ public:
     // The files of the running (or last) recording, one a line.
     QString FilesText() const;
     void SetFilesText(const QString& files);
+    // The board kept nothing of the recording (the disk filled before its
+    // first GOP): the names still hold what they held before, and are not
+    // handed over as the recording.
+    bool KeptNothing() const { return m_bKeptNothing.load(); }
+    void SetKeptNothing(bool bKeptNothing) { m_bKeptNothing = bKeptNothing; }
 
     // ----- the watch thread
     std::shared_ptr<CWatchThread> WatchThread() const;
@@ -65,6 +70,7 @@ private:
     std::atomic<int32_t> m_nCaptureTime{0};
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bCaptureSilent{false};
+    std::atomic<bool> m_bKeptNothing{false};
     CAutoResetEvent m_evCaptureDone;
 
     // Written by the UI thread when the watch thread starts and by the watch

@@ -204,6 +204,7 @@ enum StringId : int {
     IDS_FMT_LOST_PICTURES = 20008,     // a result message, then the pictures lost by cause
     IDS_FMT_STOPPED_FOR_SPACE = 20009, // a result message, then why the recording stopped: free space, folder
     IDS_FILE_NOT_FOUND = 20010,        // "This file does not exist.": a file named to play that is not there
+    IDS_NOTHING_RECORDED = 20011,      // second line of the disk-full message when not one GOP was saved
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };

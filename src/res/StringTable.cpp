@@ -216,6 +216,8 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FMT_LOST_PICTURES, "%s\n%u pictures lost (%u not delivered by the source, %u not encoded in time)."},
     {IDS_FMT_STOPPED_FOR_SPACE, "%s\n\nThe recording was stopped before the disk filled up: only %s is free in %s."},
     {IDS_FILE_NOT_FOUND, "This file does not exist."},
+    {IDS_NOTHING_RECORDED, "Nothing was recorded: the disk filled up within the first half second. Files of the "
+                           "same name are as they were."},
 
     {IDS_APP_TITLE, "Ostrel"},
 };

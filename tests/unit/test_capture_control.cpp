@@ -161,12 +161,13 @@ TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
         frame->OnCommand(1107);
         ASSERT_TRUE(Peer(frame).m_bRecording) << c.nCaptureMode;
         EXPECT_EQ(panel.toolTip(), files);
-        RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_DISK_FULL); });
+        // As the board does: the figures of the cut files, then the error.
         Velta().With([](FakeVelta::Board& b) {
             b.encStatus = VELTA_STATUS_IDLE;
             b.encTime = 2.0;
             b.frameCount = 60;
         });
+        RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_DISK_FULL); });
         RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
         PumpEvents();
         const QString result = c.nCaptureMode == 1 ? QStringLiteral("Captured 2.00 sec.")
@@ -178,6 +179,35 @@ TEST_F(CaptureControl, MessagesAndTheDisplayNameTheRecordedFiles)
                    (QStringLiteral("Finished capture.\n") + files + QStringLiteral("\n\n") + result).toStdString()}));
         EXPECT_TRUE(panel.toolTip().isEmpty()) << "no recording, no tool tip";
     }
+}
+
+// A disk that filled before the first GOP: the board kept nothing and left
+// the names as they were, so no message names a file as the recording and
+// the current file stays what it was.
+TEST_F(CaptureControl, ADiskFullThatKeptNothingNamesNoFile)
+{
+    const QString earlier = Existing(QStringLiteral("earlier.m2p"));
+    Peer(frame).m_strCurrentFile = earlier;
+    CCapturePanel& panel = frame->CapturePanel();
+    panel.m_nCaptureMode = VELTA_CAPTURE_SYSTEM;
+    const size_t before = Messages().size();
+
+    frame->OnCommand(1107);
+    ASSERT_TRUE(Peer(frame).m_bRecording);
+    Velta().With([](FakeVelta::Board& b) {
+        b.encStatus = VELTA_STATUS_IDLE;
+        b.encTime = 0.0;
+        b.frameCount = 0;
+    });
+    RunOnLibraryThread([] { Velta().board.encError(1, VELTA_ERROR_DISK_FULL); });
+    RunOnLibraryThread([] { Velta().board.encEvent(1, VELTA_EVENT_END); });
+    PumpEvents();
+    const Calls shown = Messages();
+    EXPECT_EQ(Calls(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              (Calls{"Not enough disk space.\nNothing was recorded: the disk filled up within the first half second. "
+                     "Files of the same name are as they were.",
+                     "Finished capture.\n\nCaptured 0.00 sec. 0 frames (0.00 fps)."}));
+    EXPECT_EQ(Peer(frame).m_strCurrentFile, earlier);
 }
 
 // The File dialog shows the folder as it is now, not as it was when the

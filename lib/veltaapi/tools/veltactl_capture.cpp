@@ -346,6 +346,13 @@ int RunCaptureCommand(int argc, char** argv)
                 std::fprintf(stderr, "veltactl: %u pictures could not be encoded in time\n", lost);
             std::lock_guard errorLock(g_mutex);
             result = g_lastError;
+            if (result == VELTA_ERROR_DISK_FULL && seconds == 0.0)
+                std::fprintf(stderr,
+                             "veltactl: the disk filled before one complete GOP: nothing was recorded, "
+                             "and what %s held before is left as it was\n",
+                             FileName(o.base, o.mode == VELTA_CAPTURE_AUDIO_VIDEO ? VELTA_CAPTURE_VIDEO : o.mode,
+                                      o.coding, o.audioFormat)
+                                 .c_str());
         }
     }
     ENC_Terminate(session);

@@ -211,12 +211,14 @@ bool Recorder::WriteVideoPacket(AVPacket* packet)
         if (!m_files->Flush(true))
             return false;
         m_framesAtCheckpoint = m_framesWritten.load();
+        // The first complete GOP is worth more than what the names held.
+        if (m_framesAtCheckpoint > 0 && !m_files->Commit())
+            return false;
     }
     if (!m_files->WriteVideo(packet))
         return false;
     m_framesWritten.fetch_add(1);
-    // Out to the file at once: a killed process loses only what the
-    // encoder and the multiplexer still hold.
+    // Keeps libavformat's buffer small; the disk gets it at the next GOP.
     return m_files->Flush(false);
 }
 
@@ -253,7 +255,7 @@ void Recorder::Encode(Item& item)
         ++m_itemsEncoded;
         if (!m_video && ++m_itemsSinceCheckpoint >= kAudioCheckpointPictures) {
             m_itemsSinceCheckpoint = 0;
-            if (m_files->Flush(true))
+            if (m_files->Flush(true) && m_files->Commit())
                 m_itemsAtCheckpoint = m_itemsEncoded;
             else
                 Fail();
@@ -278,22 +280,47 @@ void Recorder::Run()
         if (!ok)
             Fail();
     }
-    m_files->Close();
+    m_files->End();
     if (!m_failed.load() && m_files->GetFailure() != OutputFile::Failure::None)
         Fail();
-    if (m_failed.load()) {
-        // The files were cut back to their last complete GOP: report what
-        // they hold.
-        if (m_video) {
-            m_framesWritten.store(m_framesAtCheckpoint);
-            m_framesAccepted.store(m_framesAtCheckpoint);
-        } else if (m_plan.audio.pcm) {
-            // A WAV file keeps every whole sample it got.
-        } else {
-            m_framesAccepted.store(m_itemsAtCheckpoint);
-        }
-    }
+    if (m_failed.load())
+        CountWhatTheFilesHold();
+    m_files->Close();
     Report();
+}
+
+void Recorder::CountWhatTheFilesHold()
+{
+    if (!m_files->Committed()) {
+        // Nothing was kept.
+        m_framesWritten.store(0);
+        m_framesAccepted.store(0);
+        return;
+    }
+    // The files were cut back to their last complete GOP.
+    int64_t pictures = m_video ? m_framesAtCheckpoint : m_itemsAtCheckpoint;
+    if (const int rate = m_files->WavSampleRate()) {
+        // A WAV file keeps every whole sample it got, which need not end
+        // with a picture: it keeps the sound of whole pictures, none beyond
+        // the video file's last one.
+        const AVRational d = m_plan.capture.FrameDuration();
+        // Counted as the source cuts sound into pictures (CaptureFormat).
+        auto sampleAt = [&](int64_t index) {
+            return av_rescale_rnd(index, int64_t(rate) * d.num, d.den, AV_ROUND_DOWN);
+        };
+        auto samplesOf = [&](int64_t n) { return sampleAt(m_firstIndex + n) - sampleAt(m_firstIndex); };
+        const int64_t held = m_files->WavSamples();
+        int64_t whole = av_rescale(held, d.den, int64_t(rate) * d.num);
+        while (whole > 0 && samplesOf(whole) > held)
+            --whole;
+        while (samplesOf(whole + 1) <= held)
+            ++whole;
+        if (!m_video)
+            pictures = whole;
+        m_files->CutWav(samplesOf(std::min(pictures, whole)));
+    }
+    m_framesWritten.store(m_video ? m_framesAtCheckpoint : 0);
+    m_framesAccepted.store(pictures);
 }
 
 void Recorder::Report()

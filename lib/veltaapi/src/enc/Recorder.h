@@ -79,6 +79,8 @@ private:
     void Encode(Item& item);
     bool WriteVideoPacket(AVPacket* packet);
     void Fail();
+    // After a failure: the figures of what the cut files hold.
+    void CountWhatTheFilesHold();
     void Report();
     AVFrame* Scale(AVFrame* picture);
 

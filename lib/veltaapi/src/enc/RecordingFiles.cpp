@@ -168,6 +168,12 @@ bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* aud
         m_videoTimeBase = video->time_base;
     if (audio)
         m_audioTimeBase = audio->time_base;
+    m_opened = OpenFiles(video, audio);
+    return m_opened;
+}
+
+bool RecordingFiles::OpenFiles(const AVCodecContext* video, const AVCodecContext* audio)
+{
     switch (m_plan.container) {
     case Container::Mpeg1System:
         return OpenMuxed(m_system, m_plan.systemPath, "mpeg", video, audio);
@@ -189,6 +195,22 @@ bool RecordingFiles::Open(const AVCodecContext* video, const AVCodecContext* aud
             return OpenWav(m_plan.audioPath, audio);
         return OpenMuxed(m_audio, m_plan.audioPath, "mp2", nullptr, audio);
     }
+    return true;
+}
+
+bool RecordingFiles::Commit()
+{
+    if (m_committed)
+        return true;
+    if (!m_opened || Failed())
+        return false;
+    for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
+        if (mux && !mux->file->Commit())
+            return false;
+    }
+    if (m_wav && !m_wav->file->Commit())
+        return false;
+    m_committed = true;
     return true;
 }
 
@@ -253,32 +275,67 @@ OutputFile::Failure RecordingFiles::GetFailure() const
     return OutputFile::Failure::None;
 }
 
-void RecordingFiles::Close()
+void RecordingFiles::End()
 {
-    if (m_closed)
+    if (m_ended)
         return;
-    m_closed = true;
-    if (!Failed()) {
+    m_ended = true;
+    if (m_opened && !Failed()) {
         for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
             if (mux && mux->headerWritten)
                 av_write_trailer(mux->ctx);
         }
         Flush(true);
+        Commit();
     }
-    if (Failed()) {
-        // Back to the last clean end in every file, so that each is whole.
+    if (!Failed())
+        return;
+    if (!m_committed) {
+        // Not one complete GOP: the files go when closed, and whatever had
+        // the names before keeps them.
         for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
             if (mux)
-                mux->file->CutToCheckpoint(mux->endCode, mux->endCode ? 4 : 0);
+                mux->file->CutTo(0);
         }
-        if (m_wav) {
-            // PCM is whole at any sample: keep all complete samples.
-            const int block = m_wav->channels * 2;
-            const int64_t data = std::max<int64_t>(0, m_wav->file->Length() - kWavHeaderSize);
-            m_wav->file->CutTo(kWavHeaderSize + data - data % block);
-        }
+        if (m_wav)
+            m_wav->file->CutTo(0);
+        return;
     }
-    if (m_wav)
+    // Back to the last clean end in every file, so that each is whole.
+    for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
+        if (mux)
+            mux->file->CutToCheckpoint(mux->endCode, mux->endCode ? 4 : 0);
+    }
+    if (m_wav) {
+        // PCM is whole at any sample: keep all complete samples.
+        CutWav(WavSamples());
+    }
+}
+
+int64_t RecordingFiles::WavSamples() const
+{
+    if (!m_wav)
+        return 0;
+    return std::max<int64_t>(0, m_wav->file->Length() - kWavHeaderSize) / (m_wav->channels * 2);
+}
+
+int RecordingFiles::WavSampleRate() const { return m_wav ? m_wav->sampleRate : 0; }
+
+void RecordingFiles::CutWav(int64_t samples)
+{
+    if (!m_wav)
+        return;
+    m_wav->file->CutTo(kWavHeaderSize + samples * m_wav->channels * 2);
+    m_wav->UpdateHeader();
+}
+
+void RecordingFiles::Close()
+{
+    if (m_closed)
+        return;
+    End();
+    m_closed = true;
+    if (m_wav && m_committed)
         m_wav->UpdateHeader();
     for (Muxed* mux : {m_system.get(), m_video.get(), m_audio.get()}) {
         if (mux)
