@@ -16,12 +16,14 @@
 #include "playback/WavePlayer.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
+#include "skin/SkinBitmap.h"
 
 #include "VeltaApi.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QThread>
@@ -39,6 +41,26 @@ CStudioApp::~CStudioApp()
     if (s_pInstance == this)
         s_pInstance = nullptr;
 }
+
+namespace {
+
+// The skin's art is decoded on a thread of its own while start-up goes on,
+// the start screen's first: decoding it was most of the work before the
+// first paint.
+void PreloadSkin()
+{
+    std::vector<int> ids{IDB_START_SCREEN};
+    QDirIterator it(QStringLiteral(":/bitmaps"));
+    while (it.hasNext()) {
+        bool bNumber = false;
+        const int nId = it.nextFileInfo().completeBaseName().toInt(&bNumber);
+        if (bNumber && nId != IDB_START_SCREEN)
+            ids.push_back(nId);
+    }
+    SkinBitmap().Preload(std::move(ids));
+}
+
+} // namespace
 
 int CStudioApp::Run(int argc, char** argv)
 {
@@ -71,6 +93,7 @@ int CStudioApp::Run(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication application(argc, argv);
     StartupTrace::Mark("QApplication and platform");
+    PreloadSkin();
     // Qt's accessibility bridge connects to the session bus when the first
     // window is shown and waits for it; without a bus address in the
     // environment that means running dbus-launch. Connecting on another

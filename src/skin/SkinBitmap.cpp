@@ -16,16 +16,63 @@ CSkinBitmap& SkinBitmap()
     return instance;
 }
 
-QImage CSkinBitmap::Bitmap(int nBitmapId)
+namespace {
+
+QImage LoadBitmap(int nBitmapId)
+{
+    QImage image = ReadResourcePng(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapId));
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
+CSkinBitmap::~CSkinBitmap()
+{
+    if (m_preloader.joinable())
+        m_preloader.join();
+}
+
+void CSkinBitmap::Preload(std::vector<int> ids)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_images.find(nBitmapId);
-    if (it == m_images.end()) {
-        QImage image = ReadResourcePng(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapId));
-        if (!image.isNull())
-            image = image.convertToFormat(QImage::Format_RGB32);
-        it = m_images.emplace(nBitmapId, std::move(image)).first;
+    if (m_preloader.joinable())
+        return;
+    std::vector<std::pair<int, std::promise<QImage>>> work;
+    for (int nId : ids) {
+        if (m_images.count(nId) || m_loading.count(nId))
+            continue;
+        std::promise<QImage> promise;
+        m_loading.emplace(nId, promise.get_future().share());
+        work.emplace_back(nId, std::move(promise));
     }
+    m_preloader = std::thread([this, work = std::move(work)]() mutable {
+        for (auto& [nId, promise] : work) {
+            QImage image = LoadBitmap(nId);
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_images.emplace(nId, image);
+                m_loading.erase(nId);
+            }
+            promise.set_value(std::move(image));
+        }
+    });
+}
+
+QImage CSkinBitmap::Bitmap(int nBitmapId)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_images.find(nBitmapId);
+    if (it != m_images.end())
+        return it->second;
+    const auto loading = m_loading.find(nBitmapId);
+    if (loading != m_loading.end()) {
+        const std::shared_future<QImage> image = loading->second;
+        lock.unlock();
+        return image.get();
+    }
+    it = m_images.emplace(nBitmapId, LoadBitmap(nBitmapId)).first;
     return it->second;
 }
 

@@ -8,9 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -45,6 +48,10 @@ public:
     // The bitmap as loaded; a null image when there is none. Cheap: the
     // images are loaded once and shared.
     QImage Bitmap(int nBitmapId);
+    // Starts decoding these bitmaps, in this order, on a thread of its own,
+    // so that the window's first paint finds them ready; Bitmap() of one
+    // still being decoded waits for it. Once per process.
+    void Preload(std::vector<int> ids);
     // The bitmap with the given colour made fully transparent.
     QImage KeyedBitmap(int nBitmapId, QRgb transparent);
 
@@ -54,9 +61,13 @@ public:
     // their digits as the original renderer required. Shared between threads.
     std::atomic<int> m_bUseDrawDib{1};
 
+    ~CSkinBitmap();
+
 private:
     std::mutex m_mutex;
     std::map<int, QImage> m_images;
+    std::map<int, std::shared_future<QImage>> m_loading;
+    std::thread m_preloader;
     std::map<std::pair<int, QRgb>, QImage> m_keyed;
 };
 
