@@ -2,8 +2,8 @@
 # Recordings killed with SIGKILL at random moments: twenty through veltactl
 # (every recording form in turn) and five through the program (its headless
 # batch, on the virtual VTR). Whatever a killed recording leaves decodes
-# without a single error and holds its pictures up to within one GOP (15
-# pictures) of the kill; an earlier recording of the same name survives a
+# without a single error up to its last GOP and holds its pictures up to
+# within one GOP (15 pictures) of the kill; an earlier recording of the same name survives a
 # kill before the first GOP. Afterwards the program starts normally: it is
 # the first instance (no stale lock), and its settings are as they were.
 #
@@ -39,8 +39,22 @@ trap cleanup EXIT
 fail() { echo "FAIL: $* (SEED=$SEED replays this run)" >&2; exit 1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# decode_errors FILE: what ffmpeg says decoding the whole file, empty when clean.
-decode_errors() { ffmpeg -nostdin -v error -i "$1" -f null - 2>&1 || echo "ffmpeg failed on $1"; }
+# decode_errors FILE: what ffmpeg says decoding the file up to its last GOP,
+# empty when clean. A kill lands anywhere in a pack, and the program stream
+# carries a sound frame across packs: the last one may be cut short, which
+# is within the GOP a kill may cost.
+decode_errors() {
+  local duration
+  duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" 2>/dev/null || true)
+  case "$duration" in
+    '' | N/A) ffmpeg -nostdin -v error -i "$1" -f null - 2>&1 || echo "ffmpeg failed on $1" ;;
+    *)
+      local upto
+      upto=$(awk -v d="$duration" 'BEGIN { t = d - 15 * 1001 / 30000; printf "%.3f", t > 0 ? t : 0 }')
+      ffmpeg -nostdin -v error -t "$upto" -i "$1" -f null - 2>&1 || echo "ffmpeg failed on $1"
+      ;;
+  esac
+}
 
 # pictures FILE: the pictures ffmpeg decodes from the file's video.
 pictures() {
