@@ -3,6 +3,7 @@
 #include "capture/CapturePanel.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
 
@@ -133,9 +134,9 @@ void CCapturePanel::ConfigureEncoder()
         VideoEncodeParameterEx device{};
         ENC_Get_Video_Encode_Parameter_Ex(s, &device);
         video.nDeviceField = device.nDeviceField;
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, m_strAudioFile.toUtf8().constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, m_strVideoFile.toUtf8().constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, m_strStreamFile.toUtf8().constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());
         ENC_Set_VideoCD_Mode(s, nVideoCD);
         ENC_Set_Audio_Format(s, nAudioFormat);
         ENC_Set_Video_Encode_Parameter_Ex(s, &video);
@@ -239,9 +240,9 @@ void CCapturePanel::RebuildFileNames()
         currentFile = pFrame->CurrentFile();
     MakeCaptureFileNames(currentFile, video.nCodingMode, nAudioFormat, &m_strAudioFile, &m_strVideoFile,
                          &m_strStreamFile);
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, m_strAudioFile.toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, m_strVideoFile.toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, m_strStreamFile.toUtf8().constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());
 }
 
 void CCapturePanel::CurrentCaptureFile(QString* pPath) const

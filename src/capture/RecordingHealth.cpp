@@ -1,5 +1,6 @@
 #include "capture/RecordingHealth.h"
 
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "device/Settings.h"
 
@@ -80,14 +81,14 @@ bool CRecordingHealth::Poll(double dSeconds)
         m_nLost = lost.nEncoderOverrun + lost.nSourceGap;
 
     struct statvfs fs {};
-    if (m_strFolder.isEmpty() || ::statvfs(QFile::encodeName(m_strFolder).constData(), &fs) != 0)
+    if (m_strFolder.isEmpty() || ::statvfs(FileNameToBytes(m_strFolder).constData(), &fs) != 0)
         return false;
     const int64_t nFree = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
     m_nFreeBytes = nFree;
 
     int64_t nWritten = 0;
     for (const QString& file : m_files)
-        nWritten += QFileInfo(file).size();
+        nWritten += qMax<qint64>(FileNameSize(file), 0);
     const double dRate = dSeconds >= kMinMeasuredSeconds && nWritten > 0 ? nWritten / dSeconds : 0.0;
     const DiskEstimate estimate = Estimate(nFree, dRate, m_reserve);
     m_nSecondsLeft = estimate.nSecondsLeft;

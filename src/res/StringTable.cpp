@@ -216,6 +216,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FMT_LOST_PICTURES, "%s\n%u pictures lost (%u not delivered by the source, %u not encoded in time)."},
     {IDS_FMT_STOPPED_FOR_SPACE, "%s\n\nThe recording was stopped before the disk filled up: only %s is free in %s."},
     {IDS_FILE_NOT_FOUND, "This file does not exist."},
+    {IDS_FMT_SETTINGS_NOT_SAVED, "Settings cannot be saved to\n%s\n\nChanges are kept only until the program ends."},
 
     {IDS_APP_TITLE, "Ostrel"},
 };

@@ -247,3 +247,29 @@ TEST_F(Startup, CommandLineFilesThatCannotBeTakenAreSaidSo)
         app.ExitInstance();
     }
 }
+
+// A folder where the settings file belongs: the program starts and runs on
+// its defaults, and the user is told once, with the file, that nothing can
+// be saved; not at every one of the writes that follow.
+TEST_F(Startup, SettingsThatCannotBeSavedAreSaidSoOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    const std::string expected = (QStringLiteral("Settings cannot be saved to\n") + SettingsFile()
+                                  + QStringLiteral("\n\nChanges are kept only until the program ends."))
+                                     .toStdString();
+    {
+        CStudioApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        PumpEvents(100);
+        EXPECT_EQ(Messages(), std::vector<std::string>{expected});
+        app.ExitInstance();
+        EXPECT_EQ(Messages(), std::vector<std::string>{expected}) << "told once a run";
+    }
+    // The next run tells again.
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{expected, expected}));
+    app.ExitInstance();
+}

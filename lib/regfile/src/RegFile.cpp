@@ -1,6 +1,7 @@
 #include "regfile/RegFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,7 @@ namespace {
 // Far beyond any settings file; a bigger one is not read into memory.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 constexpr int kLockTimeoutMs = 5000;
+constexpr auto kLockPollPause = std::chrono::milliseconds(10);
 
 enum class FileState { Missing, Readable, Unreadable, TooLarge };
 
@@ -106,6 +109,21 @@ bool isWritablePath(const RegChange& change)
     return path.startsWith(u"HKEY_", Qt::CaseInsensitive) && !bBreak;
 }
 
+// QLockFile's own wait doubles its pause up to seconds, so behind a queue of
+// writers it looks only a few times before the timeout and loses to every
+// writer that came later. A short, even pause keeps its chances.
+bool lockWithin(QLockFile& lock, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(kLockPollPause);
+    }
+}
+
 // Threads of one process queue here instead of polling the lock file.
 std::mutex& writerMutex()
 {
@@ -157,7 +175,7 @@ int applyChanges(const QString& filePath, const QList<RegChange>& changes)
         return ec.value();
 
     QLockFile lock(filePath + u".lock"_s);
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lockWithin(lock, kLockTimeoutMs))
         return lock.error() == QLockFile::PermissionError ? EACCES : ENOLCK;
 
     // Re-read under the lock: another process may have written since.
