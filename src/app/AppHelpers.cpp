@@ -26,7 +26,7 @@ bool CanonicalizePath(const QString& path, QString* pOut)
     if (!FileNameExists(path))
         return false;
     // cleanPath resolves "." and ".." by name and keeps symbolic links.
-    const QString canonical = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString canonical = QDir::cleanPath(AbsoluteFileName(path));
     if (FileNameToBytes(canonical).size() > kMaxPathBytes)
         return false;
     *pOut = canonical;

@@ -3,6 +3,9 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 namespace {
 
@@ -127,6 +130,16 @@ QString FileNameFromUrl(const QUrl& url)
     if (!url.host().isEmpty())
         return url.toLocalFile();
     return FileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString AbsoluteFileName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(u'/'))
+        return name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder))
+        return name;
+    return FileNameFromBytes(QByteArray(folder)) + u'/' + name;
 }
 
 bool FileNameExists(const QString& name)

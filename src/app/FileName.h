@@ -25,6 +25,11 @@ class QUrl;
 // Empty for any other URL.
 QString FileNameFromUrl(const QUrl& url);
 
+// The name made absolute against the working folder, by text alone:
+// QFileInfo::absoluteFilePath goes through Qt's own encoding of the name and
+// would replace the bytes carried here.
+QString AbsoluteFileName(const QString& name);
+
 // stat(2) of the bytes: the name exists (following links), is a regular
 // file (or a link to one), is a folder. False when it cannot be reached.
 bool FileNameExists(const QString& name);

@@ -315,7 +315,7 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
         // a path longer than the program carries. Said, not ignored: the
         // user would otherwise wait for a file that never comes.
         const QString& named = cmdInfo.m_strFileName;
-        const QString shown = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+        const QString shown = QDir::cleanPath(AbsoluteFileName(named));
         if (FileNameExists(named))
             ShowUnsupportedFileMessage(shown);
         else

@@ -268,12 +268,13 @@ void CCapturePanel::MakeCaptureFileNames(const QString& basePath, int nCodingMod
 {
     // A relative current file ("capture.m2p") lives in the videos folder.
     const QString absolute = QFileInfo(basePath).isAbsolute() ? basePath : QDir(VideosFolder()).filePath(basePath);
-    const QFileInfo info(absolute);
-    QString stem = info.fileName();
-    const int dot = stem.lastIndexOf(u'.');
+    // By text alone: QFileInfo would re-encode a name that is not UTF-8.
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    QString stem = absolute.mid(slash + 1);
+    const qsizetype dot = stem.lastIndexOf(u'.');
     if (dot >= 0)
         stem.truncate(dot);
-    const QString base = QDir(info.path()).filePath(stem) + u'.';
+    const QString base = absolute.left(slash + 1) + stem + u'.';
     const bool mpeg1 = nCodingMode == 1;
     const bool pcm = nAudioFormat == 1 || nAudioFormat == 2;
     *pAudio = base + (pcm ? QStringLiteral("wav") : mpeg1 ? QStringLiteral("mpa") : QStringLiteral("m2a"));

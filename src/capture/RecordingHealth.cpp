@@ -6,7 +6,6 @@
 
 #include "VeltaApi.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sys/statvfs.h>
@@ -62,7 +61,9 @@ CRecordingHealth::DiskEstimate CRecordingHealth::Estimate(int64_t nFreeBytes, do
 void CRecordingHealth::Begin(const QStringList& files, const Reserve& reserve)
 {
     m_files = files;
-    m_strFolder = files.isEmpty() ? QString() : QFileInfo(files.front()).absolutePath();
+    // By text alone: QFileInfo would re-encode a name that is not UTF-8.
+    const QString first = files.isEmpty() ? QString() : AbsoluteFileName(files.front());
+    m_strFolder = first.left(qMax<qsizetype>(first.lastIndexOf(u'/'), 1));
     m_reserve = reserve;
     m_nLost = 0;
     m_nSecondsLeft = -1;

@@ -52,8 +52,9 @@ inline void StartWithByteArguments(QProcess& process, const QString& strProgram,
     process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script} + shellArgs);
 }
 
-// Reads the process's output into *pLog until it holds one of texts; false
-// when the process ends or falls silent for a minute first.
+// Reads the process's output (its channels merged) into *pLog until it
+// holds one of texts; false when the process ends or falls silent for a
+// minute first.
 inline bool WaitForOutput(QProcess& process, QByteArray* pLog, const QList<QByteArray>& texts)
 {
     for (;;) {
@@ -63,6 +64,6 @@ inline bool WaitForOutput(QProcess& process, QByteArray* pLog, const QList<QByte
         }
         if (!process.waitForReadyRead(60000))
             return false;
-        *pLog += process.readAllStandardError() + process.readAllStandardOutput();
+        *pLog += process.readAllStandardOutput();
     }
 }

@@ -69,6 +69,13 @@ protected:
         ASSERT_TRUE(m_media.isValid());
         m_folder = QFile::encodeName(m_media.path());
     }
+    void TearDown() override
+    {
+        // QTemporaryDir lists its folder through Qt, which skips these names.
+        for (const QByteArray& name : kOddNames)
+            ::unlink((m_folder + '/' + name).constData());
+        StudioTestFixture::TearDown();
+    }
     QTemporaryDir m_runtime;
     QTemporaryDir m_media;
     QByteArray m_folder;
@@ -147,13 +154,13 @@ TEST_F(ByteNames, TheProgramPlaysThemFromTheCommandLineAndTheHandOff)
 
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     StartWithByteArguments(program, TestBinaryPath(QStringLiteral("ostrel")), {byCommandLine});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray log;
     ASSERT_TRUE(WaitForOutput(program, &log, {"main window shown"})) << log.constData();
     while (firstRecent() != byCommandLine && !program.waitForFinished(200)) {
-        program.waitForReadyRead(0);
-        log += program.readAllStandardError();
+        log += program.readAllStandardOutput();
         ASSERT_FALSE(log.contains(refusals[0]) || log.contains(refusals[1])) << log.constData();
     }
     EXPECT_EQ(firstRecent(), byCommandLine) << "not played from the command line: " << log.constData();
@@ -165,8 +172,7 @@ TEST_F(ByteNames, TheProgramPlaysThemFromTheCommandLineAndTheHandOff)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     while (firstRecent() != byHandOff && !program.waitForFinished(200)) {
-        program.waitForReadyRead(0);
-        log += program.readAllStandardError();
+        log += program.readAllStandardOutput();
         ASSERT_FALSE(log.contains(refusals[0]) || log.contains(refusals[1])) << log.constData();
     }
     EXPECT_EQ(firstRecent(), byHandOff) << "not played from the hand-off: " << log.constData();

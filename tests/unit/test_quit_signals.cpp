@@ -43,6 +43,7 @@ TEST(QuitSignals, EndTheProgramWhileAStartUpBoxIsOpen)
         env.insert(QStringLiteral("VELTA_SIM"), QString::fromLatin1(c.sim));
         QProcess program;
         program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(TestBinaryPath(QStringLiteral("ostrel")), c.args);
         ASSERT_TRUE(program.waitForStarted());
 

@@ -69,6 +69,18 @@ ino_t inodeOf(const QString& path)
 // shared key, interleaved with a shared counter-like value.
 void writeAsWriter(const QString& strFile, const QString& strWriter, int nValues = kValuesPerWriter)
 {
+    // Many values: ten to a transaction, as a program saving its state does,
+    // so that a thousand fit in the test's time on a slow disk.
+    if (nValues > kValuesPerWriter) {
+        for (int i = 0; i < nValues; i += 10) {
+            QList<regfile::RegChange> changes;
+            for (int j = i; j < qMin(i + 10, nValues); ++j)
+                changes.append({regfile::RegChange::Op::SetValue, kKey, strWriter + u'_' + QString::number(j),
+                                RegValue::fromDword(j)});
+            ASSERT_EQ(regfile::applyChanges(strFile, changes), 0);
+        }
+        return;
+    }
     for (int i = 0; i < nValues; ++i) {
         ASSERT_EQ(regfile::writeDword(strFile, kKey, strWriter + u'_' + QString::number(i), i), 0);
         ASSERT_EQ(regfile::writeString(strFile, kKey, u"LastWriter"_s, strWriter), 0);
