@@ -1,5 +1,6 @@
 #include "app/AppHelpers.h"
 
+#include "app/FileName.h"
 #include "app/RegularFile.h"
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
@@ -20,14 +21,13 @@
 bool CanonicalizePath(const QString& path, QString* pOut)
 {
     pOut->clear();
-    if (path.isEmpty() || path.toUtf8().size() > kMaxPathBytes)
+    if (path.isEmpty() || FileNameToBytes(path).size() > kMaxPathBytes)
         return false;
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!FileNameExists(path))
         return false;
     // cleanPath resolves "." and ".." by name and keeps symbolic links.
-    const QString canonical = QDir::cleanPath(info.absoluteFilePath());
-    if (canonical.toUtf8().size() > kMaxPathBytes)
+    const QString canonical = QDir::cleanPath(AbsoluteFileName(path));
+    if (FileNameToBytes(canonical).size() > kMaxPathBytes)
         return false;
     *pOut = canonical;
     return true;
@@ -90,7 +90,7 @@ bool IsPlayableFile(const QString& path)
     // (not compressed ones, nor a layout it does not know).
     if (WavePlayer().ReadWaveHeader(path, &record))
         return WavePlayer().CanPlayWave(path);
-    return DEC_Get_File_Type(g_nDecoderSession, path.toUtf8().constData(), &record) == 0;
+    return DEC_Get_File_Type(g_nDecoderSession, FileNameToBytes(path).constData(), &record) == 0;
 }
 
 void ShowUnsupportedFileMessage(const QString& path)

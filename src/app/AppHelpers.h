@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Longest path accepted, in UTF-8 bytes without the terminator (the hand-off
+// Longest path accepted, in bytes as the system has it, without the terminator (the hand-off
 // and the path buffers hold 520 bytes).
 inline constexpr int kMaxPathBytes = 519;
 

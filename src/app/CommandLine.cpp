@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include <QFileInfo>
+#include "app/FileName.h"
 
 #include <limits>
 
@@ -34,7 +34,7 @@ bool IsSwitchWord(const QString& arg)
     // naming an existing file is a path, not a switch.
     if (!arg.startsWith(u'/') || arg.size() == 1)
         return false;
-    return !arg.mid(1).contains(u'/') && !QFileInfo::exists(arg);
+    return !arg.mid(1).contains(u'/') && !FileNameExists(arg);
 }
 
 void CStudioCommandLineInfo::Parse(const QStringList& args)

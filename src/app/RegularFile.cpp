@@ -1,5 +1,7 @@
 #include "app/RegularFile.h"
 
+#include "app/FileName.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,7 @@
 bool OpenRegularFile(QFile* pFile, const QString& path, QIODevice::OpenMode mode)
 {
     pFile->close();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameToBytes(path);
     struct stat st {};
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;

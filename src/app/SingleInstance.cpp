@@ -1,11 +1,11 @@
 #include "app/SingleInstance.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -74,10 +74,8 @@ bool ParseHandOffMessage(const QByteArray& data, char* pKind, QString* pPath)
     const QByteArray bytes = data.mid(kHeaderBytes);
     if (bytes.isEmpty() || bytes.contains('\0'))
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = decoder(bytes);
-    if (decoder.hasError())
-        return false;
+    // The bytes as the sender's system gave them; not every name is UTF-8.
+    const QString path = FileNameFromBytes(bytes);
     // The sender canonicalises; anything else would be resolved against this
     // instance's working folder, not the sender's.
     if (!path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path)
@@ -143,7 +141,7 @@ bool SendHandOff(const QString& className, const QString& canonicalPath)
     socket.connectToServer(HandOffServerName(className));
     if (!socket.waitForConnected(1000))
         return false;
-    const QByteArray path = canonicalPath.toUtf8();
+    const QByteArray path = FileNameToBytes(canonicalPath);
     if (path.size() > kMaxPathBytes)
         return false;
     QByteArray message;

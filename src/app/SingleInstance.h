@@ -6,9 +6,12 @@
 // Wire format of a hand-off, one message per connection:
 //   1 byte  kind: 'R' raise the window, 'F' raise and open the file
 //   2 bytes length of the path in bytes, little-endian (0 for 'R')
-//   n bytes the canonical path, UTF-8, no terminator, n <= 519
+//   n bytes the canonical path as the file system has it (UTF-8 where it
+//           is; other bytes are kept, see app/FileName.h), no terminator,
+//           n <= 519
 // The receiver drops a connection from another user, a message that is too
-// long, truncated, not UTF-8 or contains a NUL.
+// long, truncated, contains a NUL, or whose path is not absolute and
+// canonical.
 #pragma once
 
 #include <QLocalServer>

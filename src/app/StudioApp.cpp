@@ -3,6 +3,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/AppHelpers.h"
 #include "app/BatchCommandLine.h"
+#include "app/FileName.h"
 #include "app/ProgramOptions.h"
 #include "app/SignalBridge.h"
 #include "app/StartupTrace.h"
@@ -67,7 +68,7 @@ int CStudioApp::Run(int argc, char** argv)
     StartupTrace::Mark("main (dynamic loading done)");
     QStringList rawArgs;
     for (int i = 1; i < argc; ++i)
-        rawArgs << QString::fromLocal8Bit(argv[i]);
+        rawArgs << FileNameFromBytes(argv[i]);
     // Answered before any display is opened, as Linux programs do.
     const ProgramOptions options = ParseProgramOptions(rawArgs);
     switch (options.action) {
@@ -114,11 +115,15 @@ int CStudioApp::Run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     CStudioApp app;
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
+    // Qt has taken its own options out of argv. Its arguments() would have
+    // replaced the bytes of a file name that is not UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << FileNameFromBytes(argv[i]);
     if (!app.InitInstance(args))
         return app.ExitInstance();
-    QApplication::exec();
+    if (!app.HasQuit())
+        QApplication::exec();
     return app.ExitInstance();
 }
 
@@ -186,6 +191,10 @@ bool CStudioApp::FindDecoderDevice()
 
 bool CStudioApp::InitInstance(const QStringList& args)
 {
+    // From the first moment a box may be open: a signal must not wait for
+    // the main loop, which may never come.
+    m_pSignals = std::make_unique<CSignalBridge>([this] { RequestQuit(); });
+
     m_bShowSplash = CStudioCommandLineInfo::ShowSplash(args);
 
     CStudioCommandLineInfo cmdInfo;
@@ -257,12 +266,6 @@ bool CStudioApp::InitInstance(const QStringList& args)
         m_pHandOffServer->onFile = [pFrame](const QString& path) { pFrame->OnHandOff(path); };
     }
 
-    m_pSignals = std::make_unique<CSignalBridge>([this] {
-        if (m_pMainFrame)
-            m_pMainFrame->EndSession();
-        else
-            QCoreApplication::quit();
-    });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
         if (m_pMainFrame)
             m_pMainFrame->EndSession();
@@ -276,6 +279,18 @@ bool CStudioApp::InitInstance(const QStringList& args)
     OpenCommandLineFile(cmdInfo);
     return true;
 }
+
+void CStudioApp::RequestQuit()
+{
+    m_bQuitRequested = true;
+    m_dialogCanceller.Start();
+    if (m_pMainFrame && !m_pMainFrame->IsClosed())
+        m_pMainFrame->EndSession();
+    else
+        QCoreApplication::quit();
+}
+
+bool CStudioApp::HasQuit() const { return m_bQuitRequested && (!m_pMainFrame || m_pMainFrame->IsClosed()); }
 
 void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
 {
@@ -323,8 +338,8 @@ void CStudioApp::OpenCommandLineFile(const CStudioCommandLineInfo& cmdInfo)
         // a path longer than the program carries. Said, not ignored: the
         // user would otherwise wait for a file that never comes.
         const QString& named = cmdInfo.m_strFileName;
-        const QString shown = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
-        if (QFileInfo::exists(named))
+        const QString shown = QDir::cleanPath(AbsoluteFileName(named));
+        if (FileNameExists(named))
             ShowUnsupportedFileMessage(shown);
         else
             ShowMissingFileMessage(shown);

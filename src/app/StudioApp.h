@@ -5,7 +5,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/DialogCanceller.h"
 #include "app/ScreenSaver.h"
+#include "app/SettingsFailureNotice.h"
 #include "app/SingleInstance.h"
 
 #include <QString>
@@ -37,6 +39,14 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 
+    // SIGTERM, SIGINT: end at any moment. Cancels every dialog (a start-up
+    // box too) and closes the main window through its close protocol, or
+    // ends start-up when there is none yet.
+    void RequestQuit();
+    // The program was asked to end and nothing is left to wait for: the
+    // event loop must not start (a quit before it would be lost).
+    bool HasQuit() const;
+
     QString m_szWindowClass = QStringLiteral("OstrelMainClass");
     QString m_szCompanyKey = QStringLiteral("PELMORA");
     QString m_szGeneralSection = QStringLiteral("Settings");
@@ -58,9 +68,13 @@ private:
 
     static CStudioApp* s_pInstance;
 
+    // Before the main window: it writes its last values as it goes.
+    CSettingsFailureNotice m_settingsNotice;
     std::unique_ptr<CInstanceGuard> m_pInstanceMutex;
     std::unique_ptr<CHandOffServer> m_pHandOffServer;
     CScreenSaverInhibitor m_screenSaver;
     std::unique_ptr<CSignalBridge> m_pSignals;
+    CDialogCanceller m_dialogCanceller;
+    bool m_bQuitRequested = false;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -1,5 +1,6 @@
 #include "batch/BatchList.h"
 
+#include "app/FileName.h"
 #include "app/RegularFile.h"
 #include "batch/Timecode.h"
 #include "device/RegSettings.h"
@@ -214,12 +215,12 @@ bool CBatchList::NameTaken(const QString& strCandidate) const
 {
     const QString strFile = strCandidate + u'.' + Extension();
     const QString strPath = m_strFolder + strFile;
-    if (QFileInfo::exists(strPath))
+    if (FileNameExists(strPath))
         return true;
     if (m_nCaptureMode & 1) {
         const QString strAudio =
             strPath.left(strPath.size() - 3) + (m_nCodingMode == 1 ? QStringLiteral("mpa") : QStringLiteral("m2a"));
-        if (QFileInfo::exists(strAudio))
+        if (FileNameExists(strAudio))
             return true;
     }
     return std::any_of(m_rows.begin(), m_rows.end(),

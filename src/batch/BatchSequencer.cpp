@@ -1,5 +1,6 @@
 #include "batch/BatchSequencer.h"
 
+#include "app/FileName.h"
 #include "batch/BatchClip.h"
 #include "batch/BatchList.h"
 #include "batch/BatchReport.h"
@@ -141,7 +142,7 @@ void CBatchSequencer::SetMovieFiles(const CBatchClip& row)
     const int s = g_nEncoderSession;
     const auto set = [&](int nType, const char* pszMpeg1, const char* pszMpeg2) {
         const QString file = stem + QLatin1String(bMpeg1 ? pszMpeg1 : pszMpeg2);
-        ENC_Set_Movie_File(s, nType, file.toUtf8().constData());
+        ENC_Set_Movie_File(s, nType, FileNameToBytes(file).constData());
     };
     set(VELTA_CAPTURE_AUDIO, "mpa", "m2a");
     set(VELTA_CAPTURE_VIDEO, "mpv", "m2v");

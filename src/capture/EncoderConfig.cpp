@@ -3,6 +3,7 @@
 #include "capture/CapturePanel.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "mainframe/MainFrame.h"
 
@@ -133,9 +134,9 @@ void CCapturePanel::ConfigureEncoder()
         VideoEncodeParameterEx device{};
         ENC_Get_Video_Encode_Parameter_Ex(s, &device);
         video.nDeviceField = device.nDeviceField;
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, m_strAudioFile.toUtf8().constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, m_strVideoFile.toUtf8().constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, m_strStreamFile.toUtf8().constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
+        ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());
         ENC_Set_VideoCD_Mode(s, nVideoCD);
         ENC_Set_Audio_Format(s, nAudioFormat);
         ENC_Set_Video_Encode_Parameter_Ex(s, &video);
@@ -239,9 +240,9 @@ void CCapturePanel::RebuildFileNames()
         currentFile = pFrame->CurrentFile();
     MakeCaptureFileNames(currentFile, video.nCodingMode, nAudioFormat, &m_strAudioFile, &m_strVideoFile,
                          &m_strStreamFile);
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, m_strAudioFile.toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, m_strVideoFile.toUtf8().constData());
-    ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, m_strStreamFile.toUtf8().constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
+    ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());
 }
 
 void CCapturePanel::CurrentCaptureFile(QString* pPath) const
@@ -267,12 +268,13 @@ void CCapturePanel::MakeCaptureFileNames(const QString& basePath, int nCodingMod
 {
     // A relative current file ("capture.m2p") lives in the videos folder.
     const QString absolute = QFileInfo(basePath).isAbsolute() ? basePath : QDir(VideosFolder()).filePath(basePath);
-    const QFileInfo info(absolute);
-    QString stem = info.fileName();
-    const int dot = stem.lastIndexOf(u'.');
+    // By text alone: QFileInfo would re-encode a name that is not UTF-8.
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    QString stem = absolute.mid(slash + 1);
+    const qsizetype dot = stem.lastIndexOf(u'.');
     if (dot >= 0)
         stem.truncate(dot);
-    const QString base = QDir(info.path()).filePath(stem) + u'.';
+    const QString base = absolute.left(slash + 1) + stem + u'.';
     const bool mpeg1 = nCodingMode == 1;
     const bool pcm = nAudioFormat == 1 || nAudioFormat == 2;
     *pAudio = base + (pcm ? QStringLiteral("wav") : mpeg1 ? QStringLiteral("mpa") : QStringLiteral("m2a"));

@@ -1,11 +1,11 @@
 #include "capture/RecordingHealth.h"
 
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "device/Settings.h"
 
 #include "VeltaApi.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sys/statvfs.h>
@@ -61,7 +61,9 @@ CRecordingHealth::DiskEstimate CRecordingHealth::Estimate(int64_t nFreeBytes, do
 void CRecordingHealth::Begin(const QStringList& files, const Reserve& reserve)
 {
     m_files = files;
-    m_strFolder = files.isEmpty() ? QString() : QFileInfo(files.front()).absolutePath();
+    // By text alone: QFileInfo would re-encode a name that is not UTF-8.
+    const QString first = files.isEmpty() ? QString() : AbsoluteFileName(files.front());
+    m_strFolder = first.left(qMax<qsizetype>(first.lastIndexOf(u'/'), 1));
     m_reserve = reserve;
     m_nLost = 0;
     m_nSecondsLeft = -1;
@@ -80,14 +82,14 @@ bool CRecordingHealth::Poll(double dSeconds)
         m_nLost = lost.nEncoderOverrun + lost.nSourceGap;
 
     struct statvfs fs {};
-    if (m_strFolder.isEmpty() || ::statvfs(QFile::encodeName(m_strFolder).constData(), &fs) != 0)
+    if (m_strFolder.isEmpty() || ::statvfs(FileNameToBytes(m_strFolder).constData(), &fs) != 0)
         return false;
     const int64_t nFree = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
     m_nFreeBytes = nFree;
 
     int64_t nWritten = 0;
     for (const QString& file : m_files)
-        nWritten += QFileInfo(file).size();
+        nWritten += qMax<qint64>(FileNameSize(file), 0);
     const double dRate = dSeconds >= kMinMeasuredSeconds && nWritten > 0 ? nWritten / dSeconds : 0.0;
     const DiskEstimate estimate = Estimate(nFree, dRate, m_reserve);
     m_nSecondsLeft = estimate.nSecondsLeft;

@@ -1,5 +1,7 @@
 #include "device/RegSettings.h"
 
+#include "device/SettingsWriter.h"
+
 #include <regfile/RegFile.h>
 
 #include <cerrno>
@@ -49,7 +51,7 @@ CRegSettings::CRegSettings(SettingsSection section) : m_strFile(SettingsProfile:
 
     // Only a missing key costs a write; an existing one is simply open.
     if (!regfile::keyExists(m_strFile, m_strFullPath))
-        m_nStatus = regfile::createKey(m_strFile, m_strFullPath);
+        m_nStatus = WriteSettingsRetried(m_strFile, [this] { return regfile::createKey(m_strFile, m_strFullPath); });
 }
 
 int CRegSettings::ReadInt(const QString& strName, int nDefault) const
@@ -79,5 +81,6 @@ int CRegSettings::WriteString(const QString& strName, const QString& strText)
 {
     if (m_nStatus != 0)
         return EBADF;
-    return regfile::writeString(m_strFile, m_strFullPath, strName, strText);
+    return WriteSettingsRetried(m_strFile,
+                                [&] { return regfile::writeString(m_strFile, m_strFullPath, strName, strText); });
 }

@@ -1,5 +1,7 @@
 #include "device/Settings.h"
 
+#include "device/SettingsWriter.h"
+
 #include <regfile/RegFile.h>
 
 CIntSetting::CIntSetting(const QString& strName, int nDefault) : m_strName(strName), m_nDefault(nDefault) {}
@@ -18,7 +20,8 @@ bool CIntSetting::Write(SettingsSection section, int nValue) const
     const QString strKey = SettingsProfile::SectionKeyPath(section);
     if (strKey.isEmpty())
         return false;
-    return regfile::writeDword(SettingsProfile::FilePath(), strKey, m_strName, nValue) == 0;
+    const QString strFile = SettingsProfile::FilePath();
+    return WriteSettingsRetried(strFile, [&] { return regfile::writeDword(strFile, strKey, m_strName, nValue); }) == 0;
 }
 
 CStringSetting::CStringSetting(const QString& strName, const QString& strDefault)
@@ -39,5 +42,7 @@ bool CStringSetting::Write(SettingsSection section, const QString& strText) cons
     const QString strKey = SettingsProfile::SectionKeyPath(section);
     if (strKey.isEmpty())
         return false;
-    return regfile::writeString(SettingsProfile::FilePath(), strKey, m_strName, strText) == 0;
+    const QString strFile = SettingsProfile::FilePath();
+    return WriteSettingsRetried(strFile, [&] { return regfile::writeString(strFile, strKey, m_strName, strText); })
+           == 0;
 }

@@ -5,7 +5,8 @@
 // Reads never fail: a missing file, key or value, a value of another kind
 // (a string where a number is expected, a qword or anything larger than
 // 4 bytes, a number where text is expected), an unreadable file and whatever
-// of a damaged file cannot be made out all yield the reader's default. A write that cannot be done is dropped.
+// of a damaged file cannot be made out all yield the reader's default. A write
+// that cannot be done is retried and then reported (device/SettingsWriter.h).
 // Nothing is cached: every read and write goes to the file, so the values of
 // another running instance are seen and never overwritten wholesale.
 //

@@ -1,6 +1,7 @@
 #include "fileinfo/PageInfoGeneric.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "fileinfo/DialogUnits.h"
 #include "fileinfo/FileInfoText.h"
@@ -111,7 +112,7 @@ void CPageInfoGeneric::InitPage(const QString& path, bool bPcm, const FileInfoRe
     if (bPcm)
         WavePlayer().QueryWaveLength(path, &nMilliseconds);
     else
-        DEC_Get_Playback_Time_Ex(g_nDecoderSession, path.toUtf8().constData(), &nMilliseconds);
+        DEC_Get_Playback_Time_Ex(g_nDecoderSession, FileNameToBytes(path).constData(), &nMilliseconds);
     m_pPlaybackTime->setText(PlaybackTimeText(nMilliseconds));
 }
 

@@ -1,5 +1,6 @@
 #include "fileinfo/SheetInfo.h"
 
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "fileinfo/FileInfoText.h"
 #include "fileinfo/PageInfoAudio.h"
@@ -59,7 +60,7 @@ void CSheetInfo::SetFile(const QString& path)
     std::memset(&m_info, 0, sizeof(m_info));
     m_bPcm = WavePlayer().ReadWaveHeader(path, &m_info);
     if (!m_bPcm)
-        DEC_Get_File_Information(g_nDecoderSession, path.toUtf8().constData(), &m_info);
+        DEC_Get_File_Information(g_nDecoderSession, FileNameToBytes(path).constData(), &m_info);
 
     if (!HasVideoPage(m_bPcm, m_info.nStreamType))
         RemovePage(m_pVideo);

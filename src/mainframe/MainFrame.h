@@ -88,6 +88,9 @@ public:
     // SIGTERM, SIGINT and the session manager: close now, stopping and
     // completing a running recording first without asking.
     void EndSession();
+    // The close protocol has run to its end: the window is gone from the
+    // screen and the program only waits for its loop to end.
+    bool IsClosed() const { return m_bDestroyed; }
     QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::Icon icon,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok) override;
     QMessageBox::StandardButton ShowMessageId(int nStringId, QMessageBox::Icon icon,

@@ -3,6 +3,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "batch/BatchCaptureDlg.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -60,7 +61,7 @@ void CMainFrame::OnRecord()
     }
     QString file;
     m_pCapturePanel->CurrentCaptureFile(&file);
-    while (!file.isEmpty() && QFileInfo::exists(file)) {
+    while (!file.isEmpty() && FileNameExists(file)) {
         const auto answer = ShowAppMessageBox(this, FormatStringId(IDS_FMT_REPLACE_QUERY, file), QMessageBox::Warning,
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes)
@@ -185,9 +186,9 @@ bool CMainFrame::ChooseCaptureFile()
         CCapturePanel& panel = *m_pCapturePanel;
         CCapturePanel::MakeCaptureFileNames(path, video.nCodingMode, nAudioFormat, &panel.m_strAudioFile,
                                             &panel.m_strVideoFile, &panel.m_strStreamFile);
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_AUDIO, panel.m_strAudioFile.toUtf8().constData());
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_VIDEO, panel.m_strVideoFile.toUtf8().constData());
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, panel.m_strStreamFile.toUtf8().constData());
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_AUDIO, FileNameToBytes(panel.m_strAudioFile).constData());
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_VIDEO, FileNameToBytes(panel.m_strVideoFile).constData());
+        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, FileNameToBytes(panel.m_strStreamFile).constData());
     }
     return true;
 }

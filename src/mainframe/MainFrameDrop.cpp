@@ -2,6 +2,8 @@
 // file of a drop is taken; the mode rules are those of OnDropFile.
 #include "mainframe/MainFrame.h"
 
+#include "app/FileName.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,7 +16,7 @@ QString CMainFrame::FirstDroppedFile(const QMimeData* pData)
     const QList<QUrl> urls = pData->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return {};
-    return urls.first().toLocalFile();
+    return FileNameFromUrl(urls.first());
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* e)

@@ -1,6 +1,7 @@
 // The two modes of the main window and the switch between them.
 #include "mainframe/MainFrame.h"
 
+#include "app/FileName.h"
 #include "app/StudioApp.h"
 #include "capture/CapturePanel.h"
 #include "deck/DeckPanel.h"
@@ -118,7 +119,7 @@ bool CMainFrame::InitMode()
             PostClose();
         } else {
             if (!m_strEncodeParamFile.isEmpty())
-                ENC_Set_Video_Encode_File(g_nEncoderSession, m_strEncodeParamFile.toUtf8().constData());
+                ENC_Set_Video_Encode_File(g_nEncoderSession, FileNameToBytes(m_strEncodeParamFile).constData());
             m_pCapturePanel->ConfigureEncoder();
             CheckOverlaySupport();
             if (m_bShowDeckControl)

@@ -4,6 +4,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "mainframe/StudioEvent.h"
 #include "mainframe/WaitCursor.h"
@@ -12,8 +13,6 @@
 #include "video/OverlayFrame.h"
 
 #include "VeltaApi.h"
-
-#include <QFileInfo>
 
 int CMainFrame::GetPlayState() const
 {
@@ -27,7 +26,7 @@ int CMainFrame::GetPlayState() const
 void CMainFrame::OnPlayCommand()
 {
     // Where the next recording would go, not the working directory.
-    while (!QFileInfo::exists(PathInVideosFolder(m_strCurrentFile)))
+    while (!FileNameExists(PathInVideosFolder(m_strCurrentFile)))
         if (!ChooseCaptureFile())
             return;
     if (!IsPlaybackMode(m_nMode)) {
@@ -55,7 +54,7 @@ void CMainFrame::Play(bool bFromPosition)
     }
     if (nState == VELTA_STATUS_RUNNING)
         return;
-    if (!QFileInfo::exists(m_pPlaybackPanel->m_strFile)) {
+    if (!FileNameExists(m_pPlaybackPanel->m_strFile)) {
         if (!m_pPlaybackPanel->BrowseFile()) {
             // Nothing to play: playback mode would be a dead end.
             if (IsPlaybackMode(m_nMode) && m_playback.State() == PlayState::Stopped)

@@ -1,5 +1,6 @@
 #include "mainframe/RecentFiles.h"
 
+#include "app/FileName.h"
 #include "device/Settings.h"
 
 #include <QFileInfo>
@@ -46,7 +47,7 @@ QStringList Existing()
     const QStringList stored = Stored();
     QStringList files;
     for (const QString& path : stored)
-        if (QFileInfo(path).isFile())
+        if (IsRegularFileName(path))
             files << path;
     if (files != stored)
         Store(files);

@@ -1,6 +1,7 @@
 #include "playback/PlaybackPanel.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "device/Sessions.h"
 #include "device/Settings.h"
 #include "device/VideoAdjust.h"
@@ -97,7 +98,7 @@ bool CPlaybackPanel::OpenFile(const QString& path)
         if (pFrame)
             pFrame->SetDuration(nLength);
     } else {
-        if (DEC_Set_Movie_File_Ex(g_nDecoderSession, path.toUtf8().constData(), &m_info) != 0) {
+        if (DEC_Set_Movie_File_Ex(g_nDecoderSession, FileNameToBytes(path).constData(), &m_info) != 0) {
             ShowUnsupportedFileMessage(path);
             m_strFile.clear();
             if (pFrame)

@@ -194,17 +194,18 @@ enum StringId : int {
     // Message texts the program builds in without a resource number of their
     // own; they live here so that their Japanese wording sits beside the
     // English one. The numbers are ours and lie outside every numbered range.
-    IDS_FMT_REPLACE_QUERY = 20001,     // "%s already exists.\nDo you want to replace it?"
-    IDS_FMT_CAPTURED_AUDIO = 20002,    // result of an audio-only recording
-    IDS_FMT_CAPTURED_VIDEO = 20003,    // result with frame count and rate
-    IDS_FMT_ERROR_WITH_NAME = 20004,   // "%s ( %s )\n\n%s": message, code name, consequence
-    IDS_FMT_PATH_AND_MESSAGE = 20005,  // "%s\n\n%s": a path above a message
-    IDS_FMT_MANUAL_PATH = 20006,       // "%s\n\nThe manual is %s": no viewer, where the manual lies
-    IDS_FMT_TEXT_AND_FILE = 20007,     // "%s\n%s": a message's first line, then the file it is about
-    IDS_FMT_LOST_PICTURES = 20008,     // a result message, then the pictures lost by cause
-    IDS_FMT_STOPPED_FOR_SPACE = 20009, // a result message, then why the recording stopped: free space, folder
-    IDS_FILE_NOT_FOUND = 20010,        // "This file does not exist.": a file named to play that is not there
-    IDS_NOTHING_RECORDED = 20011,      // second line of the disk-full message when not one GOP was saved
+    IDS_FMT_REPLACE_QUERY = 20001,      // "%s already exists.\nDo you want to replace it?"
+    IDS_FMT_CAPTURED_AUDIO = 20002,     // result of an audio-only recording
+    IDS_FMT_CAPTURED_VIDEO = 20003,     // result with frame count and rate
+    IDS_FMT_ERROR_WITH_NAME = 20004,    // "%s ( %s )\n\n%s": message, code name, consequence
+    IDS_FMT_PATH_AND_MESSAGE = 20005,   // "%s\n\n%s": a path above a message
+    IDS_FMT_MANUAL_PATH = 20006,        // "%s\n\nThe manual is %s": no viewer, where the manual lies
+    IDS_FMT_TEXT_AND_FILE = 20007,      // "%s\n%s": a message's first line, then the file it is about
+    IDS_FMT_LOST_PICTURES = 20008,      // a result message, then the pictures lost by cause
+    IDS_FMT_STOPPED_FOR_SPACE = 20009,  // a result message, then why the recording stopped: free space, folder
+    IDS_FILE_NOT_FOUND = 20010,         // "This file does not exist.": a file named to play that is not there
+    IDS_NOTHING_RECORDED = 20011,       // second line of the disk-full message when not one GOP was saved
+    IDS_FMT_SETTINGS_NOT_SAVED = 20014, // the settings file that cannot be written, once a run
 
     IDS_APP_TITLE = 57344, // "Ostrel": the application title (settings key, captions)
 };

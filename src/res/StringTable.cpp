@@ -218,6 +218,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_FILE_NOT_FOUND, "This file does not exist."},
     {IDS_NOTHING_RECORDED, "Nothing was recorded: the disk filled up within the first half second. Files of the "
                            "same name are as they were."},
+    {IDS_FMT_SETTINGS_NOT_SAVED, "Settings cannot be saved to\n%s\n\nChanges are kept only until the program ends."},
 
     {IDS_APP_TITLE, "Ostrel"},
 };

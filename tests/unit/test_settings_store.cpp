@@ -4,16 +4,23 @@
 // UTF-16 form.
 #include "device/RegSettings.h"
 #include "device/Settings.h"
+#include "device/SettingsWriter.h"
 
 #include <regfile/RegFile.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using regfile::RegValue;
@@ -337,4 +344,124 @@ TEST_F(SettingsStore, UnusableFileLeavesTheScopedKeyClosed)
     EXPECT_NE(key.WriteString(u"BatchCapturePath"_s, u"/x/"_s), 0);
     EXPECT_FALSE(CIntSetting(u"Time"_s, 60).Write(SettingsSection::Capture, 1));
     EXPECT_EQ(CIntSetting(u"Time"_s, 60).Read(SettingsSection::Capture), 60);
+}
+
+namespace {
+
+// Records what the failure handler is told while a test runs.
+struct FailureLog {
+    FailureLog()
+    {
+        SetSettingsFailureHandler([this](const QString& strFile, int nError) {
+            files << strFile;
+            errors.push_back(nError);
+        });
+    }
+    ~FailureLog() { SetSettingsFailureHandler({}); }
+    QStringList files;
+    std::vector<int> errors;
+};
+
+const char kLockHolderVariable[] = "OSTREL_SETTINGS_LOCK_HOLDER";
+
+} // namespace
+
+TEST(SettingsWriter, FailedWritesAreRetriedThenReported)
+{
+    const struct {
+        const char* what;
+        std::vector<int> results; // what each attempt returns, in turn
+        int nExpected;
+        int nAttempts;
+        bool bReported;
+    } cases[] = {
+        {"first attempt succeeds", {0}, 0, 1, false},
+        {"lock busy once", {ENOLCK, 0}, 0, 2, false},
+        {"lock busy twice", {ENOLCK, ENOLCK, 0}, 0, 3, false},
+        {"a rename lost once", {EIO, 0}, 0, 2, false},
+        {"a folder in the file's place", {EACCES, EACCES, EACCES}, EACCES, 3, true},
+        {"lock never free", {ENOLCK, ENOLCK, ENOLCK}, ENOLCK, 3, true},
+        {"malformed, not repeated", {EINVAL}, EINVAL, 1, false},
+    };
+    const auto run = [](const QString& strFile, const std::vector<int>& results, size_t* pnCalls) {
+        return WriteSettingsRetried(
+            strFile, [&] { return *pnCalls < results.size() ? results[(*pnCalls)++] : (++*pnCalls, -1); });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString strFile = u"/home/ann/.config/"_s + QString::fromLatin1(c.what) + u"/Ostrel.reg"_s;
+        FailureLog log;
+        size_t nCalls = 0;
+        EXPECT_EQ(run(strFile, c.results, &nCalls), c.nExpected);
+        EXPECT_EQ(nCalls, size_t(c.nAttempts));
+        EXPECT_EQ(log.files.size(), c.bReported ? 1 : 0);
+        if (!c.bReported)
+            continue;
+        EXPECT_EQ(log.files.value(0), strFile);
+        EXPECT_EQ(log.errors.front(), c.nExpected);
+
+        // The file failed for good: its next write is tried once, and one
+        // that works brings the retries back.
+        nCalls = 0;
+        EXPECT_EQ(run(strFile, {EACCES}, &nCalls), EACCES);
+        EXPECT_EQ(nCalls, 1u);
+        EXPECT_EQ(log.files.size(), 2);
+        nCalls = 0;
+        EXPECT_EQ(run(strFile, {0}, &nCalls), 0);
+        nCalls = 0;
+        EXPECT_EQ(run(strFile, {ENOLCK, 0}, &nCalls), 0);
+        EXPECT_EQ(nCalls, 2u);
+    }
+}
+
+// Started by the test below: holds the settings file's lock for a while.
+TEST(SettingsLockHolder, HoldsTheLock)
+{
+    const QString strFile = qEnvironmentVariable(kLockHolderVariable);
+    if (strFile.isEmpty())
+        GTEST_SKIP() << "started by SettingsStore.ALockHeldPastItsTimeoutLosesNoValue";
+    QLockFile lock(strFile + u".lock"_s);
+    ASSERT_TRUE(lock.tryLock(0));
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    // Longer than one attempt waits for the lock, shorter than all of them.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+}
+
+// Another process keeps the lock past one write's timeout (as a crowd of
+// writers can): the value is still stored, and nothing is reported.
+TEST_F(SettingsStore, ALockHeldPastItsTimeoutLosesNoValue)
+{
+    QDir().mkpath(QFileInfo(file()).absolutePath());
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kLockHolderVariable), file());
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=SettingsLockHolder.HoldsTheLock"_s});
+    ASSERT_TRUE(holder.waitForStarted());
+    QByteArray output;
+    while (!output.contains("locked")) {
+        ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the holder never took the lock";
+        output += holder.readAllStandardOutput();
+    }
+
+    FailureLog log;
+    EXPECT_TRUE(CIntSetting(u"Time"_s, 60).Write(SettingsSection::Capture, 42));
+    EXPECT_EQ(CIntSetting(u"Time"_s, 60).Read(SettingsSection::Capture), 42);
+    EXPECT_TRUE(log.files.isEmpty());
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+}
+
+// A folder where the file belongs: every front end's write fails for good
+// and says so, with the file.
+TEST_F(SettingsStore, WritesThatCannotBeDoneAreReported)
+{
+    ASSERT_TRUE(QDir().mkpath(file()));
+    FailureLog log;
+    EXPECT_FALSE(CIntSetting(u"Time"_s, 60).Write(SettingsSection::Capture, 1));
+    EXPECT_FALSE(CStringSetting(u"CurrentFile"_s, u"capture.m2p"_s).Write(SettingsSection::General, u"/a.m2p"_s));
+    CRegSettings key(SettingsSection::Capture);
+    EXPECT_NE(key.Status(), 0);
+    EXPECT_EQ(log.files, QStringList(3, file()));
 }

@@ -1,6 +1,7 @@
 #include "StudioTestFixture.h"
 
 #include "app/AppHelpers.h"
+#include "app/FileName.h"
 #include "app/SingleInstance.h"
 #include "app/StudioApp.h"
 #include "mainframe/MainFrame.h"
@@ -98,7 +99,7 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
     PumpUntil([&] { return Peer(frame).m_strCurrentFile == clip; });
     EXPECT_EQ(Peer(frame).m_strCurrentFile, clip);
 
-    // Raw messages: too long, not UTF-8, with a NUL, unknown kind.
+    // Raw messages: too long, not a path, with a NUL, unknown kind.
     const QByteArray bad[] = {
         QByteArray("F\x08\x02", 3) + QByteArray(520, 'a'),
         QByteArray("F\x02\x00", 3) + QByteArray("\xff\xfe", 2),
@@ -134,6 +135,9 @@ TEST(HandOffMessage, ParserTable)
         {QByteArray("F\x07\x02/", 4) + QByteArray(518, 'a'), true, 'F', nullptr},
         {QByteArray("F\x03\x00/\xc3\xa9", 6), true, 'F', "/\xc3\xa9"},
         {QByteArray("F\x02\x00\xc3\x28", 5), false, 0, ""},
+        // A name's bytes as the file system has them, UTF-8 or not.
+        {QByteArray("F\x09\x00/a/\xff\xfe.m2p", 12), true, 'F', "/a/\xff\xfe.m2p"},
+        {QByteArray("F\x06\x00/\xe9t\xe9/b", 9), true, 'F', "/\xe9t\xe9/b"},
         {QByteArray("F", 1), false, 0, ""},
         // Only absolute canonical paths: the receiver's folder is not the sender's.
         {QByteArray("F\x0c\x00sub/clip.m2p", 15), false, 0, ""},
@@ -149,7 +153,7 @@ TEST(HandOffMessage, ParserTable)
         if (c.valid) {
             EXPECT_EQ(kind, c.kind);
             if (c.path) {
-                EXPECT_EQ(path, QString::fromUtf8(c.path));
+                EXPECT_EQ(FileNameToBytes(path), QByteArray(c.path));
             }
         }
     }
@@ -246,4 +250,30 @@ TEST_F(Startup, CommandLineFilesThatCannotBeTakenAreSaidSo)
             EXPECT_FALSE(pWindow->isVisible() && qobject_cast<QFileDialog*>(pWindow)) << "no dialog by itself";
         app.ExitInstance();
     }
+}
+
+// A folder where the settings file belongs: the program starts and runs on
+// its defaults, and the user is told once, with the file, that nothing can
+// be saved; not at every one of the writes that follow.
+TEST_F(Startup, SettingsThatCannotBeSavedAreSaidSoOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    const std::string expected = (QStringLiteral("Settings cannot be saved to\n") + SettingsFile()
+                                  + QStringLiteral("\n\nChanges are kept only until the program ends."))
+                                     .toStdString();
+    {
+        CStudioApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        PumpEvents(100);
+        EXPECT_EQ(Messages(), std::vector<std::string>{expected});
+        app.ExitInstance();
+        EXPECT_EQ(Messages(), std::vector<std::string>{expected}) << "told once a run";
+    }
+    // The next run tells again.
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{expected, expected}));
+    app.ExitInstance();
 }

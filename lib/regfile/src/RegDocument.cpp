@@ -170,6 +170,19 @@ bool hasControlCharacters(const QString& s)
     return false;
 }
 
+// A surrogate without its partner (a file name's byte that is not UTF-8, as
+// the program carries it) has no UTF-8 form: the quoted text would lose it.
+bool hasUnpairedSurrogates(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (s.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Long byte lists wrap like the registry editor's export: at most about 80
 // columns, continued with "\" and two blanks.
 void appendHexBytes(QString& line, const QByteArray& bytes, QString& out)
@@ -196,7 +209,7 @@ void appendValue(const QString& name, const RegValue& value, QString& out)
     if (value.type() == RegType::String) {
         const QString text = value.toString().value_or(QString());
         // Only text that survives the quoted form exactly is written quoted.
-        if (!hasControlCharacters(text) && RegValue::fromString(text) == value) {
+        if (!hasControlCharacters(text) && !hasUnpairedSurrogates(text) && RegValue::fromString(text) == value) {
             out += line + quoted(text) + u'\n';
             return;
         }

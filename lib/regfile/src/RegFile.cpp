@@ -1,6 +1,7 @@
 #include "regfile/RegFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +27,7 @@ namespace {
 // Far beyond any settings file; a bigger one is not read into memory.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 constexpr int kLockTimeoutMs = 5000;
+constexpr auto kLockPollPause = std::chrono::milliseconds(10);
 
 enum class FileState { Missing, Readable, Unreadable, TooLarge };
 
@@ -109,6 +112,21 @@ bool isWritablePath(const RegChange& change)
     const bool bBreak = path.contains(u'\n') || path.contains(u'\r') || change.valueName.contains(u'\n')
                         || change.valueName.contains(u'\r');
     return path.startsWith(u"HKEY_", Qt::CaseInsensitive) && !bBreak;
+}
+
+// QLockFile's own wait doubles its pause up to seconds, so behind a queue of
+// writers it looks only a few times before the timeout and loses to every
+// writer that came later. A short, even pause keeps its chances.
+bool lockWithin(QLockFile& lock, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(kLockPollPause);
+    }
 }
 
 // Threads of one process queue here instead of polling the lock file.
@@ -219,7 +237,7 @@ int applyChanges(const QString& filePath, const QList<RegChange>& changes)
         return ec.value();
 
     QLockFile lock(filePath + u".lock"_s);
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lockWithin(lock, kLockTimeoutMs))
         return lock.error() == QLockFile::PermissionError ? EACCES : ENOLCK;
 
     // Re-read under the lock: another process may have written since.

@@ -143,6 +143,9 @@ TEST(RegFileFormat, EveryValueSurvivesWritingAndReading)
         {u"Odd type"_s, RegValue::fromRaw(0x12345, QByteArray("\x01", 1))},
         {u"Dword of 8 bytes"_s, RegValue::fromRaw(4, QByteArray(8, '\x01'))},
         {u"String without terminator"_s, RegValue::fromRaw(1, QByteArray("a\0b\0", 4))},
+        // A file name's bytes that are not UTF-8, as the program carries them.
+        {u"Unpaired surrogates"_s,
+         RegValue::fromString(u"/v/"_s + QChar(0xDCFF) + QChar(0xDCFE) + u".m2p "_s + QChar(0xD800))},
     };
     RegDocument doc;
     for (const auto& [name, value] : values)

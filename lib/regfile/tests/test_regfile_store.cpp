@@ -66,11 +66,23 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The writes one process makes in the concurrency test: its own values in a
+// The writes one process makes in the concurrency tests: its own values in a
 // shared key, interleaved with a shared counter-like value.
-void writeAsWriter(const QString& strFile, const QString& strWriter)
+void writeAsWriter(const QString& strFile, const QString& strWriter, int nValues = kValuesPerWriter)
 {
-    for (int i = 0; i < kValuesPerWriter; ++i) {
+    // Many values: ten to a transaction, as a program saving its state does,
+    // so that a thousand fit in the test's time on a slow disk.
+    if (nValues > kValuesPerWriter) {
+        for (int i = 0; i < nValues; i += 10) {
+            QList<regfile::RegChange> changes;
+            for (int j = i; j < qMin(i + 10, nValues); ++j)
+                changes.append({regfile::RegChange::Op::SetValue, kKey, strWriter + u'_' + QString::number(j),
+                                RegValue::fromDword(j)});
+            ASSERT_EQ(regfile::applyChanges(strFile, changes), 0);
+        }
+        return;
+    }
+    for (int i = 0; i < nValues; ++i) {
         ASSERT_EQ(regfile::writeDword(strFile, kKey, strWriter + u'_' + QString::number(i), i), 0);
         ASSERT_EQ(regfile::writeString(strFile, kKey, u"LastWriter"_s, strWriter), 0);
     }
@@ -84,7 +96,8 @@ TEST(RegFileWriterProcess, WritesItsValues)
     const QString strWriter = qEnvironmentVariable(kWriterVariable);
     if (strWriter.isEmpty())
         GTEST_SKIP() << "started by RegFileStore.ProcessesWritingAtOnceLoseNothing";
-    writeAsWriter(qEnvironmentVariable("OSTREL_REGFILE_PATH"), strWriter);
+    writeAsWriter(qEnvironmentVariable("OSTREL_REGFILE_PATH"), strWriter,
+                  qEnvironmentVariableIntValue("OSTREL_REGFILE_COUNT"));
 }
 
 TEST_F(RegFileStore, MissingFileReadsEmptyAndFirstWriteCreatesIt)
@@ -238,6 +251,7 @@ TEST_F(RegFileStore, ProcessesWritingAtOnceLoseNothing)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kWriterVariable), writer);
         env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
+        env.insert(u"OSTREL_REGFILE_COUNT"_s, QString::number(kValuesPerWriter));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QCoreApplication::applicationFilePath(),
@@ -261,6 +275,48 @@ TEST_F(RegFileStore, ProcessesWritingAtOnceLoseNothing)
             EXPECT_EQ(value->toDword(), i);
         }
     }
+    EXPECT_TRUE(damagedCopies().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_strFile + u".lock"_s));
+}
+
+// Two programs sharing the file for a long stretch: each of their thousand
+// values survives the other's rewrites.
+TEST_F(RegFileStore, TwoProcessesWritingAThousandValuesEachLoseNone)
+{
+    constexpr int kValues = 1000;
+    const QStringList writers = {u"First"_s, u"Second"_s};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString& writer : writers) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kWriterVariable), writer);
+        env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
+        env.insert(u"OSTREL_REGFILE_COUNT"_s, QString::number(kValues));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {u"--gtest_filter=RegFileWriterProcess.WritesItsValues"_s});
+        ASSERT_TRUE(process->waitForStarted());
+        processes.push_back(std::move(process));
+    }
+    for (auto& process : processes) {
+        ASSERT_TRUE(process->waitForFinished(240000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << "a write of a writer failed";
+    }
+
+    const auto doc = regfile::readDocument(m_strFile);
+    EXPECT_FALSE(doc.isDamaged());
+    QStringList lost;
+    for (const QString& writer : writers) {
+        for (int i = 0; i < kValues; ++i) {
+            const QString name = writer + u'_' + QString::number(i);
+            const auto value = doc.value(kKey, name);
+            if (!value || value->toDword() != i)
+                lost << name;
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, first " << qPrintable(lost.value(0));
     EXPECT_TRUE(damagedCopies().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_strFile + u".lock"_s));
 }
