@@ -234,7 +234,10 @@ QString RegDocument::normalizeKeyPath(const QString& keyPath)
 namespace {
 bool isValidKeyPath(const QString& normalizedPath)
 {
-    return normalizedPath.startsWith(u"HKEY_", Qt::CaseInsensitive) && !hasLineBreak(normalizedPath);
+    // A control character would be written back as it is, but U+0001 is the
+    // separator of the sort keys: such a key would be taken for a sibling's
+    // ancestor and respelled on the next read.
+    return normalizedPath.startsWith(u"HKEY_", Qt::CaseInsensitive) && !hasControlCharacters(normalizedPath);
 }
 } // namespace
 

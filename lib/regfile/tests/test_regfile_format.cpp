@@ -200,6 +200,25 @@ TEST(RegFileFormat, DamageIsNoticedAndTheRestIsKept)
     EXPECT_EQ(doc.value(u"HKCU\\Software\\PELMORA"_s, u"Good"_s)->toDword(), 1);
 }
 
+// A control character in a key path is refused: U+0001 in particular once
+// made a key look like the ancestor of its siblings, which then took its
+// spelling on every read and were written back under a different name.
+TEST(RegFileFormat, KeyPathsWithControlCharactersAreRefused)
+{
+    const QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\x01x]\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\PELMORA]\n\"Good\"=dword:00000001\n";
+    const RegDocument doc = RegDocument::parse(text);
+    EXPECT_TRUE(doc.isDamaged());
+    EXPECT_EQ(doc.keyPaths(), QStringList{u"HKEY_CURRENT_USER\\Software\\PELMORA"_s});
+    EXPECT_EQ(doc.value(u"HKCU\\Software\\PELMORA"_s, u"Good"_s)->toDword(), 1);
+
+    RegDocument edited;
+    for (const QString& path : {u"HKCU\\Soft\x01ware"_s, u"HKCU\\Soft\tware"_s, u"HKCU\\Soft\x7fware"_s})
+        EXPECT_FALSE(edited.createKey(path)) << path.toStdString();
+    EXPECT_TRUE(edited.keyPaths().isEmpty());
+}
+
 TEST(RegFileFormat, TextWithoutHeaderIsDamagedAndEmpty)
 {
     QByteArray random(4096, '\0');
