@@ -39,7 +39,13 @@ seconds=${2:-300}
 if [ "$do_build" = 1 ]; then
   cxx=${CXX:-clang++}
   command -v "$cxx" >/dev/null || { echo "clang++ is needed" >&2; exit 1; }
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+  # The compiler is chosen once: naming it again, even by another path, would
+  # throw the build away.
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" >/dev/null
+  else
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+  fi
   cmake --build "$build" -j2
   rm -rf "$build/seeds"
   "$build/make_seeds" "$build/seeds"
