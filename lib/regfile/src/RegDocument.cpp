@@ -380,6 +380,17 @@ RegDocument RegDocument::parse(const QByteArray& bytes)
         text = decoder(QByteArrayView(bytes).sliced(skip));
         if (decoder.hasError())
             doc.m_bDamaged = true;
+        // The UTF-16 decoder lets a surrogate without its pair through; it
+        // would be written back as "?", so a name holding one would change
+        // on every save. Taken like a byte that is not UTF-8.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+            } else if (text[i].isSurrogate()) {
+                text[i] = QChar::ReplacementCharacter;
+                doc.m_bDamaged = true;
+            }
+        }
     };
     if (bytes.startsWith("\xff\xfe"))
         decode(QStringDecoder::Utf16LE, 2);

@@ -219,6 +219,29 @@ TEST(RegFileFormat, KeyPathsWithControlCharactersAreRefused)
     EXPECT_TRUE(edited.keyPaths().isEmpty());
 }
 
+// A UTF-16 file may hold a surrogate without its pair, which UTF-8 cannot
+// carry: it reads as U+FFFD, like a byte that is not UTF-8, so the name is
+// written back and read again the same.
+TEST(RegFileFormat, LoneSurrogatesReadAsReplacementCharacters)
+{
+    const QString text = u"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A"_s + QChar(0xD800)
+                         + u"]\n\"N"_s + QChar(0xDC00) + u"\"=dword:00000001\n"_s;
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar c : text)
+        bytes +=
+            QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + QByteArray(1, static_cast<char>(c.unicode() >> 8));
+    const RegDocument doc = RegDocument::parse(bytes);
+    EXPECT_TRUE(doc.isDamaged());
+    const QString key = u"HKEY_CURRENT_USER\\Software\\A\uFFFD"_s;
+    EXPECT_EQ(doc.keyPaths(), QStringList{key});
+    EXPECT_EQ(doc.valueNames(key), QStringList{u"N\uFFFD"_s});
+
+    const RegDocument back = RegDocument::parse(doc.toBytes());
+    EXPECT_FALSE(back.isDamaged());
+    EXPECT_EQ(back.keyPaths(), doc.keyPaths());
+    EXPECT_EQ(back.valueNames(key), doc.valueNames(key));
+}
+
 TEST(RegFileFormat, TextWithoutHeaderIsDamagedAndEmpty)
 {
     QByteArray random(4096, '\0');
