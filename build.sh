@@ -21,6 +21,8 @@ packages=(
   pulseaudio pulseaudio-utils dbus dbus-x11
   qt6-svg-dev qt6-wayland weston libglib2.0-dev
   desktop-file-utils appstream dpkg-dev file man-db ccache clang-format
+  # The fuzz targets' short run in the tests: clang and libFuzzer's runtime.
+  clang libclang-rt-14-dev
 )
 
 install_missing() {

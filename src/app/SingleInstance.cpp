@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/AppHelpers.h"
-#include "app/FileName.h"
+#include "app/HandOffMessage.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -31,8 +31,6 @@ bool PeerIsSameUser(QLocalSocket* socket)
     return cred.uid == getuid();
 }
 
-constexpr int kHeaderBytes = 3;
-
 } // namespace
 
 QString InstanceLockPath(const QString& mutexName)
@@ -55,35 +53,6 @@ CInstanceGuard::CInstanceGuard(const QString& mutexName)
 bool CInstanceGuard::TryAcquire() { return m_pLock->tryLock(0); }
 
 void CInstanceGuard::Release() { m_pLock->unlock(); }
-
-bool ParseHandOffMessage(const QByteArray& data, char* pKind, QString* pPath)
-{
-    if (data.size() < kHeaderBytes)
-        return false;
-    const char kind = data[0];
-    const int length = static_cast<uint8_t>(data[1]) | (static_cast<uint8_t>(data[2]) << 8);
-    if ((kind != 'R' && kind != 'F') || length > kMaxPathBytes || data.size() != kHeaderBytes + length)
-        return false;
-    if (kind == 'R') {
-        if (length != 0)
-            return false;
-        *pKind = kind;
-        pPath->clear();
-        return true;
-    }
-    const QByteArray bytes = data.mid(kHeaderBytes);
-    if (bytes.isEmpty() || bytes.contains('\0'))
-        return false;
-    // The bytes as the sender's system gave them; not every name is UTF-8.
-    const QString path = FileNameFromBytes(bytes);
-    // The sender canonicalises; anything else would be resolved against this
-    // instance's working folder, not the sender's.
-    if (!path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path)
-        return false;
-    *pKind = kind;
-    *pPath = path;
-    return true;
-}
 
 CHandOffServer::CHandOffServer(const QString& className, QObject* parent)
     : QObject(parent), m_strName(HandOffServerName(className))
@@ -111,15 +80,13 @@ void CHandOffServer::OnNewConnection()
         QTimer::singleShot(2000, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QByteArray data = socket->property("handoff").toByteArray() + socket->readAll();
-            if (data.size() > kHeaderBytes + kMaxPathBytes) {
+            const HandOffFraming framing = FrameHandOffMessage(data);
+            if (framing == HandOffFraming::TooLong) {
                 socket->abort();
                 return;
             }
             socket->setProperty("handoff", data);
-            if (data.size() < kHeaderBytes)
-                return;
-            const int length = static_cast<uint8_t>(data[1]) | (static_cast<uint8_t>(data[2]) << 8);
-            if (data.size() < kHeaderBytes + length)
+            if (framing == HandOffFraming::More)
                 return;
             char kind = 0;
             QString path;
@@ -141,14 +108,9 @@ bool SendHandOff(const QString& className, const QString& canonicalPath)
     socket.connectToServer(HandOffServerName(className));
     if (!socket.waitForConnected(1000))
         return false;
-    const QByteArray path = FileNameToBytes(canonicalPath);
-    if (path.size() > kMaxPathBytes)
+    const QByteArray message = MakeHandOffMessage(canonicalPath);
+    if (message.isEmpty())
         return false;
-    QByteArray message;
-    message.append(path.isEmpty() ? 'R' : 'F');
-    message.append(static_cast<char>(path.size() & 0xFF));
-    message.append(static_cast<char>((path.size() >> 8) & 0xFF));
-    message.append(path);
     socket.write(message);
     const bool written = socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();

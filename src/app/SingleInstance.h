@@ -2,17 +2,10 @@
 // named mutex), and a local socket that only this user may reach lets a later
 // start find it, raise its window and hand it a file (the window search and
 // the data-copy message). Both live in $XDG_RUNTIME_DIR (else the temp folder).
-//
-// Wire format of a hand-off, one message per connection:
-//   1 byte  kind: 'R' raise the window, 'F' raise and open the file
-//   2 bytes length of the path in bytes, little-endian (0 for 'R')
-//   n bytes the canonical path as the file system has it (UTF-8 where it
-//           is; other bytes are kept, see app/FileName.h), no terminator,
-//           n <= 519
-// The receiver drops a connection from another user, a message that is too
-// long, truncated, contains a NUL, or whose path is not absolute and
-// canonical.
+// The message itself is in HandOffMessage.h.
 #pragma once
+
+#include "app/HandOffMessage.h"
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -57,6 +50,3 @@ bool SendHandOff(const QString& className, const QString& canonicalPath);
 // Names of the lock file and the socket for a constant and this user.
 QString InstanceLockPath(const QString& mutexName);
 QString HandOffServerName(const QString& className);
-
-// Parses one hand-off message; false when it must be dropped.
-bool ParseHandOffMessage(const QByteArray& data, char* pKind, QString* pPath);

@@ -2,6 +2,7 @@
 
 #include "app/FileName.h"
 #include "app/RegularFile.h"
+#include "batch/CblFormat.h"
 #include "batch/Timecode.h"
 #include "device/RegSettings.h"
 #include "res/ResourceIds.h"
@@ -23,7 +24,6 @@ const QString kFolderValue = QStringLiteral("BatchCapturePath");
 const QString kListFileValue = QStringLiteral("BatchCaptureFile");
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 // Decimal digits plus one, without a limit on their count ("0099" -> "0100",
 // "9999" -> "10000").
@@ -37,33 +37,6 @@ QString IncrementDigits(QString strDigits)
         strDigits[i] = u'0';
     }
     return QStringLiteral("1") + strDigits;
-}
-
-// One token of a list line from nPos on: the run of non-blanks, cut to empty
-// when it reaches the token limit and is followed by anything. nPos moves
-// past the token and the blanks after it.
-QString NextToken(const QString& strLine, qsizetype& nPos)
-{
-    const qsizetype nStart = nPos;
-    while (nPos < strLine.size() && !IsBlank(strLine[nPos]))
-        ++nPos;
-    QString strToken = strLine.mid(nStart, nPos - nStart);
-    if (strToken.size() >= CBatchList::kTokenLimit && nPos < strLine.size())
-        strToken.clear();
-    while (nPos < strLine.size() && IsBlank(strLine[nPos]))
-        ++nPos;
-    return strToken;
-}
-
-QString TrimBlanks(const QString& strText)
-{
-    qsizetype b = 0;
-    qsizetype e = strText.size();
-    while (b < e && IsBlank(strText[b]))
-        ++b;
-    while (e > b && IsBlank(strText[e - 1]))
-        --e;
-    return strText.mid(b, e - b);
 }
 
 } // namespace
@@ -388,18 +361,7 @@ void CBatchList::LoadRowIntoFields(int nRow)
 
 bool CBatchList::SaveList(const QString& strPath) const
 {
-    QString strText = QStringLiteral("; No   In            Out           Duration      FileName\r\n"
-                                     ";----+-------------+-------------+-------------+----------------------\r\n");
-    for (int i = 0; i < Count(); ++i) {
-        const CBatchClip& clip = m_rows[i];
-        QString strPath = clip.strFolder;
-        if (!strPath.endsWith(u'/'))
-            strPath += u'/';
-        strPath += clip.strFile;
-        strText += QString::asprintf(" %3d   ", i + 1) + clip.strIn.left(kSavedTextLimit) + QStringLiteral("   ")
-                   + clip.strOut.left(kSavedTextLimit) + QStringLiteral("   ") + clip.strDuration.left(kSavedTextLimit)
-                   + QStringLiteral("   ") + strPath + QStringLiteral("\r\n");
-    }
+    const QString strText = WriteCbl(m_rows);
     QSaveFile file(strPath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -412,39 +374,11 @@ int CBatchList::LoadList(const QString& strPath, const MessageSink& message)
     QFile file;
     if (!OpenRegularFile(&file, strPath))
         return -1;
-    QString strText = QString::fromUtf8(file.readAll());
-    // Text mode: a CR LF pair reads as one line feed.
-    strText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-
     int nAdded = 0;
-    qsizetype nPos = 0;
-    while (nPos < strText.size()) {
-        // A piece ends after its line feed or after kLinePiece characters.
-        qsizetype nEnd = strText.indexOf(u'\n', nPos);
-        nEnd = nEnd < 0 ? strText.size() : nEnd + 1;
-        nEnd = std::min(nEnd, nPos + kLinePiece);
-        QString strLine = strText.mid(nPos, nEnd - nPos);
-        nPos = nEnd;
-
-        qsizetype nAt = 0;
-        while (nAt < strLine.size() && IsBlank(strLine[nAt]))
-            ++nAt;
-        if (strLine.endsWith(u'\n'))
-            strLine.chop(1);
-        if (nAt >= strLine.size() || strLine[nAt] == u';')
-            continue;
-
-        NextToken(strLine, nAt); // the row label
-        const QString strIn = NextToken(strLine, nAt);
-        const QString strOut = NextToken(strLine, nAt);
-        const QString strDuration = NextToken(strLine, nAt);
-        const QString strClipPath = TrimBlanks(strLine.mid(nAt));
-        if (strIn.isEmpty() || strOut.isEmpty() || strDuration.isEmpty() || strClipPath.isEmpty())
-            continue;
-
-        ApplyFileText(strClipPath);
-        SetInText(strIn);
-        SetOutText(strOut);
+    for (const CblRow& row : ReadCbl(QString::fromUtf8(file.readAll()))) {
+        ApplyFileText(row.strClipPath);
+        SetInText(row.strIn);
+        SetOutText(row.strOut);
         if (PutClip(nAdded, true, message))
             ++nAdded;
     }

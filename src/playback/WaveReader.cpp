@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -125,10 +126,11 @@ float SampleToFloat(const unsigned char* p, const WaveSampleFormat& format)
             nBits |= static_cast<uint32_t>(p[i]) << (8 * (4 - format.nBytesPerSample + i));
         return static_cast<float>(static_cast<int32_t>(nBits) / 2147483648.0);
     }
-    case Coding::Float:
-        if (format.nBytesPerSample == 8)
-            return static_cast<float>(std::clamp(qFromLittleEndian<double>(p), -1.0, 1.0));
-        return std::clamp(qFromLittleEndian<float>(p), -1.0f, 1.0f);
+    case Coding::Float: {
+        const double dValue = format.nBytesPerSample == 8 ? qFromLittleEndian<double>(p) : qFromLittleEndian<float>(p);
+        // A NaN would pass the clamp and poison the sound server's mixing.
+        return std::isnan(dValue) ? 0.0f : static_cast<float>(std::clamp(dValue, -1.0, 1.0));
+    }
     case Coding::ALaw:
         return ALawToLinear(p[0]) / 32768.0f;
     case Coding::MuLaw:

@@ -159,6 +159,33 @@ TEST(HandOffMessage, ParserTable)
     }
 }
 
+// The receiver reads a message in whatever pieces the socket delivers: it
+// waits until the declared length has arrived and drops a connection that
+// sends more than any message holds.
+TEST(HandOffMessage, FramingWaitsForTheDeclaredLength)
+{
+    const QByteArray message = MakeHandOffMessage(QStringLiteral("/tmp/clip.m2p"));
+    ASSERT_EQ(message, QByteArray("F\x0d\x00/tmp/clip.m2p", 16));
+    EXPECT_EQ(MakeHandOffMessage(QString()), QByteArray("R\x00\x00", 3));
+    EXPECT_TRUE(MakeHandOffMessage(u'/' + QString(519, u'a')).isEmpty());
+
+    const struct {
+        QByteArray received;
+        HandOffFraming framing;
+    } cases[] = {
+        {QByteArray(), HandOffFraming::More},
+        {message.left(2), HandOffFraming::More},
+        {message.left(15), HandOffFraming::More},
+        {message, HandOffFraming::Whole},
+        {message + 'x', HandOffFraming::Whole}, // the parse refuses it
+        {QByteArray("R\x00\x00", 3), HandOffFraming::Whole},
+        {QByteArray("F\xff\xff", 3) + QByteArray(519, 'a'), HandOffFraming::More},
+        {QByteArray("F\xff\xff", 3) + QByteArray(520, 'a'), HandOffFraming::TooLong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameHandOffMessage(c.received), c.framing) << c.received.toHex().left(40).constData();
+}
+
 // A file named at start that the board cannot play (text named .mpg): the
 // window is up before the message, and afterwards the program is in capture
 // mode with its live picture; no file dialog appears by itself.

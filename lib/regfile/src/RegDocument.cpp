@@ -247,7 +247,10 @@ QString RegDocument::normalizeKeyPath(const QString& keyPath)
 namespace {
 bool isValidKeyPath(const QString& normalizedPath)
 {
-    return normalizedPath.startsWith(u"HKEY_", Qt::CaseInsensitive) && !hasLineBreak(normalizedPath);
+    // A control character would be written back as it is, but U+0001 is the
+    // separator of the sort keys: such a key would be taken for a sibling's
+    // ancestor and respelled on the next read.
+    return normalizedPath.startsWith(u"HKEY_", Qt::CaseInsensitive) && !hasControlCharacters(normalizedPath);
 }
 } // namespace
 
@@ -390,6 +393,17 @@ RegDocument RegDocument::parse(const QByteArray& bytes)
         text = decoder(QByteArrayView(bytes).sliced(skip));
         if (decoder.hasError())
             doc.m_bDamaged = true;
+        // The UTF-16 decoder lets a surrogate without its pair through; it
+        // would be written back as "?", so a name holding one would change
+        // on every save. Taken like a byte that is not UTF-8.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+            } else if (text[i].isSurrogate()) {
+                text[i] = QChar::ReplacementCharacter;
+                doc.m_bDamaged = true;
+            }
+        }
     };
     if (bytes.startsWith("\xff\xfe"))
         decode(QStringDecoder::Utf16LE, 2);

@@ -203,6 +203,48 @@ TEST(RegFileFormat, DamageIsNoticedAndTheRestIsKept)
     EXPECT_EQ(doc.value(u"HKCU\\Software\\PELMORA"_s, u"Good"_s)->toDword(), 1);
 }
 
+// A control character in a key path is refused: U+0001 in particular once
+// made a key look like the ancestor of its siblings, which then took its
+// spelling on every read and were written back under a different name.
+TEST(RegFileFormat, KeyPathsWithControlCharactersAreRefused)
+{
+    const QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\x01x]\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\PELMORA]\n\"Good\"=dword:00000001\n";
+    const RegDocument doc = RegDocument::parse(text);
+    EXPECT_TRUE(doc.isDamaged());
+    EXPECT_EQ(doc.keyPaths(), QStringList{u"HKEY_CURRENT_USER\\Software\\PELMORA"_s});
+    EXPECT_EQ(doc.value(u"HKCU\\Software\\PELMORA"_s, u"Good"_s)->toDword(), 1);
+
+    RegDocument edited;
+    for (const QString& path : {u"HKCU\\Soft\x01ware"_s, u"HKCU\\Soft\tware"_s, u"HKCU\\Soft\x7fware"_s})
+        EXPECT_FALSE(edited.createKey(path)) << path.toStdString();
+    EXPECT_TRUE(edited.keyPaths().isEmpty());
+}
+
+// A UTF-16 file may hold a surrogate without its pair, which UTF-8 cannot
+// carry: it reads as U+FFFD, like a byte that is not UTF-8, so the name is
+// written back and read again the same.
+TEST(RegFileFormat, LoneSurrogatesReadAsReplacementCharacters)
+{
+    const QString text = u"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A"_s + QChar(0xD800)
+                         + u"]\n\"N"_s + QChar(0xDC00) + u"\"=dword:00000001\n"_s;
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar c : text)
+        bytes +=
+            QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + QByteArray(1, static_cast<char>(c.unicode() >> 8));
+    const RegDocument doc = RegDocument::parse(bytes);
+    EXPECT_TRUE(doc.isDamaged());
+    const QString key = u"HKEY_CURRENT_USER\\Software\\A\uFFFD"_s;
+    EXPECT_EQ(doc.keyPaths(), QStringList{key});
+    EXPECT_EQ(doc.valueNames(key), QStringList{u"N\uFFFD"_s});
+
+    const RegDocument back = RegDocument::parse(doc.toBytes());
+    EXPECT_FALSE(back.isDamaged());
+    EXPECT_EQ(back.keyPaths(), doc.keyPaths());
+    EXPECT_EQ(back.valueNames(key), doc.valueNames(key));
+}
+
 TEST(RegFileFormat, TextWithoutHeaderIsDamagedAndEmpty)
 {
     QByteArray random(4096, '\0');

@@ -47,7 +47,8 @@ public:
     QStringList valueNames(const QString& keyPath) const;
 
     // Each returns whether the document changed. Key paths that do not start
-    // with a hive (HKEY_...) and names containing line breaks are refused.
+    // with a hive (HKEY_...) or hold control characters, and value names
+    // containing line breaks, are refused (and skipped as damage when read).
     bool createKey(const QString& keyPath);
     bool setValue(const QString& keyPath, const QString& valueName, const RegValue& value);
     bool deleteValue(const QString& keyPath, const QString& valueName);
