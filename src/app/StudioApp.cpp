@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QThread>
 
@@ -47,7 +48,7 @@ namespace {
 
 // The skin's art is decoded on a thread of its own while start-up goes on,
 // the start screen's first: decoding it was most of the work before the
-// first paint.
+// first paint. Only by the instance that shows a window.
 void PreloadSkin()
 {
     std::vector<int> ids{IDB_START_SCREEN};
@@ -94,7 +95,8 @@ int CStudioApp::Run(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication application(argc, argv);
     StartupTrace::Mark("QApplication and platform");
-    PreloadSkin();
+    // The art's decoder thread reads through Qt: it ends before Qt does.
+    const auto endPreload = qScopeGuard([] { SkinBitmap().EndPreload(); });
     // Qt's accessibility bridge connects to the session bus when the first
     // window is shown and waits for it; without a bus address in the
     // environment that means running dbus-launch. Connecting on another
@@ -219,6 +221,7 @@ bool CStudioApp::InitInstance(const QStringList& args)
     }
 
     StartupTrace::Mark("single instance");
+    PreloadSkin();
 
     if (m_nInstanceNumber != 0) {
         const QString prefix = QStringLiteral("%1\\").arg(m_nInstanceNumber);
@@ -370,6 +373,7 @@ void CStudioApp::HoldScreenSaverOff()
 
 int CStudioApp::ExitInstance()
 {
+    SkinBitmap().EndPreload();
     m_pMainFrame.reset();
     m_screenSaver.Release();
     m_pHandOffServer.reset();

@@ -28,7 +28,9 @@ QImage LoadBitmap(int nBitmapId)
 
 } // namespace
 
-CSkinBitmap::~CSkinBitmap()
+CSkinBitmap::~CSkinBitmap() { EndPreload(); }
+
+void CSkinBitmap::EndPreload()
 {
     if (m_preloader.joinable())
         m_preloader.join();

@@ -52,6 +52,8 @@ public:
     // so that the window's first paint finds them ready; Bitmap() of one
     // still being decoded waits for it. Once per process.
     void Preload(std::vector<int> ids);
+    // Waits for the preloading thread, if any, to end.
+    void EndPreload();
     // The bitmap with the given colour made fully transparent.
     QImage KeyedBitmap(int nBitmapId, QRgb transparent);
 

@@ -50,7 +50,7 @@ decode_errors() {
     '' | N/A) ffmpeg -nostdin -v error -i "$1" -f null - 2>&1 || echo "ffmpeg failed on $1" ;;
     *)
       local upto
-      upto=$(awk -v d="$duration" 'BEGIN { t = d - 15 * 1001 / 30000; printf "%.3f", t > 0 ? t : 0 }')
+      upto=$(awk -v d="$duration" 'BEGIN { t = d - 15 * 1001 / 30000; printf "%.3f", (t > 0 ? t : 0) }')
       ffmpeg -nostdin -v error -t "$upto" -i "$1" -f null - 2>&1 || echo "ffmpeg failed on $1"
       ;;
   esac
