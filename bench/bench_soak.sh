@@ -87,8 +87,13 @@ wait_count "^Ostrel$" 2 30 || fail "Alt+S did not end the recording"
 grep -h "Captured" "$WORK/ostrel.err" | tail -n1 || true
 file=$XDG_VIDEOS_DIR/capture.m2p
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file")
-errors=$( (ffmpeg -v error -i "$file" -t 10 -f null - && ffmpeg -v error -sseof -10 -i "$file" -f null -) 2>&1 | wc -l)
-echo "  file: $(du -h "$file" | cut -f1), $duration s by ffprobe, $errors decode errors in its first and last 10 s"
+# The whole file: a seek into a program stream starts mid-GOP, whose
+# pictures would count as errors.
+errors=$(ffmpeg -nostdin -v error -i "$file" -f null - 2>&1 | wc -l)
+echo "  file: $(du -h "$file" | cut -f1), $duration s by ffprobe, $errors decode errors"
+# What the program said meanwhile: a message box open at the end holds its
+# own memory, descriptor and thread.
+grep -a "^ostrel.message:" "$WORK/ostrel.err" | sort | uniq -c | sed 's/^/  said: /' || true
 
 read -r _ rss1 fds1 threads1 <"$WORK/samples"
 read -r _ rssN fdsN threadsN < <(tail -n1 "$WORK/samples")
