@@ -81,10 +81,18 @@ echo state >&4
 sleep 0.5
 echo "  deck: $(tail -n1 "$WORK/vtrsim.out")"
 
+# A box the program showed meanwhile is answered first: it holds the keys.
+for w in $(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null); do
+  [ "$w" = "$MAIN" ] && continue
+  xdotool windowactivate --sync "$w" key --window "$w" Return 2>/dev/null || true
+  sleep 0.5
+done
 focus_main
 keys alt+s
-wait_count "^Ostrel$" 2 30 || fail "Alt+S did not end the recording"
-grep -h "Captured" "$WORK/ostrel.err" | tail -n1 || true
+# The result message, not a count of windows: a box the program showed
+# meanwhile (a deck that did not answer in time) may still be open.
+poll_until 60 grep -q "^Captured" "$WORK/ostrel.err" || fail "Alt+S did not end the recording"
+grep -a "^Captured" "$WORK/ostrel.err" | tail -n1
 file=$XDG_VIDEOS_DIR/capture.m2p
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file")
 # The whole file: a seek into a program stream starts mid-GOP, whose
