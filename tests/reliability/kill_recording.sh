@@ -93,6 +93,14 @@ check_killed() {
   echo "  $(basename "$file"): $have pictures ($least to $most due)"
 }
 
+# kill_after MS PID: SIGKILL to PID after MS milliseconds; sets $killed.
+kill_after() {
+  sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"
+  kill -KILL "$2"
+  killed=$(now_ms)
+  wait "$2" 2>/dev/null || true
+}
+
 # --- veltactl: the forms in turn, each killed between 0.1 and 1.6 s in.
 FORMS=(
   "m2p|--mode 16"
@@ -125,10 +133,7 @@ for trial in $(seq 1 20); do
   done
   grep -q "veltactl: recording" "$err" || fail "veltactl $args did not begin recording"
   began=$(now_ms)
-  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
-  kill -KILL "$pid"
-  killed=$(now_ms)
-  wait "$pid" 2>/dev/null || true
+  kill_after "$delay" "$pid"
   echo "veltactl trial $trial ($args): killed $((killed - began)) ms after it said it records"
   for ext in $exts; do
     check_killed "$base.$ext" $((killed - began)) $((killed - launched))
@@ -170,10 +175,7 @@ for trial in $(seq 1 5); do
   done
   [ -e "$clip" ] || fail "the batch recorded nothing in 30 s: $(cat "$WORK/batch$trial.out")"
   appeared=$(now_ms)
-  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
-  kill -KILL "$pid"
-  killed=$(now_ms)
-  wait "$pid" 2>/dev/null || true
+  kill_after "$delay" "$pid"
   echo "program trial $trial: killed $((killed - appeared)) ms after the clip appeared"
   # It appeared holding one GOP: at least that much more was due.
   check_killed "$clip" $((killed - appeared + GOP * 1001 / 30)) $((killed - launched))

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,21 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // This test program started again as a writer of nValues values.
+    std::unique_ptr<QProcess> startWriter(const QString& writer, int nValues) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kWriterVariable), writer);
+        env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
+        env.insert(u"OSTREL_REGFILE_COUNT"_s, QString::number(nValues));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {u"--gtest_filter=RegFileWriterProcess.WritesItsValues"_s});
+        return process;
     }
 
     QStringList damagedCopies() const
@@ -247,15 +263,7 @@ TEST_F(RegFileStore, ProcessesWritingAtOnceLoseNothing)
     const QStringList writers = {u"Alpha"_s, u"Beta"_s};
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QString& writer : writers) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kWriterVariable), writer);
-        env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
-        env.insert(u"OSTREL_REGFILE_COUNT"_s, QString::number(kValuesPerWriter));
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {u"--gtest_filter=RegFileWriterProcess.WritesItsValues"_s});
+        auto process = startWriter(writer, kValuesPerWriter);
         processes.push_back(std::move(process));
     }
     // This process writes at the same time.
@@ -287,15 +295,7 @@ TEST_F(RegFileStore, TwoProcessesWritingAThousandValuesEachLoseNone)
     const QStringList writers = {u"First"_s, u"Second"_s};
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QString& writer : writers) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kWriterVariable), writer);
-        env.insert(u"OSTREL_REGFILE_PATH"_s, m_strFile);
-        env.insert(u"OSTREL_REGFILE_COUNT"_s, QString::number(kValues));
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {u"--gtest_filter=RegFileWriterProcess.WritesItsValues"_s});
+        auto process = startWriter(writer, kValues);
         ASSERT_TRUE(process->waitForStarted());
         processes.push_back(std::move(process));
     }
