@@ -36,6 +36,37 @@ if(OSTREL_SANITIZE_THREAD)
   list(APPEND OSTREL_BUILD_TOOL_ENV TSAN_OPTIONS=report_bugs=0)
 endif()
 
+# Under a sanitizer every process a test starts writes its reports into one
+# folder (an end-to-end check does not see the program's exit status); the
+# test sanitizer_reports, run last, fails when a run left any there.
+set(OSTREL_SANITIZER_REPORTS ${CMAKE_BINARY_DIR}/sanitizer-reports)
+if(OSTREL_SANITIZE_ADDRESS OR OSTREL_SANITIZE_THREAD)
+  file(MAKE_DIRECTORY ${OSTREL_SANITIZER_REPORTS})
+endif()
+
+# What every test of a folder needs under a sanitizer; called at the end of
+# each folder that adds tests, after its last add_test.
+function(ostrel_sanitizer_test_environment)
+  get_property(tests_here DIRECTORY PROPERTY TESTS)
+  if(NOT tests_here)
+    return()
+  endif()
+  if(OSTREL_SANITIZE_ADDRESS)
+    # GCC's AddressSanitizer intercepts dlopen(), and the loader then searches
+    # the interceptor's RUNPATH instead of the program's: the program would
+    # not find its deck library beside it.
+    set(env "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}"
+            "ASAN_OPTIONS=log_path=${OSTREL_SANITIZER_REPORTS}/asan"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${OSTREL_SANITIZER_REPORTS}/ubsan"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  elseif(OSTREL_SANITIZE_THREAD)
+    set(env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
+  else()
+    return()
+  endif()
+  set_property(TEST ${tests_here} APPEND PROPERTY ENVIRONMENT ${env})
+endfunction()
+
 add_library(ostrel_options INTERFACE)
 target_compile_features(ostrel_options INTERFACE cxx_std_20)
 target_compile_options(ostrel_options INTERFACE
