@@ -60,7 +60,9 @@ function(ostrel_sanitizer_test_environment)
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${OSTREL_SANITIZER_REPORTS}/ubsan"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   elseif(OSTREL_SANITIZE_THREAD)
-    set(env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
+    # die_after_fork=0: tests fork children that start threads before they
+    # exec or exit (the disk-full and port tests).
+    set(env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 die_after_fork=0 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
   else()
     return()
   endif()
