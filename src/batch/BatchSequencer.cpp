@@ -175,8 +175,11 @@ void CBatchSequencer::Run()
         m_strSummary = summary;
     }
     m_bStopRequest.store(0);
-    host.BatchEnded();
+    // Not running before the end is told: the dialog offers Capture as it
+    // hears it, and a Start in between refused the click. Start joins this
+    // thread, which ends right after the host returns.
     m_bRunning.store(false);
+    host.BatchEnded();
 }
 
 bool CBatchSequencer::TapeReady(int nRow, const CBatchClip& row)

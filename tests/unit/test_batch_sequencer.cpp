@@ -333,11 +333,17 @@ TEST_F(BatchSequencerTest, ADeckThatDoesNotPlayIsCuedAgainUntilStop)
 TEST_F(BatchSequencerTest, StopDuringTheSeekWaitStopsTheDeckAndEnds)
 {
     m_deck.bHoldSeek = true;
+    std::atomic<bool> bRunningWhenEnded{true};
+    m_host.onEnded = [&] { bRunningWhenEnded = m_sequencer.IsRunning(); };
     StartOnly({Row(QStringLiteral("00:00:10;00"), QStringLiteral("00:00:12;00"), QStringLiteral("a.m2p")),
                Row(QStringLiteral("00:01:00;00"), QStringLiteral("00:01:02;00"), QStringLiteral("b.m2p"))});
     ASSERT_TRUE(PumpUntil([this] { return m_deck.Count("Seek") == 1; }));
     m_sequencer.Stop();
     ASSERT_TRUE(m_host.WaitEnded());
+    // The end is told once a new batch may start: the dialog offers Capture
+    // again as it hears it.
+    EXPECT_FALSE(bRunningWhenEnded);
+    m_host.onEnded = nullptr;
     EXPECT_EQ(m_deck.Calls(), (std::vector<std::string>{"GetStatus", "Seek 00:00:09;09", "Stop"}));
     EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"starting", "clip 0 skip", "ended"}));
     EXPECT_EQ(m_sequencer.Summary(), QStringLiteral("0 of 2 rows recorded, 0 whole; stopped"));

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -362,6 +363,8 @@ public:
     void BatchEnded() override
     {
         Note("ended");
+        if (onEnded)
+            onEnded();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bEnded = true;
         m_cv.notify_all();
@@ -390,6 +393,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_results;
     }
+
+    // Run on the worker as the end is told, before WaitEnded returns.
+    std::function<void()> onEnded;
 
 private:
     void Note(const std::string& event)
