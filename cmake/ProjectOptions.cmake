@@ -51,18 +51,18 @@ function(ostrel_sanitizer_test_environment)
   if(NOT tests_here)
     return()
   endif()
+  # The sanitizers intercept dlopen(), and the loader then searches the
+  # interceptor's RUNPATH instead of the program's: the program would not
+  # find its deck library beside it.
+  set(env "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}")
   if(OSTREL_SANITIZE_ADDRESS)
-    # GCC's AddressSanitizer intercepts dlopen(), and the loader then searches
-    # the interceptor's RUNPATH instead of the program's: the program would
-    # not find its deck library beside it.
-    set(env "LD_LIBRARY_PATH=${CMAKE_BINARY_DIR}"
-            "ASAN_OPTIONS=log_path=${OSTREL_SANITIZER_REPORTS}/asan"
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${OSTREL_SANITIZER_REPORTS}/ubsan"
-            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    list(APPEND env "ASAN_OPTIONS=log_path=${OSTREL_SANITIZER_REPORTS}/asan"
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${OSTREL_SANITIZER_REPORTS}/ubsan"
+                    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   elseif(OSTREL_SANITIZE_THREAD)
     # die_after_fork=0: tests fork children that start threads before they
     # exec or exit (the disk-full and port tests).
-    set(env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 die_after_fork=0 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 die_after_fork=0 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
   else()
     return()
   endif()
