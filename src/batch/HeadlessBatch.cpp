@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -46,8 +47,18 @@ bool EncoderRecording()
 // the main window does for the dialog.
 class CHeadlessRecorder final : public IBatchRecorder {
 public:
-    explicit CHeadlessRecorder(int nCaptureMode) : m_nCaptureMode(nCaptureMode) { s_pThis.store(this); }
-    ~CHeadlessRecorder() override { s_pThis.store(nullptr); }
+    explicit CHeadlessRecorder(int nCaptureMode) : m_nCaptureMode(nCaptureMode)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_pThis = this;
+    }
+    // The board outlives the recorder: an end reported as the batch ends may
+    // still be on its way, and must not signal an event already destroyed.
+    ~CHeadlessRecorder() override
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_pThis = nullptr;
+    }
 
     void BeginBatchRecord() override
     {
@@ -77,9 +88,11 @@ public:
     // The library's callbacks, on its threads.
     static void EventCallback(int32_t, int32_t nCode)
     {
-        if (nCode == VELTA_EVENT_END)
-            if (CHeadlessRecorder* p = s_pThis.load())
-                p->m_evDone.Set();
+        if (nCode != VELTA_EVENT_END)
+            return;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_pThis)
+            s_pThis->m_evDone.Set();
     }
     static void ErrorCallback(int32_t, int32_t nCode)
     {
@@ -92,7 +105,8 @@ public:
 private:
     int m_nCaptureMode;
     CAutoResetEvent m_evDone;
-    static inline std::atomic<CHeadlessRecorder*> s_pThis{nullptr};
+    static inline std::mutex s_mutex;
+    static inline CHeadlessRecorder* s_pThis = nullptr;
 };
 
 class CHeadlessHost final : public IBatchSequencerHost {
