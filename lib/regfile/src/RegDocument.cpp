@@ -35,6 +35,10 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 bool parseQuoted(QStringView line, qsizetype& pos, QString& out)
 {
     out.clear();
+    // A line whose name lacks its opening quote is damage, not a name one
+    // character shorter (that character may be half of a surrogate pair).
+    if (pos >= line.size() || line[pos] != u'"')
+        return false;
     ++pos;
     while (pos < line.size()) {
         const QChar c = line[pos];

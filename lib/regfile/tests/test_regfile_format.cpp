@@ -185,6 +185,7 @@ TEST(RegFileFormat, DamageIsNoticedAndTheRestIsKept)
         {"hex byte too long", "\"Bad\"=hex:123\n"},
         {"unknown data", "\"Bad\"=word:1\n"},
         {"no equals sign", "\"Bad\" dword:1\n"},
+        {"name without its opening quote", "xBad\"=dword:1\n"},
         {"key without bracket", "[HKEY_CURRENT_USER\\Software\n"},
         {"key without hive", "[Software\\PELMORA]\n"},
         {"stray text", "garbage\n"},
