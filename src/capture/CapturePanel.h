@@ -36,6 +36,8 @@ public:
     // The three capture files from the encoder's coding mode and audio
     // format, sent to the encoder.
     void RebuildFileNames();
+    // The three capture files to the encoder, as the bytes of their names.
+    void SendMovieFiles() const;
     // The path that a capture in the current mode produces; other modes
     // leave *pPath alone.
     void CurrentCaptureFile(QString* pPath) const;

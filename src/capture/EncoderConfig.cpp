@@ -134,9 +134,7 @@ void CCapturePanel::ConfigureEncoder()
         VideoEncodeParameterEx device{};
         ENC_Get_Video_Encode_Parameter_Ex(s, &device);
         video.nDeviceField = device.nDeviceField;
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
-        ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());
+        SendMovieFiles();
         ENC_Set_VideoCD_Mode(s, nVideoCD);
         ENC_Set_Audio_Format(s, nAudioFormat);
         ENC_Set_Video_Encode_Parameter_Ex(s, &video);
@@ -240,6 +238,12 @@ void CCapturePanel::RebuildFileNames()
         currentFile = pFrame->CurrentFile();
     MakeCaptureFileNames(currentFile, video.nCodingMode, nAudioFormat, &m_strAudioFile, &m_strVideoFile,
                          &m_strStreamFile);
+    SendMovieFiles();
+}
+
+void CCapturePanel::SendMovieFiles() const
+{
+    const int s = g_nEncoderSession;
     ENC_Set_Movie_File(s, VELTA_CAPTURE_AUDIO, FileNameToBytes(m_strAudioFile).constData());
     ENC_Set_Movie_File(s, VELTA_CAPTURE_VIDEO, FileNameToBytes(m_strVideoFile).constData());
     ENC_Set_Movie_File(s, VELTA_CAPTURE_SYSTEM, FileNameToBytes(m_strStreamFile).constData());

@@ -186,9 +186,7 @@ bool CMainFrame::ChooseCaptureFile()
         CCapturePanel& panel = *m_pCapturePanel;
         CCapturePanel::MakeCaptureFileNames(path, video.nCodingMode, nAudioFormat, &panel.m_strAudioFile,
                                             &panel.m_strVideoFile, &panel.m_strStreamFile);
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_AUDIO, FileNameToBytes(panel.m_strAudioFile).constData());
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_VIDEO, FileNameToBytes(panel.m_strVideoFile).constData());
-        ENC_Set_Movie_File(g_nEncoderSession, VELTA_CAPTURE_SYSTEM, FileNameToBytes(panel.m_strStreamFile).constData());
+        panel.SendMovieFiles();
     }
     return true;
 }
