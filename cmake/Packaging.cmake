@@ -30,6 +30,8 @@ foreach(lib avcodec avformat avdevice)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
   list(APPEND OSTREL_OPENED_BY_NAME "lib${lib}${major}")
 endforeach()
+# The program opens GIO by name when it looks for a PDF viewer.
+list(APPEND OSTREL_OPENED_BY_NAME libglib2.0-0)
 list(JOIN OSTREL_OPENED_BY_NAME ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Also loaded by name at run time: the Wayland platform plugin and a PDF
 # viewer for the manual.

@@ -6,14 +6,61 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer p) const { g_object_unref(p); }
+// GIO is opened on the first lookup, not linked: with the GObject type system
+// and the libraries under it, it was seven of the libraries every start of
+// the program loaded, for a lookup made only when the manual is opened. Its
+// headers give the signatures, so a call that does not match does not
+// compile.
+struct GioFunctions {
+    decltype(&g_app_info_get_default_for_type) pfnDefaultForType = nullptr;
+    decltype(&g_app_info_get_all_for_type) pfnAllForType = nullptr;
+    decltype(&g_app_info_get_commandline) pfnCommandLine = nullptr;
+    decltype(&g_app_info_get_id) pfnId = nullptr;
+    decltype(&g_desktop_app_info_get_type) pfnDesktopAppInfoType = nullptr;
+    decltype(&g_desktop_app_info_get_is_hidden) pfnIsHidden = nullptr;
+    decltype(&g_desktop_app_info_get_boolean) pfnGetBoolean = nullptr;
+    decltype(&g_type_check_instance_is_a) pfnIsA = nullptr;
+    decltype(&g_object_unref) pfnUnref = nullptr;
+    decltype(&g_list_free) pfnListFree = nullptr;
 };
+
+template <typename Fn>
+bool Resolve(void* hLibrary, const char* pszName, Fn* pfn)
+{
+    *pfn = reinterpret_cast<Fn>(dlsym(hLibrary, pszName));
+    return *pfn != nullptr;
+}
+
+// Null when GIO cannot be opened: then no application is found.
+const GioFunctions* Gio()
+{
+    static const std::unique_ptr<GioFunctions> functions = []() -> std::unique_ptr<GioFunctions> {
+        // Kept open: GIO registers its types for the life of the process.
+        void* h = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!h)
+            return nullptr;
+        auto f = std::make_unique<GioFunctions>();
+        // GObject's and GLib's functions come through GIO's own dependencies.
+        const bool bComplete = Resolve(h, "g_app_info_get_default_for_type", &f->pfnDefaultForType)
+                               && Resolve(h, "g_app_info_get_all_for_type", &f->pfnAllForType)
+                               && Resolve(h, "g_app_info_get_commandline", &f->pfnCommandLine)
+                               && Resolve(h, "g_app_info_get_id", &f->pfnId)
+                               && Resolve(h, "g_desktop_app_info_get_type", &f->pfnDesktopAppInfoType)
+                               && Resolve(h, "g_desktop_app_info_get_is_hidden", &f->pfnIsHidden)
+                               && Resolve(h, "g_desktop_app_info_get_boolean", &f->pfnGetBoolean)
+                               && Resolve(h, "g_type_check_instance_is_a", &f->pfnIsA)
+                               && Resolve(h, "g_object_unref", &f->pfnUnref)
+                               && Resolve(h, "g_list_free", &f->pfnListFree);
+        return bComplete ? std::move(f) : nullptr;
+    }();
+    return functions.get();
+}
 
 } // namespace
 
@@ -112,30 +159,35 @@ bool ExpandExecLine(const QString& exec, const QString& file, QString* pProgram,
 
 bool FindDefaultApplication(const QString& mimeType, const QString& file, DesktopLaunch* pLaunch)
 {
+    const GioFunctions* gio = Gio();
+    if (!gio)
+        return false;
+    const auto unref = [gio](GAppInfo* p) { gio->pfnUnref(p); };
     // The default first, then the others registered for the type in GIO's
     // order; an entry the user hid, or one that needs a terminal (there is
     // none to give it), is passed over.
     const QByteArray type = mimeType.toUtf8();
-    std::vector<std::unique_ptr<GAppInfo, GObjectUnref>> candidates;
-    if (GAppInfo* preferred = g_app_info_get_default_for_type(type.constData(), FALSE))
-        candidates.emplace_back(preferred);
-    GList* all = g_app_info_get_all_for_type(type.constData());
+    std::vector<std::unique_ptr<GAppInfo, decltype(unref)>> candidates;
+    if (GAppInfo* preferred = gio->pfnDefaultForType(type.constData(), FALSE))
+        candidates.emplace_back(preferred, unref);
+    GList* all = gio->pfnAllForType(type.constData());
     for (GList* item = all; item; item = item->next)
-        candidates.emplace_back(static_cast<GAppInfo*>(item->data));
-    g_list_free(all);
+        candidates.emplace_back(static_cast<GAppInfo*>(item->data), unref);
+    gio->pfnListFree(all);
 
+    const GType desktopEntry = gio->pfnDesktopAppInfoType();
     for (const auto& info : candidates) {
-        if (G_IS_DESKTOP_APP_INFO(info.get())) {
-            GDesktopAppInfo* entry = G_DESKTOP_APP_INFO(info.get());
-            if (g_desktop_app_info_get_is_hidden(entry)
-                || g_desktop_app_info_get_boolean(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL))
+        auto* instance = reinterpret_cast<GTypeInstance*>(info.get());
+        if (gio->pfnIsA(instance, desktopEntry)) {
+            auto* entry = reinterpret_cast<GDesktopAppInfo*>(info.get());
+            if (gio->pfnIsHidden(entry) || gio->pfnGetBoolean(entry, G_KEY_FILE_DESKTOP_KEY_TERMINAL))
                 continue;
         }
-        const char* exec = g_app_info_get_commandline(info.get());
+        const char* exec = gio->pfnCommandLine(info.get());
         DesktopLaunch launch;
         if (!exec || !ExpandExecLine(QString::fromUtf8(exec), file, &launch.strProgram, &launch.args))
             continue;
-        const char* id = g_app_info_get_id(info.get());
+        const char* id = gio->pfnId(info.get());
         launch.strDesktopId = id ? QString::fromUtf8(id) : QString();
         *pLaunch = launch;
         return true;
