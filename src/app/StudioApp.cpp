@@ -48,7 +48,7 @@ namespace {
 
 // The skin's art is decoded on a thread of its own while start-up goes on,
 // the start screen's first: decoding it was most of the work before the
-// first paint. Only by the instance that shows a window.
+// first paint. Not for the headless batch, which shows no window.
 void PreloadSkin()
 {
     std::vector<int> ids{IDB_START_SCREEN};
@@ -93,6 +93,9 @@ int CStudioApp::Run(int argc, char** argv)
     // cannot; it must be chosen before the first multimedia object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // The art decodes on the other core while the display is opened: the
+    // start screen and the first composition of the window wait for it.
+    PreloadSkin();
     QApplication application(argc, argv);
     StartupTrace::Mark("QApplication and platform");
     // The art's decoder thread reads through Qt: it ends before Qt does.
@@ -221,7 +224,6 @@ bool CStudioApp::InitInstance(const QStringList& args)
     }
 
     StartupTrace::Mark("single instance");
-    PreloadSkin();
 
     if (m_nInstanceNumber != 0) {
         const QString prefix = QStringLiteral("%1\\").arg(m_nInstanceNumber);
