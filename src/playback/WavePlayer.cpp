@@ -4,11 +4,10 @@
 #include "mainframe/StudioEvent.h"
 #include "res/ResourceIds.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
+#include "SoundSink.h"
+
 #include <QCoreApplication>
-#include <QMediaDevices>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
@@ -25,25 +24,22 @@ constexpr qint64 kMicrosPerSecond = 1000000;
 
 bool AudioOutputListed()
 {
-    if (!QCoreApplication::instance())
-        return false;
-    return !QMediaDevices::audioOutputs().isEmpty();
+    soundsink::IOutputs* pOutputs = soundsink::Outputs();
+    return pOutputs && pOutputs->AnyOutput();
 }
 
-// The output device and format for a sample format: float samples at the
-// file's own rate and channel count, which the sound server converts.
-bool ChooseOutput(const WaveSampleFormat& in, QAudioDevice* pDevice, QAudioFormat* pFormat)
+// The format for a file: float samples at the file's own rate and channel
+// count, which the sound server converts; false when the default output
+// does not take it.
+bool ChooseOutput(const WaveSampleFormat& in, soundsink::SoundFormat* pFormat)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    soundsink::IOutputs* pOutputs = soundsink::Outputs();
+    soundsink::SoundFormat format;
+    format.eType = soundsink::SampleType::Float;
+    format.nRate = static_cast<int>(in.nSamplesPerSec);
+    format.nChannels = in.nChannels;
+    if (!pOutputs || !pOutputs->DefaultTakes(format))
         return false;
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Float);
-    format.setSampleRate(in.nSamplesPerSec);
-    format.setChannelCount(in.nChannels);
-    if (!device.isFormatSupported(format))
-        return false;
-    *pDevice = device;
     *pFormat = format;
     return true;
 }
@@ -57,8 +53,8 @@ uint32_t FrameToMs(qint64 nFrame, int nRate)
 
 struct CWavePlayer::OpenFile {
     CWaveSampleReader reader;
-    QAudioFormat format;
-    std::unique_ptr<QAudioSink> sink;
+    soundsink::SoundFormat format;
+    std::unique_ptr<soundsink::ISink> sink;
     QIODevice* pOut = nullptr; // the sink's input while the output runs
     int nMode = MCI_MODE_STOP;
     uint32_t nStoppedPosition = 0; // ms, while stopped
@@ -108,11 +104,11 @@ int CWavePlayer::OpenWave(const QString& path)
     if (!PcmAvailable())
         return -1;
     auto f = std::make_unique<OpenFile>();
-    QAudioDevice device;
-    if (!f->reader.Open(path) || !ChooseOutput(f->reader.Format(), &device, &f->format))
+    if (!f->reader.Open(path) || !ChooseOutput(f->reader.Format(), &f->format))
         return -1;
-    f->sink = std::make_unique<QAudioSink>(device, f->format);
-    f->sink->setBufferSize(f->format.bytesForDuration(kOutputBufferMs * 1000));
+    f->sink = soundsink::Outputs()->Open(f->format, kOutputBufferMs);
+    if (!f->sink)
+        return -1;
     m_pOpen = std::move(f);
     return 0;
 }
@@ -122,9 +118,8 @@ bool CWavePlayer::CanPlayWave(const QString& path) const
     if (!PcmAvailable())
         return false;
     CWaveSampleReader reader;
-    QAudioDevice device;
-    QAudioFormat format;
-    return reader.Open(path) && ChooseOutput(reader.Format(), &device, &format);
+    soundsink::SoundFormat format;
+    return reader.Open(path) && ChooseOutput(reader.Format(), &format);
 }
 
 void CWavePlayer::CloseWave()
@@ -136,7 +131,7 @@ void CWavePlayer::CloseWave()
     // event loop, and whatever runs there must find no file open.
     std::unique_ptr<OpenFile> f = std::move(m_pOpen);
     f->pOut = nullptr;
-    f->sink->stop();
+    f->sink->Stop();
     f.reset();
 }
 
@@ -147,8 +142,8 @@ void CWavePlayer::StartOutput(OpenFile& f, qint64 nFrame)
     f.nFramesQueued = 0;
     f.bSourceDone = false;
     f.nLastPlayedUs = 0;
-    f.pOut = f.sink->start();
-    if (f.pOut && f.sink->error() != QAudio::NoError)
+    f.pOut = f.sink->Start();
+    if (f.pOut && f.sink->HasError())
         f.pOut = nullptr;
 }
 
@@ -156,14 +151,14 @@ void CWavePlayer::HaltOutput(OpenFile& f)
 {
     m_feedTimer.stop();
     f.pOut = nullptr;
-    f.sink->stop();
+    f.sink->Stop();
 }
 
 uint32_t CWavePlayer::PlayedPosition(const OpenFile& f) const
 {
     const int nRate = f.reader.Format().nSamplesPerSec;
     const qint64 nQueuedUs = f.nFramesQueued * kMicrosPerSecond / nRate;
-    const qint64 nPlayedUs = std::clamp<qint64>(f.sink->processedUSecs(), 0, nQueuedUs);
+    const qint64 nPlayedUs = std::clamp<qint64>(f.sink->ProcessedUSecs(), 0, nQueuedUs);
     const qint64 nMs = (f.nStartFrame * kMicrosPerSecond / nRate + nPlayedUs) / 1000;
     return static_cast<uint32_t>(std::min<qint64>(nMs, f.reader.LengthMs()));
 }
@@ -180,7 +175,7 @@ void CWavePlayer::PlayFrom(uint32_t nPosition)
     if (!f->pOut) {
         // The output refused to start: report the stop, so that whoever
         // started playback does not wait for an end that never comes.
-        f->sink->stop();
+        f->sink->Stop();
         f->nStoppedPosition = FrameToMs(f->nStartFrame, f->reader.Format().nSamplesPerSec);
         f->nMode = MCI_MODE_STOP;
         ReportMode(MCI_MODE_STOP);
@@ -212,7 +207,7 @@ void CWavePlayer::PauseWave()
     if (!f || f->nMode != MCI_MODE_PLAY)
         return;
     m_feedTimer.stop();
-    f->sink->suspend();
+    f->sink->Suspend();
     f->nMode = MCI_MODE_PAUSE;
     ReportMode(MCI_MODE_PAUSE);
 }
@@ -222,7 +217,7 @@ void CWavePlayer::ResumeWave()
     OpenFile* f = m_pOpen.get();
     if (!f || f->nMode != MCI_MODE_PAUSE)
         return;
-    f->sink->resume();
+    f->sink->Resume();
     f->nMode = MCI_MODE_PLAY;
     m_feedTimer.start();
     ReportMode(MCI_MODE_PLAY);
@@ -261,24 +256,18 @@ int CWavePlayer::QueryWaveLength(const QString& path, uint32_t* pnLength) const
     if (!PcmAvailable())
         return 0;
     CWaveSampleReader reader;
-    QAudioDevice device;
-    QAudioFormat format;
-    if (reader.Open(path) && ChooseOutput(reader.Format(), &device, &format))
+    soundsink::SoundFormat format;
+    if (reader.Open(path) && ChooseOutput(reader.Format(), &format))
         *pnLength = reader.LengthMs();
     return 0;
 }
 
-bool CWavePlayer::OutputFailed(const OpenFile& f)
-{
-    const QAudio::Error error = f.sink->error();
-    return f.sink->state() == QAudio::StoppedState || error == QAudio::OpenError || error == QAudio::IOError
-           || error == QAudio::FatalError;
-}
+bool CWavePlayer::OutputFailed(const OpenFile& f) { return f.sink->Failed(); }
 
 void CWavePlayer::WriteAhead(OpenFile& f)
 {
-    const int nFrameBytes = f.format.bytesPerFrame();
-    const qint64 nRoom = f.sink->bytesFree() / nFrameBytes;
+    const int nFrameBytes = f.format.BytesPerFrame();
+    const qint64 nRoom = f.sink->BytesFree() / nFrameBytes;
     if (nRoom <= 0)
         return;
     f.samples.clear();
@@ -288,7 +277,7 @@ void CWavePlayer::WriteAhead(OpenFile& f)
         f.bSourceDone = true;
     // Silence after the last frame keeps the server playing until the last
     // frame has been heard, however short the file.
-    f.samples.resize(static_cast<size_t>(nRoom * f.format.channelCount()), 0.0f);
+    f.samples.resize(static_cast<size_t>(nRoom * f.format.nChannels), 0.0f);
     f.pOut->write(reinterpret_cast<const char*>(f.samples.data()), nRoom * nFrameBytes);
 }
 
@@ -304,7 +293,7 @@ void CWavePlayer::Feed()
         WriteAhead(*f);
 
     // A failed output no longer says what it played: the last answer stands.
-    const qint64 nPlayedUs = bFailed ? f->nLastPlayedUs : f->sink->processedUSecs();
+    const qint64 nPlayedUs = bFailed ? f->nLastPlayedUs : f->sink->ProcessedUSecs();
     f->nLastPlayedUs = nPlayedUs;
     const int nRate = f->reader.Format().nSamplesPerSec;
     const qint64 nQueuedUs = f->nFramesQueued * kMicrosPerSecond / nRate;

@@ -26,7 +26,6 @@
 #include <memory>
 #include <vector>
 
-class QAudioSink;
 class QIODevice;
 
 class CWavePlayer : public QObject {

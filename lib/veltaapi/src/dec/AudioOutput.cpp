@@ -1,12 +1,10 @@
 #include "dec/AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
+#include "SoundSink.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QIODevice>
-#include <QMediaDevices>
 
 #include <algorithm>
 #include <chrono>
@@ -55,9 +53,9 @@ private:
 } // namespace
 
 struct AudioOutput::State {
-    QAudioDevice device;
-    QAudioFormat format;
-    std::unique_ptr<QAudioSink> sink;
+    soundsink::IOutputs* pOutputs = nullptr;
+    soundsink::SoundFormat format;
+    std::unique_ptr<soundsink::ISink> sink;
     QIODevice* pOut = nullptr; // the sink's, valid while it runs
     // Gives this thread the event dispatcher the sink's timers need; the
     // sink's events are handled when it is fed.
@@ -87,21 +85,23 @@ struct AudioOutput::State {
 
     bool Open(int nSourceRate, int nSourceChannels)
     {
-        device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        pOutputs = soundsink::Outputs();
+        if (!pOutputs)
             return false;
-        format.setSampleFormat(QAudioFormat::Int16);
-        format.setSampleRate(nSourceRate);
-        format.setChannelCount(std::min(nSourceChannels, 2));
-        if (!device.isFormatSupported(format)) {
-            const QAudioFormat preferred = device.preferredFormat();
-            format.setSampleRate(preferred.sampleRate());
-            format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
-            if (!device.isFormatSupported(format))
+        format.eType = soundsink::SampleType::Int16;
+        format.nRate = nSourceRate;
+        format.nChannels = std::min(nSourceChannels, 2);
+        if (!pOutputs->DefaultTakes(format)) {
+            soundsink::SoundFormat preferred;
+            if (!pOutputs->DefaultPreferred(&preferred))
+                return false;
+            format.nRate = preferred.nRate;
+            format.nChannels = std::clamp(preferred.nChannels, 1, 2);
+            if (!pOutputs->DefaultTakes(format))
                 return false;
         }
-        nRate = format.sampleRate();
-        nChannels = format.channelCount();
+        nRate = format.nRate;
+        nChannels = format.nChannels;
         return true;
     }
 
@@ -124,16 +124,15 @@ struct AudioOutput::State {
         StopSink();
         // Pushed, not pulled: the queue may run dry for a moment (a slow
         // disk, the end of the file) without the sink giving up on it.
-        sink = std::make_unique<QAudioSink>(device, format);
-        sink->setBufferSize(format.bytesForDuration(kDeviceBufferMs * 1000));
-        pOut = sink->start();
+        sink = pOutputs->Open(format, kDeviceBufferMs);
+        pOut = sink ? sink->Start() : nullptr;
         Feed(true);
     }
 
     void StopSink()
     {
         if (sink)
-            sink->stop();
+            sink->Stop();
         pOut = nullptr;
         sink.reset();
     }
@@ -145,13 +144,13 @@ struct AudioOutput::State {
             return;
         tFed = now;
         loop.processEvents();
-        const double dDevicePlayed = sink->processedUSecs() / 1e6;
+        const double dDevicePlayed = sink->ProcessedUSecs() / 1e6;
         if (dDevicePlayed > 0 && !bPaused) {
             dPlayed = dDevicePlayed;
             tPlayed = now;
         }
         const size_t nPerFrame = static_cast<size_t>(nChannels);
-        const size_t nRoom = static_cast<size_t>(std::max<qint64>(0, sink->bytesFree())) / (2 * nPerFrame);
+        const size_t nRoom = static_cast<size_t>(std::max<qint64>(0, sink->BytesFree())) / (2 * nPerFrame);
         const size_t nFrames = std::min(nRoom, samples.size() / nPerFrame);
         if (nFrames == 0)
             return;
@@ -223,14 +222,14 @@ void AudioOutput::Pause()
     s.bPaused = true;
     s.tPaused = now;
     if (s.sink)
-        s.sink->suspend();
+        s.sink->Suspend();
 }
 
 void AudioOutput::Resume()
 {
     State& s = *m_state;
     if (s.sink)
-        s.sink->resume();
+        s.sink->Resume();
     if (s.bPaused) {
         // What the device held before the pause is still to be heard.
         s.tPlayed += SteadyClock::now() - s.tPaused;

@@ -1,5 +1,5 @@
-// Sound of the player through Qt Multimedia: a QAudioSink fed from a queue the
-// player fills, with the decoder's levels and mute applied. It is also the
+// Sound of the player through Qt Multimedia (the sound module, SoundSink.h): a
+// sink fed from a queue the player fills, with the decoder's levels and mute applied. It is also the
 // playback clock: Clock() is the media time of the sample being heard.
 //
 // It lives on the player thread and is fed from there (Feed), between
