@@ -3,13 +3,17 @@
 // start find it, raise its window and hand it a file (the window search and
 // the data-copy message). Both live in $XDG_RUNTIME_DIR (else the temp folder).
 // The message itself is in HandOffMessage.h.
+//
+// The socket is a plain Unix stream socket watched by the event loop: Qt
+// Network, with the Kerberos and proxy libraries it brings, would be loaded
+// by every start for it.
 #pragma once
 
 #include "app/HandOffMessage.h"
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <functional>
@@ -30,6 +34,10 @@ class CHandOffServer : public QObject {
     Q_OBJECT
 public:
     explicit CHandOffServer(const QString& className, QObject* parent = nullptr);
+    ~CHandOffServer() override;
+    CHandOffServer(const CHandOffServer&) = delete;
+    CHandOffServer& operator=(const CHandOffServer&) = delete;
+
     // Listens; false when the name cannot be taken.
     bool Listen();
 
@@ -38,9 +46,11 @@ public:
 
 private:
     void OnNewConnection();
+    void OnMessage(const QByteArray& message);
 
     QString m_strName;
-    QLocalServer m_server;
+    int m_nListenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_pAcceptNotifier;
 };
 
 // A later start: ask the first instance to come to the front and, when a path

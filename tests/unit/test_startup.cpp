@@ -20,6 +20,8 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using Calls = std::vector<std::string>;
 
 class Startup : public StudioTestFixture {
@@ -116,6 +118,47 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
         EXPECT_EQ(Peer(frame).m_strCurrentFile, clip);
     }
     first.ExitInstance();
+}
+
+// The socket only this user may reach; peers that connect and send nothing,
+// or half a message, are cut after two seconds and do not keep a real
+// hand-off out; the socket goes with the instance.
+TEST_F(Startup, HandOffSocketIsPrivateAndOutlastsSilentPeers)
+{
+    QTemporaryDir media;
+    const QString clip = media.filePath(QStringLiteral("clip.mpg"));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CStudioApp first;
+    ASSERT_TRUE(first.InitInstance({}));
+    const QString socketPath = HandOffServerName(first.m_szWindowClass);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(socketPath).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 64; ++i) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(socketPath);
+        ASSERT_TRUE(peer->waitForConnected(1000));
+        if (i % 2)
+            peer->write(QByteArray("F\x20\x00/", 4));
+        silent.push_back(std::move(peer));
+    }
+    EXPECT_TRUE(SendHandOff(first.m_szWindowClass, clip));
+    PumpUntil([&] { return Peer(first.MainFrame()).m_strCurrentFile == clip; });
+    EXPECT_EQ(Peer(first.MainFrame()).m_strCurrentFile, clip);
+
+    PumpUntil([&] { return silent.back()->state() == QLocalSocket::UnconnectedState; }, 4000);
+    for (const auto& peer : silent) {
+        peer->waitForDisconnected(0);
+        EXPECT_EQ(peer->state(), QLocalSocket::UnconnectedState);
+    }
+    first.ExitInstance();
+    EXPECT_FALSE(QFile::exists(socketPath));
 }
 
 TEST(HandOffMessage, ParserTable)
