@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-serialport-dev qt6-svg-dev
   libqt6multimedia6 qt6-qpa-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavdevice-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-render0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-render0-dev libpng-dev
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth x11-utils xdotool imagemagick python3 dvdauthor vcdimager
   pulseaudio pulseaudio-utils dbus dbus-x11

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QString>
 
-// A PNG from the program's resources, read by Qt's own PNG reader alone:
-// letting QImage or QIcon guess the format would load and ask every image
-// format plug-in first, a good part of the time before the first window.
+// A PNG of the program's art (resources), decoded by libpng alone:
+// Qt's image reader first lists every image format plug-in, even for a named
+// format, which took longer than decoding all of the skin's art and happened
+// before the first window. Opaque images come as Format_RGB32, others as
+// Format_ARGB32; a null image when the file is missing or not a PNG.
 QImage ReadResourcePng(const QString& path);

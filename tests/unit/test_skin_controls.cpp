@@ -4,6 +4,7 @@
 #include "StudioTestFixture.h"
 
 #include "res/ResourceIds.h"
+#include "res/ResourcePng.h"
 #include "skin/AdjustPanels.h"
 #include "skin/AdjustSlider.h"
 #include "skin/PositionSlider.h"
@@ -11,14 +12,64 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinGeometry.h"
 
+#include <QDirIterator>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
 using namespace SkinGeometry;
+
+// ------------------------------------------------------------ art
+
+// The program's own PNG decoder gives every picture of its art as Qt's reader
+// does, opaque ones without alpha; damage and other files give nothing.
+TEST(SkinArt, EveryResourcePngDecodesAsQtReadsIt)
+{
+    int nImages = 0;
+    QStringList art;
+    for (const char* folder : {":/bitmaps", ":/cursors", ":/icons"}) {
+        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.png")}, QDir::Files);
+        while (it.hasNext())
+            art << it.next();
+    }
+    for (const QString& path : art) {
+        const QImage mine = ReadResourcePng(path);
+        QImageReader reader(path, "png");
+        const QImage qt = reader.read();
+        ASSERT_FALSE(mine.isNull()) << path.toStdString();
+        EXPECT_EQ(mine.format(), qt.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+            << path.toStdString();
+        EXPECT_EQ(mine, qt.convertToFormat(mine.format())) << path.toStdString();
+        ++nImages;
+    }
+    EXPECT_GT(nImages, 40);
+
+    QTemporaryDir dir;
+    QFile start(QStringLiteral(":/bitmaps/%1.png").arg(IDB_START_SCREEN));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    const QByteArray png = start.readAll();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bad[] = {
+        {"cut.png", png.left(png.size() / 2)},
+        {"text.png", QByteArray("not a picture\n")},
+        {"empty.png", QByteArray()},
+    };
+    for (const auto& b : bad) {
+        QFile file(dir.filePath(QString::fromLatin1(b.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(b.bytes);
+        file.close();
+        EXPECT_TRUE(ReadResourcePng(file.fileName()).isNull()) << b.name;
+    }
+    EXPECT_TRUE(ReadResourcePng(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
 
 // ------------------------------------------------------------ value rules
 
