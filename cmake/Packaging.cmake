@@ -22,11 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries satisfy the program's and veltactl's links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/ostrel-${PROJECT_VERSION}-Linux${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-# The board library opens libavcodec, libavformat and libavdevice by name when
-# it first needs them (not linked, to keep them out of every start), so no
-# link tells dpkg-shlibdeps about them.
+# The board library opens FFmpeg's libraries by name when it first needs them
+# (not linked, to keep them out of every start), so no link tells
+# dpkg-shlibdeps about them.
 set(OSTREL_OPENED_BY_NAME)
-foreach(lib avcodec avformat avdevice)
+foreach(lib avcodec avformat avdevice avutil swscale swresample)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
   list(APPEND OSTREL_OPENED_BY_NAME "lib${lib}${major}")
 endforeach()

@@ -1,10 +1,13 @@
-// libavcodec and libavformat are opened the first time a codec or a container
-// is used, not linked: with the libraries they bring (the external encoders
-// and decoders, TLS, the image formats) they were two thirds of the loading
-// that every start of the program paid before its first line ran, while the
-// live picture needs neither. These are the functions this library calls;
-// each resolves its counterpart once. Their declarations come from FFmpeg's
-// headers, so a signature that differs does not compile.
+// FFmpeg's libraries are opened the first time one of their functions is
+// called, not linked. libavcodec and libavformat, with the libraries they bring
+// (the external encoders and decoders, TLS, the image formats), were two
+// thirds of the loading that every start of the program paid before its first
+// line ran, while the live picture needs neither. libavutil, libswscale and
+// libswresample (with the hardware video libraries under libavutil) are first
+// called by the capture thread for the live picture, so it, not the UI
+// thread, loads them while the window is being made. These are the functions
+// this library calls; each resolves its counterpart once. Their declarations
+// come from FFmpeg's headers, so a signature that differs does not compile.
 //
 // Nothing here is exported (the library's symbols are hidden), so a program
 // that loads FFmpeg itself keeps its own bindings.
@@ -15,6 +18,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -35,6 +43,26 @@ const CodecLibraries& Libraries()
     return libraries;
 }
 
+// One library each, opened by the first of its functions called.
+void* UtilLibrary()
+{
+    static void* const h = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    return h;
+}
+
+void* ScaleLibrary()
+{
+    static void* const h = dlopen("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    return h;
+}
+
+void* ResampleLibrary()
+{
+    static void* const h =
+        dlopen("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    return h;
+}
+
 template <typename Fn>
 Fn Resolve(void* hLibrary, const char* pszName)
 {
@@ -45,12 +73,15 @@ Fn Resolve(void* hLibrary, const char* pszName)
 
 // Without the library a call fails as FFmpeg's own failures do: an error
 // code, a null object, or nothing done.
-#define VELTA_FORWARD(library, name, failed, ...)                                                                      \
-    static const auto pfn = Resolve<decltype(&::name)>(Libraries().library, #name);                                    \
+#define VELTA_FORWARD(handle, name, failed, ...)                                                                       \
+    static const auto pfn = Resolve<decltype(&::name)>(handle, #name);                                                 \
     return pfn ? pfn(__VA_ARGS__) : failed
 
-#define VELTA_CODEC(name, failed, ...) VELTA_FORWARD(hCodec, name, failed, __VA_ARGS__)
-#define VELTA_FORMAT(name, failed, ...) VELTA_FORWARD(hFormat, name, failed, __VA_ARGS__)
+#define VELTA_CODEC(name, failed, ...) VELTA_FORWARD(Libraries().hCodec, name, failed, __VA_ARGS__)
+#define VELTA_FORMAT(name, failed, ...) VELTA_FORWARD(Libraries().hFormat, name, failed, __VA_ARGS__)
+#define VELTA_UTIL(name, failed, ...) VELTA_FORWARD(UtilLibrary(), name, failed, __VA_ARGS__)
+#define VELTA_SCALE(name, failed, ...) VELTA_FORWARD(ScaleLibrary(), name, failed, __VA_ARGS__)
+#define VELTA_RESAMPLE(name, failed, ...) VELTA_FORWARD(ResampleLibrary(), name, failed, __VA_ARGS__)
 
 extern "C" {
 
@@ -165,5 +196,115 @@ AVIOContext* avio_alloc_context(unsigned char* buffer, int buffer_size, int writ
 void avio_context_free(AVIOContext** s) { VELTA_FORMAT(avio_context_free, void(), s); }
 void avio_flush(AVIOContext* s) { VELTA_FORMAT(avio_flush, void(), s); }
 void avio_write(AVIOContext* s, const unsigned char* buf, int size) { VELTA_FORMAT(avio_write, void(), s, buf, size); }
+
+// ----- libavutil
+AVAudioFifo* av_audio_fifo_alloc(enum AVSampleFormat sample_fmt, int channels, int nb_samples)
+{
+    VELTA_UTIL(av_audio_fifo_alloc, nullptr, sample_fmt, channels, nb_samples);
+}
+int av_audio_fifo_drain(AVAudioFifo* af, int nb_samples) { VELTA_UTIL(av_audio_fifo_drain, AVERROR(ENOSYS), af, nb_samples); }
+void av_audio_fifo_free(AVAudioFifo* af) { VELTA_UTIL(av_audio_fifo_free, void(), af); }
+int av_audio_fifo_read(AVAudioFifo* af, void** data, int nb_samples)
+{
+    VELTA_UTIL(av_audio_fifo_read, AVERROR(ENOSYS), af, data, nb_samples);
+}
+int av_audio_fifo_size(AVAudioFifo* af) { VELTA_UTIL(av_audio_fifo_size, 0, af); }
+int av_audio_fifo_write(AVAudioFifo* af, void** data, int nb_samples)
+{
+    VELTA_UTIL(av_audio_fifo_write, AVERROR(ENOSYS), af, data, nb_samples);
+}
+int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src)
+{
+    VELTA_UTIL(av_channel_layout_copy, AVERROR(ENOSYS), dst, src);
+}
+void av_channel_layout_default(AVChannelLayout* ch_layout, int nb_channels)
+{
+    VELTA_UTIL(av_channel_layout_default, void(), ch_layout, nb_channels);
+}
+void av_channel_layout_uninit(AVChannelLayout* channel_layout)
+{
+    VELTA_UTIL(av_channel_layout_uninit, void(), channel_layout);
+}
+void av_dict_free(AVDictionary** m) { VELTA_UTIL(av_dict_free, void(), m); }
+int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags)
+{
+    VELTA_UTIL(av_dict_set, AVERROR(ENOSYS), pm, key, value, flags);
+}
+AVFrame* av_frame_alloc(void) { VELTA_UTIL(av_frame_alloc, nullptr); }
+AVFrame* av_frame_clone(const AVFrame* src) { VELTA_UTIL(av_frame_clone, nullptr, src); }
+void av_frame_free(AVFrame** frame) { VELTA_UTIL(av_frame_free, void(), frame); }
+int av_frame_get_buffer(AVFrame* frame, int align) { VELTA_UTIL(av_frame_get_buffer, AVERROR(ENOSYS), frame, align); }
+int av_frame_make_writable(AVFrame* frame) { VELTA_UTIL(av_frame_make_writable, AVERROR(ENOSYS), frame); }
+void av_frame_move_ref(AVFrame* dst, AVFrame* src) { VELTA_UTIL(av_frame_move_ref, void(), dst, src); }
+void av_frame_unref(AVFrame* frame) { VELTA_UTIL(av_frame_unref, void(), frame); }
+void av_free(void* ptr) { VELTA_UTIL(av_free, void(), ptr); }
+void av_freep(void* ptr) { VELTA_UTIL(av_freep, void(), ptr); }
+int av_image_alloc(uint8_t* pointers[4], int linesizes[4], int w, int h, enum AVPixelFormat pix_fmt, int align)
+{
+    VELTA_UTIL(av_image_alloc, AVERROR(ENOSYS), pointers, linesizes, w, h, pix_fmt, align);
+}
+int av_log_get_level(void) { VELTA_UTIL(av_log_get_level, AV_LOG_QUIET); }
+void av_log_set_level(int level) { VELTA_UTIL(av_log_set_level, void(), level); }
+void* av_malloc(size_t size) { VELTA_UTIL(av_malloc, nullptr, size); }
+void* av_memdup(const void* p, size_t size) { VELTA_UTIL(av_memdup, nullptr, p, size); }
+// libavutil comes with every FFmpeg library: without it nothing above works
+// either, so the arithmetic's stand-ins are never seen.
+AVRational av_mul_q(AVRational b, AVRational c) { VELTA_UTIL(av_mul_q, (AVRational{0, 1}), b, c); }
+const AVPixFmtDescriptor* av_pix_fmt_desc_get(enum AVPixelFormat pix_fmt)
+{
+    VELTA_UTIL(av_pix_fmt_desc_get, nullptr, pix_fmt);
+}
+int64_t av_rescale(int64_t a, int64_t b, int64_t c) { VELTA_UTIL(av_rescale, 0, a, b, c); }
+int64_t av_rescale_rnd(int64_t a, int64_t b, int64_t c, enum AVRounding rnd)
+{
+    VELTA_UTIL(av_rescale_rnd, 0, a, b, c, rnd);
+}
+
+// ----- libswresample
+int swr_alloc_set_opts2(struct SwrContext** ps, AVChannelLayout* out_ch_layout, enum AVSampleFormat out_sample_fmt,
+                        int out_sample_rate, AVChannelLayout* in_ch_layout,
+                        enum AVSampleFormat in_sample_fmt, int in_sample_rate, int log_offset, void* log_ctx)
+{
+    VELTA_RESAMPLE(swr_alloc_set_opts2, AVERROR(ENOSYS), ps, out_ch_layout, out_sample_fmt, out_sample_rate,
+                   in_ch_layout, in_sample_fmt, in_sample_rate, log_offset, log_ctx);
+}
+int swr_convert(struct SwrContext* s, uint8_t** out, int out_count, const uint8_t** in, int in_count)
+{
+    VELTA_RESAMPLE(swr_convert, AVERROR(ENOSYS), s, out, out_count, in, in_count);
+}
+void swr_free(struct SwrContext** s) { VELTA_RESAMPLE(swr_free, void(), s); }
+int swr_get_out_samples(struct SwrContext* s, int in_samples)
+{
+    VELTA_RESAMPLE(swr_get_out_samples, AVERROR(ENOSYS), s, in_samples);
+}
+int swr_init(struct SwrContext* s) { VELTA_RESAMPLE(swr_init, AVERROR(ENOSYS), s); }
+
+// ----- libswscale
+void sws_freeContext(struct SwsContext* swsContext) { VELTA_SCALE(sws_freeContext, void(), swsContext); }
+struct SwsContext* sws_getCachedContext(struct SwsContext* context, int srcW, int srcH, enum AVPixelFormat srcFormat,
+                                        int dstW, int dstH, enum AVPixelFormat dstFormat, int flags,
+                                        SwsFilter* srcFilter, SwsFilter* dstFilter, const double* param)
+{
+    VELTA_SCALE(sws_getCachedContext, nullptr, context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags,
+                srcFilter, dstFilter, param);
+}
+const int* sws_getCoefficients(int colorspace) { VELTA_SCALE(sws_getCoefficients, nullptr, colorspace); }
+int sws_getColorspaceDetails(struct SwsContext* c, int** inv_table, int* srcRange, int** table, int* dstRange,
+                             int* brightness, int* contrast, int* saturation)
+{
+    VELTA_SCALE(sws_getColorspaceDetails, -1, c, inv_table, srcRange, table, dstRange, brightness, contrast,
+                saturation);
+}
+int sws_scale(struct SwsContext* c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY,
+              int srcSliceH, uint8_t* const dst[], const int dstStride[])
+{
+    VELTA_SCALE(sws_scale, AVERROR(ENOSYS), c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
+}
+int sws_setColorspaceDetails(struct SwsContext* c, const int inv_table[4], int srcRange, const int table[4],
+                             int dstRange, int brightness, int contrast, int saturation)
+{
+    VELTA_SCALE(sws_setColorspaceDetails, -1, c, inv_table, srcRange, table, dstRange, brightness, contrast,
+                saturation);
+}
 
 } // extern "C"
