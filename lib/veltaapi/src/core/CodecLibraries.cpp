@@ -58,8 +58,7 @@ void* ScaleLibrary()
 
 void* ResampleLibrary()
 {
-    static void* const h =
-        dlopen("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    static void* const h = dlopen("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
     return h;
 }
 
@@ -202,7 +201,10 @@ AVAudioFifo* av_audio_fifo_alloc(enum AVSampleFormat sample_fmt, int channels, i
 {
     VELTA_UTIL(av_audio_fifo_alloc, nullptr, sample_fmt, channels, nb_samples);
 }
-int av_audio_fifo_drain(AVAudioFifo* af, int nb_samples) { VELTA_UTIL(av_audio_fifo_drain, AVERROR(ENOSYS), af, nb_samples); }
+int av_audio_fifo_drain(AVAudioFifo* af, int nb_samples)
+{
+    VELTA_UTIL(av_audio_fifo_drain, AVERROR(ENOSYS), af, nb_samples);
+}
 void av_audio_fifo_free(AVAudioFifo* af) { VELTA_UTIL(av_audio_fifo_free, void(), af); }
 int av_audio_fifo_read(AVAudioFifo* af, void** data, int nb_samples)
 {
@@ -262,8 +264,8 @@ int64_t av_rescale_rnd(int64_t a, int64_t b, int64_t c, enum AVRounding rnd)
 
 // ----- libswresample
 int swr_alloc_set_opts2(struct SwrContext** ps, AVChannelLayout* out_ch_layout, enum AVSampleFormat out_sample_fmt,
-                        int out_sample_rate, AVChannelLayout* in_ch_layout,
-                        enum AVSampleFormat in_sample_fmt, int in_sample_rate, int log_offset, void* log_ctx)
+                        int out_sample_rate, AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt,
+                        int in_sample_rate, int log_offset, void* log_ctx)
 {
     VELTA_RESAMPLE(swr_alloc_set_opts2, AVERROR(ENOSYS), ps, out_ch_layout, out_sample_fmt, out_sample_rate,
                    in_ch_layout, in_sample_fmt, in_sample_rate, log_offset, log_ctx);
@@ -285,8 +287,8 @@ struct SwsContext* sws_getCachedContext(struct SwsContext* context, int srcW, in
                                         int dstW, int dstH, enum AVPixelFormat dstFormat, int flags,
                                         SwsFilter* srcFilter, SwsFilter* dstFilter, const double* param)
 {
-    VELTA_SCALE(sws_getCachedContext, nullptr, context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags,
-                srcFilter, dstFilter, param);
+    VELTA_SCALE(sws_getCachedContext, nullptr, context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter,
+                dstFilter, param);
 }
 const int* sws_getCoefficients(int colorspace) { VELTA_SCALE(sws_getCoefficients, nullptr, colorspace); }
 int sws_getColorspaceDetails(struct SwsContext* c, int** inv_table, int* srcRange, int** table, int* dstRange,
