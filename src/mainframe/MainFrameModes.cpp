@@ -15,6 +15,8 @@
 
 #include "VeltaApi.h"
 
+#include <optional>
+
 namespace {
 
 int InstanceNumber()
@@ -156,7 +158,13 @@ bool CMainFrame::InitMode()
 
 bool CMainFrame::SwitchMode(StudioMode nNextMode)
 {
-    CWaitCursor wait;
+    // The busy cursor answers a user's switch. At start-up the window is not
+    // shown yet and the start screen says that the program is starting; the
+    // theme's animated busy cursor alone took longer to load than the rest of
+    // the first mode's entry.
+    std::optional<CWaitCursor> wait;
+    if (isVisible())
+        wait.emplace();
     m_pCapturePanel->hide();
     m_pPlaybackPanel->hide();
     m_pCapturePanel->setEnabled(false);

@@ -161,6 +161,30 @@ TEST_F(Startup, HandOffSocketIsPrivateAndOutlastsSilentPeers)
     EXPECT_FALSE(QFile::exists(socketPath));
 }
 
+// The busy cursor answers a switch the user asks for; the first mode's entry
+// at start-up, behind the start screen, shows none.
+TEST_F(Startup, OnlyAModeSwitchOfTheShownWindowShowsTheBusyCursor)
+{
+    std::vector<bool> busy;
+    const auto record = [&busy](const std::vector<long long>&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busy.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+        return 0;
+    };
+    Velta().SetRule("ENC_Initialize", record);
+    Velta().SetRule("DEC_Initialize", record);
+    CStudioApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->isVisible());
+    ASSERT_TRUE(frame->SwitchMode(frame->CurrentMode() | ModePlayback));
+    ASSERT_TRUE(frame->SwitchMode(frame->CurrentMode() & ~ModePlayback));
+    EXPECT_EQ(busy, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    app.ExitInstance();
+}
+
 TEST(HandOffMessage, ParserTable)
 {
     const struct {
