@@ -30,17 +30,19 @@ done
 for size in 16 22 24 32 48 64 128 256 512; do
   grep -qxF "/usr/share/icons/hicolor/${size}x${size}/apps/ostrel.png" "$WORK/files" || fail "no ${size}px icon"
 done
-for lib in libveltaapi.so.1 libserdeck.so.1; do
+for lib in libveltaapi.so.1 libserdeck.so.1 libostrel-sound.so; do
   grep -q "/$lib" "$WORK/files" || fail "the package lacks $lib"
 done
-# A runtime package: no link-time names, headers, test programs or fakes.
-! grep -E '\.so$|/include/|tapeframes|dragfile|test_|fake' "$WORK/files" || fail "development or test files in the package"
+# A runtime package: no link-time names, headers, test programs or fakes. The
+# sound module is opened by its own name and has no other.
+! grep -vE '/libostrel-sound\.so$' "$WORK/files" | grep -E '\.so$|/include/|tapeframes|dragfile|test_|fake' \
+  || fail "development or test files in the package"
 pass "contents: programs, libraries, desktop files, icons, manual pages, manual"
 
 # --- dependencies, as dpkg-shlibdeps found them, and the FFmpeg libraries the board opens by name
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6 libqt6dbus6 \
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6dbus6 libglib2.0-0 \
            libavcodec59 libavformat59 libavutil57 libswscale6 libswresample4 libavdevice59 libxcb-shm0; do
   tr ',' '\n' <<<"$depends" | awk "{print \$1}" | grep -xF "$lib" >/dev/null || fail "Depends lacks $lib"
 done
@@ -110,5 +112,8 @@ MAIN=$(wait_window "^Ostrel$" 20) || fail "the installed program did not open it
 playing() { [ "$(reg_value 'settings\playback' PlaybackFile 2>/dev/null)" = "\"$clip\"" ]; }
 poll_until 10 playing || fail "the clip was not opened for playback"
 sleep 2
+# The sound module, from the package's library folder: the RUNPATHs find it.
+grep -F "$ROOT/usr/" "/proc/${PIDS[-1]}/maps" | grep -q "/libostrel-sound\.so$" \
+  || fail "the installed program did not open its sound module"
 shot package-installed
 pass "started from '$exec_line', playing $(basename "$clip")"
