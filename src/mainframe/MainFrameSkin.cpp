@@ -227,6 +227,16 @@ void CMainFrame::paintEvent(QPaintEvent* e)
 {
     QPainter dc(this);
     CopyBackBuffer(dc, e->rect(), e->rect().topLeft());
+    // The window is opaque (no background fill of its own before this): what
+    // the back buffer does not cover, while a size change is under way, gets
+    // the background Qt would have filled.
+    QSize bufferSize;
+    {
+        auto lock = LockBackBuffer();
+        bufferSize = m_pSkin->backBuffer.size();
+    }
+    for (const QRect& r : QRegion(e->rect()) - QRegion(QRect(QPoint(0, 0), bufferSize)))
+        dc.fillRect(r, palette().window());
 }
 
 // -------------------------------------------------------------- composition

@@ -174,6 +174,9 @@ bool CMainFrame::Create()
     setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("OstrelMainClass"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Every pixel comes from the back buffer (paintEvent): Qt's own fill of
+    // the background first was a second pass over the whole window.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(m_nWindowWidth, m_nWindowHeight);
     CreateAccelerators();
     return SwitchMode(m_nMode);
