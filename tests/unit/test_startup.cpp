@@ -32,6 +32,14 @@ protected:
         ASSERT_TRUE(m_runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     }
+    // An empty file in dir: something a hand-off can name.
+    static QString MakeEmptyFile(const QTemporaryDir& dir, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
     QTemporaryDir m_runtime;
 };
 
@@ -83,10 +91,7 @@ TEST_F(Startup, BareIdKeepsPlainSectionsAndNoCodecNumber)
 TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
 {
     QTemporaryDir media;
-    const QString clip = media.filePath(QStringLiteral("my clip.mpg"));
-    QFile file(clip);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString clip = MakeEmptyFile(media, QStringLiteral("my clip.mpg"));
 
     CStudioApp first;
     ASSERT_TRUE(first.InitInstance({}));
@@ -126,10 +131,7 @@ TEST_F(Startup, SecondStartHandsOverAndTheFirstValidatesWhatItGets)
 TEST_F(Startup, HandOffSocketIsPrivateAndOutlastsSilentPeers)
 {
     QTemporaryDir media;
-    const QString clip = media.filePath(QStringLiteral("clip.mpg"));
-    QFile file(clip);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString clip = MakeEmptyFile(media, QStringLiteral("clip.mpg"));
 
     CStudioApp first;
     ASSERT_TRUE(first.InitInstance({}));
