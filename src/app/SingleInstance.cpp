@@ -221,8 +221,17 @@ void CHandOffServer::OnNewConnection()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            // Drained (EAGAIN), or out of descriptors: the rest wait for the
-            // next turn of the loop.
+            if (errno == EMFILE || errno == ENFILE) {
+                // Out of descriptors: the waiting peers stay queued, and the
+                // socket is not watched for a moment rather than reported
+                // ready again at once for ever.
+                m_pAcceptNotifier->setEnabled(false);
+                QTimer::singleShot(100, this, [this] {
+                    if (m_pAcceptNotifier)
+                        m_pAcceptNotifier->setEnabled(true);
+                });
+            }
+            // Drained (EAGAIN): the rest come with the next turn of the loop.
             return;
         }
         if (!PeerIsSameUser(fd)) {
