@@ -1,5 +1,7 @@
 #include "app/DefaultApplication.h"
 
+#include "app/ResolveSymbol.h"
+
 // GIO's application registry: the freedesktop.org rules as the desktops
 // themselves apply them (mimeapps.list per desktop, MIME aliases and
 // subclasses, mimeinfo.cache, removed associations, Hidden, TryExec).
@@ -30,13 +32,6 @@ struct GioFunctions {
     decltype(&g_list_free) pfnListFree = nullptr;
 };
 
-template <typename Fn>
-bool Resolve(void* hLibrary, const char* pszName, Fn* pfn)
-{
-    *pfn = reinterpret_cast<Fn>(dlsym(hLibrary, pszName));
-    return *pfn != nullptr;
-}
-
 // Null when GIO cannot be opened: then no application is found.
 const GioFunctions* Gio()
 {
@@ -47,16 +42,16 @@ const GioFunctions* Gio()
             return nullptr;
         auto f = std::make_unique<GioFunctions>();
         // GObject's and GLib's functions come through GIO's own dependencies.
-        const bool bComplete = Resolve(h, "g_app_info_get_default_for_type", &f->pfnDefaultForType)
-                               && Resolve(h, "g_app_info_get_all_for_type", &f->pfnAllForType)
-                               && Resolve(h, "g_app_info_get_commandline", &f->pfnCommandLine)
-                               && Resolve(h, "g_app_info_get_id", &f->pfnId)
-                               && Resolve(h, "g_desktop_app_info_get_type", &f->pfnDesktopAppInfoType)
-                               && Resolve(h, "g_desktop_app_info_get_is_hidden", &f->pfnIsHidden)
-                               && Resolve(h, "g_desktop_app_info_get_boolean", &f->pfnGetBoolean)
-                               && Resolve(h, "g_type_check_instance_is_a", &f->pfnIsA)
-                               && Resolve(h, "g_object_unref", &f->pfnUnref)
-                               && Resolve(h, "g_list_free", &f->pfnListFree);
+        const bool bComplete = ResolveSymbol(h, "g_app_info_get_default_for_type", f->pfnDefaultForType)
+                               && ResolveSymbol(h, "g_app_info_get_all_for_type", f->pfnAllForType)
+                               && ResolveSymbol(h, "g_app_info_get_commandline", f->pfnCommandLine)
+                               && ResolveSymbol(h, "g_app_info_get_id", f->pfnId)
+                               && ResolveSymbol(h, "g_desktop_app_info_get_type", f->pfnDesktopAppInfoType)
+                               && ResolveSymbol(h, "g_desktop_app_info_get_is_hidden", f->pfnIsHidden)
+                               && ResolveSymbol(h, "g_desktop_app_info_get_boolean", f->pfnGetBoolean)
+                               && ResolveSymbol(h, "g_type_check_instance_is_a", f->pfnIsA)
+                               && ResolveSymbol(h, "g_object_unref", f->pfnUnref)
+                               && ResolveSymbol(h, "g_list_free", f->pfnListFree);
         return bComplete ? std::move(f) : nullptr;
     }();
     return functions.get();

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -57,15 +56,14 @@ bool PeerIsSameUser(int fd)
 // reachable with wider rights.
 int ListenPrivately(const QByteArray& path)
 {
-    sockaddr_un target{};
-    if (!SocketAddress(path, &target))
+    sockaddr_un address{};
+    if (!SocketAddress(path, &address))
         return -1;
     const int slash = path.lastIndexOf('/');
     QByteArray folder = (slash > 0 ? path.left(slash) : QByteArray(".")) + "/.ostrel-handoff-XXXXXX";
     if (!mkdtemp(folder.data()))
         return -1;
     const QByteArray staging = folder + "/s";
-    sockaddr_un address{};
     int fd = -1;
     if (SocketAddress(staging, &address))
         fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

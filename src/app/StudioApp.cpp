@@ -47,8 +47,8 @@ CStudioApp::~CStudioApp()
 namespace {
 
 // The skin's art is decoded on a thread of its own while start-up goes on,
-// the start screen's first: decoding it was most of the work before the
-// first paint. Not for the headless batch, which shows no window.
+// the start screen's first, so the UI thread does not decode it. Not for the
+// headless batch, which shows no window.
 void PreloadSkin()
 {
     std::vector<int> ids{IDB_START_SCREEN};

@@ -1,5 +1,7 @@
 #include "deck/DeckControl.h"
 
+#include "app/ResolveSymbol.h"
+
 #include "device/MachineSettings.h"
 #include "mainframe/MessageBox.h"
 #include "res/ResourceIds.h"
@@ -39,13 +41,6 @@ QByteArray LibraryPath()
     if (!shared || folder.size() + 1 > kSharedValueBytes)
         return QByteArray(kDeckLibraryFileName);
     return folder + '/' + kDeckLibraryFileName;
-}
-
-template <typename T>
-bool Resolve(void* hLibrary, const char* pszName, T& pfn)
-{
-    pfn = reinterpret_cast<T>(dlsym(hLibrary, pszName));
-    return pfn != nullptr;
 }
 
 // Deck messages go through the main window; before it exists or after it is
@@ -114,27 +109,30 @@ bool CDeckControl::Load()
 
     DeckEntryPoints cpl;
     const bool bComplete =
-        Resolve(hLibrary, "CPL_SetCallback", cpl.SetCallback) && Resolve(hLibrary, "CPL_Initialize", cpl.Initialize)
-        && Resolve(hLibrary, "CPL_OpenConnection", cpl.OpenConnection)
-        && Resolve(hLibrary, "CPL_CloseConnection", cpl.CloseConnection)
-        && Resolve(hLibrary, "CPL_Terminate", cpl.Terminate) && Resolve(hLibrary, "CPL_GetConfig", cpl.GetConfig)
-        && Resolve(hLibrary, "CPL_Play", cpl.Play) && Resolve(hLibrary, "CPL_Stop", cpl.Stop)
-        && Resolve(hLibrary, "CPL_Pause", cpl.Pause) && Resolve(hLibrary, "CPL_Rewind", cpl.Rewind)
-        && Resolve(hLibrary, "CPL_FastForward", cpl.FastForward)
-        && Resolve(hLibrary, "CPL_ForwardFrame", cpl.ForwardFrame)
-        && Resolve(hLibrary, "CPL_BackwardFrame", cpl.BackwardFrame) && Resolve(hLibrary, "CPL_Forward", cpl.Forward)
-        && Resolve(hLibrary, "CPL_Reverse", cpl.Reverse) && Resolve(hLibrary, "CPL_GetStatus", cpl.GetStatus)
-        && Resolve(hLibrary, "CPL_GetTimecode", cpl.GetTimecode) && Resolve(hLibrary, "CPL_Seek", cpl.Seek)
-        && Resolve(hLibrary, "CPL_CanCommand", cpl.CanCommand);
+        ResolveSymbol(hLibrary, "CPL_SetCallback", cpl.SetCallback)
+        && ResolveSymbol(hLibrary, "CPL_Initialize", cpl.Initialize)
+        && ResolveSymbol(hLibrary, "CPL_OpenConnection", cpl.OpenConnection)
+        && ResolveSymbol(hLibrary, "CPL_CloseConnection", cpl.CloseConnection)
+        && ResolveSymbol(hLibrary, "CPL_Terminate", cpl.Terminate)
+        && ResolveSymbol(hLibrary, "CPL_GetConfig", cpl.GetConfig) && ResolveSymbol(hLibrary, "CPL_Play", cpl.Play)
+        && ResolveSymbol(hLibrary, "CPL_Stop", cpl.Stop) && ResolveSymbol(hLibrary, "CPL_Pause", cpl.Pause)
+        && ResolveSymbol(hLibrary, "CPL_Rewind", cpl.Rewind)
+        && ResolveSymbol(hLibrary, "CPL_FastForward", cpl.FastForward)
+        && ResolveSymbol(hLibrary, "CPL_ForwardFrame", cpl.ForwardFrame)
+        && ResolveSymbol(hLibrary, "CPL_BackwardFrame", cpl.BackwardFrame)
+        && ResolveSymbol(hLibrary, "CPL_Forward", cpl.Forward) && ResolveSymbol(hLibrary, "CPL_Reverse", cpl.Reverse)
+        && ResolveSymbol(hLibrary, "CPL_GetStatus", cpl.GetStatus)
+        && ResolveSymbol(hLibrary, "CPL_GetTimecode", cpl.GetTimecode) && ResolveSymbol(hLibrary, "CPL_Seek", cpl.Seek)
+        && ResolveSymbol(hLibrary, "CPL_CanCommand", cpl.CanCommand);
     if (!bComplete) {
         dlclose(hLibrary);
         return false;
     }
     m_cpl = cpl;
     // The extensions are optional: another library may not have them.
-    Resolve(hLibrary, "CPL_GetPortDevice", m_ext.GetPortDevice);
-    Resolve(hLibrary, "CPL_SetPortDevice", m_ext.SetPortDevice);
-    Resolve(hLibrary, "CPL_GetDeckInfo", m_ext.GetDeckInfo);
+    ResolveSymbol(hLibrary, "CPL_GetPortDevice", m_ext.GetPortDevice);
+    ResolveSymbol(hLibrary, "CPL_SetPortDevice", m_ext.SetPortDevice);
+    ResolveSymbol(hLibrary, "CPL_GetDeckInfo", m_ext.GetDeckInfo);
     m_hLibrary = hLibrary;
     return true;
 }
