@@ -14,8 +14,12 @@ using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Read-ahead: enough to ride out a busy moment, little enough to seek and
-// stop at once.
+// stop at once. Below kPicturesAhead the queue is filled up to
+// kPicturesRefill in one go: decoding a picture per wake-up costs about half
+// as much again as decoding the same pictures in runs (caches and a virtual
+// machine's idle cores go cold between wake-ups).
 constexpr size_t kPicturesAhead = 4;
+constexpr size_t kPicturesRefill = 12;
 constexpr size_t kPicturesMax = 30;
 constexpr double kSoundAhead = 0.5;
 constexpr double kSoundBeforeStart = 0.15;
@@ -333,10 +337,23 @@ void PlaybackEngine::Run()
     // One pass while playing: decode ahead, show what is due, notice the end.
     // Returns how long to sleep.
     auto step = [&]() -> double {
-        const auto tSliceEnd = SteadyClock::now() + kDecodeSlice;
+        // What is due is shown before decoding, so a refill does not make it late.
         double dNow = clockNow();
+        m_dPosition.store(clampTime(dNow));
+        while (!p.pictures.empty() && p.pictures.front().dPts <= dNow + 0.002) {
+            // A picture already followed by another that is due is late: skip it.
+            if (p.pictures.size() >= 2 && p.pictures[1].dPts <= dNow) {
+                p.pictures.pop_front();
+                continue;
+            }
+            show(p.pictures.front());
+            p.pictures.pop_front();
+            break;
+        }
+        const auto tSliceEnd = SteadyClock::now() + kDecodeSlice;
+        const size_t nPicturesWanted = p.pictures.size() < kPicturesAhead ? kPicturesRefill : 0;
         while (!p.bEof && p.pictures.size() < kPicturesMax && SteadyClock::now() < tSliceEnd) {
-            const bool bPictures = p.decoder.HasVideo() && p.pictures.size() < kPicturesAhead;
+            const bool bPictures = p.decoder.HasVideo() && p.pictures.size() < nPicturesWanted;
             const bool bSound = p.audio && p.audio->QueuedSeconds() < kSoundAhead;
             // With neither, reading only follows the clock so that the end is found.
             const bool bClock = !p.decoder.HasVideo() && !p.audio && p.decoder.MediaEnd() < dNow + 0.5;
@@ -350,16 +367,6 @@ void PlaybackEngine::Run()
         if (p.bSoundStarted)
             m_meter.PublishUpTo(dNow);
         m_dPosition.store(clampTime(dNow));
-        while (!p.pictures.empty() && p.pictures.front().dPts <= dNow + 0.002) {
-            // A picture already followed by another that is due is late: skip it.
-            if (p.pictures.size() >= 2 && p.pictures[1].dPts <= dNow) {
-                p.pictures.pop_front();
-                continue;
-            }
-            show(p.pictures.front());
-            p.pictures.pop_front();
-            break;
-        }
         if (p.bEof && p.pictures.empty()) {
             const bool bSoundDone = !p.audio || p.audio->Drained() || !p.bSoundClock;
             if (bSoundDone && (p.bSoundClock || dNow >= p.decoder.MediaEnd() - 1e-3)) {
