@@ -62,7 +62,10 @@ function(ostrel_sanitizer_test_environment)
   elseif(OSTREL_SANITIZE_THREAD)
     # die_after_fork=0: tests fork children that start threads before they
     # exec or exit (the disk-full and port tests).
-    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 die_after_fork=0 log_path=${OSTREL_SANITIZER_REPORTS}/tsan")
+    # The build records many times slower than real time: checks that need a
+    # recording to keep up skip themselves (VELTA_TESTS_NOT_REAL_TIME).
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp history_size=7 die_after_fork=0 log_path=${OSTREL_SANITIZER_REPORTS}/tsan"
+                    "VELTA_TESTS_NOT_REAL_TIME=1")
   else()
     return()
   endif()
