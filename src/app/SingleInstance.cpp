@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -173,16 +175,46 @@ QString HandOffServerName(const QString& className)
     return RuntimeDir() + u'/' + className + QStringLiteral("-%1.sock").arg(getuid());
 }
 
-CInstanceGuard::CInstanceGuard(const QString& mutexName)
-    : m_pLock(std::make_unique<QLockFile>(InstanceLockPath(mutexName)))
+CInstanceGuard::CInstanceGuard(const QString& mutexName) : m_path(QFile::encodeName(InstanceLockPath(mutexName))) {}
+
+CInstanceGuard::~CInstanceGuard() { Release(); }
+
+bool CInstanceGuard::TryAcquire()
 {
-    // A lock left by a crashed instance is taken over (its process is gone).
-    m_pLock->setStaleLockTime(0);
+    if (m_nFd >= 0)
+        return true;
+    for (int nAttempt = 0; nAttempt < 8; ++nAttempt) {
+        const int fd = open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        // The instance before may have removed the file between the open and
+        // the lock: only a lock on the file the name still leads to counts.
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) == 0 && stat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_nFd = fd;
+            return true;
+        }
+        close(fd);
+    }
+    return false;
 }
 
-bool CInstanceGuard::TryAcquire() { return m_pLock->tryLock(0); }
-
-void CInstanceGuard::Release() { m_pLock->unlock(); }
+void CInstanceGuard::Release()
+{
+    if (m_nFd < 0)
+        return;
+    // Removed while still held, so that a later start never locks a file
+    // that is no longer the one named.
+    unlink(m_path.constData());
+    close(m_nFd);
+    m_nFd = -1;
+}
 
 CHandOffServer::CHandOffServer(const QString& className, QObject* parent)
     : QObject(parent), m_strName(HandOffServerName(className))

@@ -11,7 +11,6 @@
 
 #include "app/HandOffMessage.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -19,15 +18,22 @@
 #include <functional>
 #include <memory>
 
+// The lock is the kernel's (flock) on the lock file: it goes with the process
+// however that ends, so a crash leaves nothing stale to judge, and taking it
+// writes nothing that must reach the disk.
 class CInstanceGuard {
 public:
     explicit CInstanceGuard(const QString& mutexName);
+    ~CInstanceGuard();
+    CInstanceGuard(const CInstanceGuard&) = delete;
+    CInstanceGuard& operator=(const CInstanceGuard&) = delete;
     // True when this process became the first instance.
     bool TryAcquire();
     void Release();
 
 private:
-    std::unique_ptr<QLockFile> m_pLock;
+    QByteArray m_path;
+    int m_nFd = -1;
 };
 
 class CHandOffServer : public QObject {

@@ -20,7 +20,12 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Calls = std::vector<std::string>;
 
@@ -161,6 +166,52 @@ TEST_F(Startup, HandOffSocketIsPrivateAndOutlastsSilentPeers)
     }
     first.ExitInstance();
     EXPECT_FALSE(QFile::exists(socketPath));
+}
+
+// The first instance's lock: one holder at a time, a file left by a crash is
+// no obstacle, and a holder that is killed takes its lock with it.
+TEST_F(Startup, InstanceLockHasOneHolderAndGoesWithIt)
+{
+    const QString name = QStringLiteral("GuardTest");
+    const QByteArray path = QFile::encodeName(InstanceLockPath(name));
+    {
+        QFile left(QFile::decodeName(path));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("4242\n");
+    }
+    {
+        CInstanceGuard first(name);
+        ASSERT_TRUE(first.TryAcquire());
+        CInstanceGuard second(name);
+        EXPECT_FALSE(second.TryAcquire());
+        first.Release();
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+        EXPECT_TRUE(second.TryAcquire());
+    }
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path))) << "the lock file outlived its guard";
+
+    // Another process holds it (only system calls after the fork), then is killed.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(path.constData(), O_RDWR | O_CREAT, 0600);
+        const char c = (fd >= 0 && flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+        if (write(ready[1], &c, 1) == 1)
+            pause();
+        _exit(1);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(c, 'y');
+    CInstanceGuard later(name);
+    EXPECT_FALSE(later.TryAcquire());
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(later.TryAcquire());
 }
 
 // The busy cursor answers a switch the user asks for; the first mode's entry
