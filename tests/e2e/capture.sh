@@ -87,13 +87,7 @@ shot capture-live
 [ "$AREA_SUM" != "$first_sum" ] || fail "the live picture does not move"
 pass "the live test signal runs in the integrated video area (mean brightness $AREA_MEAN)"
 
-# The rest records: a build that loses pictures (ThreadSanitizer) shows
-# "Few frames could not be encoded." in the middle of the key sequences.
-if [ -n "${VELTA_TESTS_NOT_REAL_TIME:-}" ]; then
-  stop_program
-  echo "skipped: the recording checks (this build cannot record in real time)"
-  exit 0
-fi
+skip_rest_without_real_time "the recordings, their counts and their key sequences"
 
 # --- Alt+R records capture.m2p, the clock runs, Alt+S stops with the result
 keys alt+r

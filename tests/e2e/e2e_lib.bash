@@ -116,3 +116,24 @@ wait_count() { poll_until "$3" at_least_visible "$1" "$2"; }
 # wait_gone NAME SECONDS: true when no visible window matches any more.
 none_visible() { ! at_least_visible "$1" 1; }
 wait_gone() { poll_until "$2" none_visible "$1"; }
+
+# A build that records slower than real time (ThreadSanitizer) loses pictures
+# and says so in message boxes of its own: checks of counts and timing skip
+# themselves there, and the key sequences clear the extra boxes.
+real_time() { [ -z "${VELTA_TESTS_NOT_REAL_TIME:-}" ]; }
+# skip_rest_without_real_time WHAT: ends the check here, passed, in such a build.
+skip_rest_without_real_time() {
+  real_time && return 0
+  echo "skipped: $1 (this build cannot record in real time)"
+  exit 0
+}
+# dismiss_loss_messages: in such a build, Return while a box of the program is
+# open beside its main window.
+dismiss_loss_messages() {
+  real_time && return 0
+  for _ in 1 2 3 4 5; do
+    [ "$(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null | wc -l)" -gt 1 ] || return 0
+    xdotool key Return
+    sleep 1
+  done
+}

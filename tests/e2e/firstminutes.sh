@@ -126,6 +126,7 @@ lit $((MX + 360)) $((MY + 100)) || fail "no picture while playing the recording"
 xdotool mousemove --window "$MAIN" 431 $((486 + 101)) click 1 # Stop
 sleep 2
 pass "Record and Stop by key, Play and Stop by click"
+dismiss_loss_messages
 
 # The wheel: over the picture and over the display both channels go down.
 xdotool mousemove --window "$MAIN" 360 200 click 5

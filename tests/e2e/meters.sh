@@ -68,28 +68,33 @@ sleep 0.5
 stop_program
 
 # --- a source that leaves 25 pictures out: the panel, the message, the file
-settings TimeEnabled=1 Time=4
-VELTA_SIM=sourcegap=25 start
-keys alt+r
-sleep 2.5
-eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-import -window root -crop "298x48+$((X + 237))+$((Y + L + 27))" "$SHOTS/capture-lost.png" 2>/dev/null || true
-# The board reports the first loss as it happens (error 51); answered, the
-# recording goes on to its end.
-wait_log "Few frames could not be encoded." 15 || fail "the first loss was not reported: $(cat "$LOG")"
-dismiss 10
-wait_log "pictures lost" 30 || fail "the result does not tell the lost pictures: $(cat "$LOG")"
-line=$(grep -o '[0-9]* pictures lost ([0-9]* not delivered by the source, [0-9]* not encoded in time)' "$LOG")
-read -r total gap overrun < <(echo "$line" | sed -E 's/([0-9]+) pictures lost \(([0-9]+) not delivered.*, ([0-9]+) not encoded.*/\1 \2 \3/')
-[ "$gap" = 25 ] || fail "the source gap is counted as $gap, not 25: $line"
-shown=$(grep -o 'lost=[0-9]*' "$LOG" | tail -1 | cut -d= -f2)
-[ "$shown" = "$total" ] || fail "the panel counted $shown, the result $total"
-dismiss 10
-M2P="$XDG_VIDEOS_DIR/capture.m2p"
-frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$M2P" | cut -d, -f1)
-[ "$frames" = $((120 - total)) ] || fail "the file holds $frames pictures, not 120 - $total"
-pass "$line; the file holds $frames = 120 - $total pictures"
-stop_program
+# (counts that need a recording in real time)
+if ! real_time; then
+  echo "skipped: the source gap's count (this build cannot record in real time)"
+else
+  settings TimeEnabled=1 Time=4
+  VELTA_SIM=sourcegap=25 start
+  keys alt+r
+  sleep 2.5
+  eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+  import -window root -crop "298x48+$((X + 237))+$((Y + L + 27))" "$SHOTS/capture-lost.png" 2>/dev/null || true
+  # The board reports the first loss as it happens (error 51); answered, the
+  # recording goes on to its end.
+  wait_log "Few frames could not be encoded." 15 || fail "the first loss was not reported: $(cat "$LOG")"
+  dismiss 10
+  wait_log "pictures lost" 30 || fail "the result does not tell the lost pictures: $(cat "$LOG")"
+  line=$(grep -o '[0-9]* pictures lost ([0-9]* not delivered by the source, [0-9]* not encoded in time)' "$LOG")
+  read -r total gap overrun < <(echo "$line" | sed -E 's/([0-9]+) pictures lost \(([0-9]+) not delivered.*, ([0-9]+) not encoded.*/\1 \2 \3/')
+  [ "$gap" = 25 ] || fail "the source gap is counted as $gap, not 25: $line"
+  shown=$(grep -o 'lost=[0-9]*' "$LOG" | tail -1 | cut -d= -f2)
+  [ "$shown" = "$total" ] || fail "the panel counted $shown, the result $total"
+  dismiss 10
+  M2P="$XDG_VIDEOS_DIR/capture.m2p"
+  frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$M2P" | cut -d, -f1)
+  [ "$frames" = $((120 - total)) ] || fail "the file holds $frames pictures, not 120 - $total"
+  pass "$line; the file holds $frames = 120 - $total pictures"
+  stop_program
+fi
 
 # --- playback of a file with sound (needs a sound server to play into)
 if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
@@ -115,7 +120,9 @@ else
 fi
 
 # --- a small real file system: the recording stops itself before it is full
-if [ "$(id -u)" -ne 0 ]; then
+if ! real_time; then
+  echo "skipped: the small file system's disk time (this build cannot record in real time)"
+elif [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: the small file system needs root to mount a tmpfs (run the check as root to include it)"
 else
   SMALL="$WORK/small"

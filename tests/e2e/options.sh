@@ -38,8 +38,8 @@ record() {
   wait_count "^Ostrel$" 2 20 || fail "no result message after Stop"
   shot "options-$2-finished"
   keys Return
-  wait_count "^Ostrel$" 1 5 || true
   sleep 1
+  dismiss_loss_messages
 }
 
 probe() { ffprobe -v error "$@"; }

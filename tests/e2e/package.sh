@@ -113,7 +113,13 @@ playing() { [ "$(reg_value 'settings\playback' PlaybackFile 2>/dev/null)" = "\"$
 poll_until 10 playing || fail "the clip was not opened for playback"
 sleep 2
 # The sound module, from the package's library folder: the RUNPATHs find it.
-grep -F "$ROOT/usr/" "/proc/${PIDS[-1]}/maps" | grep -q "/libostrel-sound\.so$" \
-  || fail "the installed program did not open its sound module"
+# A sanitizer's dlopen() searches its own library's RUNPATH instead of the
+# program's, so a sanitizer build cannot find it there.
+sound_module_open() { grep -F "$ROOT/usr/" "/proc/${PIDS[-1]}/maps" | grep -q "/libostrel-sound\.so$"; }
+if [ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ]; then
+  echo "skipped: the sound module's place (a sanitizer's dlopen does not search the program's RUNPATH)"
+else
+  poll_until 10 sound_module_open || fail "the installed program did not open its sound module"
+fi
 shot package-installed
 pass "started from '$exec_line', playing $(basename "$clip")"
