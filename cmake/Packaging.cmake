@@ -15,6 +15,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# A sanitizer build's package keeps its symbols: the suppressions name
+# functions, and the package check runs the installed programs.
+if(OSTREL_SANITIZE_ADDRESS OR OSTREL_SANITIZE_THREAD)
+  set(CPACK_STRIP_FILES OFF)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
