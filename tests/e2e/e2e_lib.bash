@@ -132,7 +132,7 @@ skip_rest_without_real_time() {
 dismiss_loss_messages() {
   real_time && return 0
   for _ in 1 2 3 4 5; do
-    [ "$(xdotool search --onlyvisible --name "^Ostrel$" 2>/dev/null | wc -l)" -gt 1 ] || return 0
+    at_least_visible "^Ostrel$" 2 || return 0
     xdotool key Return
     sleep 1
   done
