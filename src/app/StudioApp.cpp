@@ -93,12 +93,13 @@ int CStudioApp::Run(int argc, char** argv)
     // cannot; it must be chosen before the first multimedia object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // The art decodes on the other core while Qt connects to the display:
+    // the start screen and the first composition of the window wait for it.
+    // libpng decodes it from the embedded resources, which need no
+    // application object.
+    PreloadSkin();
     QApplication application(argc, argv);
     StartupTrace::Mark("QApplication and platform");
-    // The art decodes on the other core while start-up goes on: the start
-    // screen and the first composition of the window wait for it. Not before
-    // the application object: Qt's image readers must not race its set-up.
-    PreloadSkin();
     // The art's decoder thread reads through Qt: it ends before Qt does.
     const auto endPreload = qScopeGuard([] { SkinBitmap().EndPreload(); });
     // Qt's accessibility bridge connects to the session bus when the first
