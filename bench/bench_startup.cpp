@@ -392,7 +392,8 @@ int main(int argc, char** argv)
     for (const char* sub : {"/config", "/run", "/home", "/videos"})
         std::filesystem::create_directories(work + sub);
     std::filesystem::permissions(work + "/run", std::filesystem::perms::owner_all);
-    // The runtime folder is a tmpfs on a desktop (/run/user/<uid>), so here too.
+    // A desktop's runtime folder is a tmpfs (/run/user/<uid>): the program
+    // measured here gets one as well.
     char runTmpl[] = "/dev/shm/bench_startup.XXXXXX";
     const std::string run = mkdtemp(runTmpl) ? runTmpl : work + "/run";
     const std::vector<std::string> env = ChildEnvironment({
